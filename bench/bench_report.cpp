@@ -3,7 +3,7 @@
 // machine state. The "ratio" counter of BM_ReportAgainstRedline is
 // report time / redline time (target: at most 3).
 //   BM_BuildRedline            build_redline of the opened pair
-//   BM_ReportPdf               prepare_comparison_report of that redline (read back, comments, layout, PDF)
+//   BM_ReportPdf               the report of that redline (read back, comments, layout, PDF)
 //   BM_ReportAgainstRedline    both, with the ratio
 #include <benchmark/benchmark.h>
 
@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "comments/word_comments.h"
 #include "compare/build.h"
 #include "large_pair.h"
 #include "package/package.h"
+#include "preview/reader.h"
 #include "report/comparison_report.h"
 
 using namespace vantorel;
@@ -34,6 +36,17 @@ struct Pair {
 const Pair& pair() {
     static const Pair instance;
     return instance;
+}
+
+// The report of the redline as a comparison writes it: read back, both
+// documents' comments placed on it, its counts.
+Result<std::vector<std::uint8_t>> report_of(const Redline& redline) {
+    auto preview = read_preview(redline.package);
+    if (!preview) return fail(std::move(preview.error()));
+    std::vector<PlacedComment> comments;
+    if (auto placed = compared_word_comments(*preview, pair().original, pair().revised)) comments = std::move(*placed);
+    return write_comparison_report(*preview, comments, count_changes(redline.summary), nullptr, pair().entry,
+                                   ReportOptions{});
 }
 
 void BM_BuildRedline(benchmark::State& state) {
@@ -56,8 +69,7 @@ void BM_ReportPdf(benchmark::State& state) {
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto pdf = prepare_comparison_report(redline->package, pair().original, pair().revised, redline->summary,
-                                             pair().entry, ReportOptions{});
+        auto pdf = report_of(*redline);
         if (!pdf) {
             state.SkipWithError(pdf.error().to_string().c_str());
             return;
@@ -79,8 +91,7 @@ void BM_ReportAgainstRedline(benchmark::State& state) {
             state.SkipWithError(redline.error().to_string().c_str());
             return;
         }
-        auto pdf = prepare_comparison_report(redline->package, pair().original, pair().revised, redline->summary,
-                                             pair().entry, ReportOptions{});
+        auto pdf = report_of(*redline);
         const auto t2 = std::chrono::steady_clock::now();
         if (!pdf) {
             state.SkipWithError(pdf.error().to_string().c_str());

@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "compare_case/compare.h"
+#include "documents_report_case/documents_report.h"
 #include "project/edits.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"

@@ -4,6 +4,7 @@
 
 #include "comment_store/operations.h"
 #include "comment_store/store.h"
+#include "compare_case/compare.h"
 #include "support/comment_docx.h"
 #include "view/helpers.h"
 

@@ -157,28 +157,29 @@ TEST(ProjectTools, RefuseBadArgumentsWithTheirMessages) {
 
 TEST(ResolveDocumentArg, ByPathOrByProjectDocumentAndVersion) {
     Negotiation n;
+    ToolNotes notes;
     n.two_rounds();
     const fs::path staged = n.dir.path / "staged" / "draft.docx";
     Json both = n.with(args(R"({"document":"SPA","version":"1"})"));
     both["path"] = staged.string();
-    auto by_path = resolve_document_arg(both);
+    auto by_path = resolve_document_arg(both, notes);
     ASSERT_TRUE(by_path) << by_path.error().to_string();
     EXPECT_EQ(by_path->path, staged);
 
-    auto by_version = resolve_document_arg(n.with(args(R"({"path":"  ","document":"SPA","version":"1"})")));
+    auto by_version = resolve_document_arg(n.with(args(R"({"path":"  ","document":"SPA","version":"1"})")), notes);
     ASSERT_TRUE(by_version) << by_version.error().to_string();
     EXPECT_EQ(by_version->path, n.matter / "SPA" / "draft.docx");
     EXPECT_EQ(by_version->folder, n.matter / ".vantorel" / "reviews");
-    auto latest = resolve_document_arg(n.with(args(R"({"document":"spa"})")));
+    auto latest = resolve_document_arg(n.with(args(R"({"document":"spa"})")), notes);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->path, n.matter / "SPA" / "buyer.docx");
 
-    EXPECT_EQ(resolve_document_arg(Json::object()).error().to_string(),
+    EXPECT_EQ(resolve_document_arg(Json::object(), notes).error().to_string(),
               "name the document by its path, or by project, document and version: project is required: the path of "
               "a .vantorel file or its matter folder");
-    EXPECT_EQ(resolve_document_arg(n.project_args()).error().to_string(),
+    EXPECT_EQ(resolve_document_arg(n.project_args(), notes).error().to_string(),
               "document is required with project: its number, name or folder");
-    EXPECT_EQ(resolve_document_arg(args(R"({"path":4})")).error().to_string(), "path must be a string");
+    EXPECT_EQ(resolve_document_arg(args(R"({"path":4})"), notes).error().to_string(), "path must be a string");
 }
 
 TEST(CompareVersions, ComparesTheLatestWithTheVersionItAnswers) {

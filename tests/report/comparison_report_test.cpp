@@ -18,8 +18,8 @@ TEST(ComparisonReport, TitlesNameTheRevisedThenTheOriginal) {
     ComparedPair pair = compare_pair(kPairs / "lo_text.original.docx", kPairs / "lo_text.revised.docx");
     const ReportComparison entry =
         new_report_comparison("/deals/Lease-old.docx", "/deals/Lease-new.docx", "2024-05-06T07:08:09Z");
-    const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
-                                                 pair.redline.summary, entry, ReportOptions{});
+    const auto bytes =
+        redline_report(pair.redline.package, pair.original, pair.revised, pair.redline.summary, entry, ReportOptions{});
     ASSERT_TRUE(bytes) << bytes.error().to_string();
     TempDir dir;
     write_bytes(dir.path / "r.pdf", *bytes);
@@ -57,8 +57,8 @@ TEST(ComparisonReport, UnreadableWordCommentsLeaveThemOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bytes = prepare_comparison_report(pair.redline.package, *c.original, pair.revised,
-                                                     pair.redline.summary, pair.entry, c.options);
+        const auto bytes = redline_report(pair.redline.package, *c.original, pair.revised, pair.redline.summary,
+                                          pair.entry, c.options);
         ASSERT_TRUE(bytes) << bytes.error().to_string();
         write_bytes(dir.path / "c.pdf", *bytes);
         const PdfView pdf = read_pdf(dir.path / "c.pdf");
@@ -70,8 +70,8 @@ TEST(ComparisonReport, UnreadableWordCommentsLeaveThemOut) {
 TEST(ComparisonReport, IdenticalDocumentsStillGiveAReport) {
     if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
     ComparedPair pair = compare_pair(kVersions / "agreement-v2.docx", kVersions / "agreement-v2.docx");
-    const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
-                                                 pair.redline.summary, pair.entry, ReportOptions{});
+    const auto bytes = redline_report(pair.redline.package, pair.original, pair.revised, pair.redline.summary,
+                                      pair.entry, ReportOptions{});
     ASSERT_TRUE(bytes) << bytes.error().to_string();
     TempDir dir;
     write_bytes(dir.path / "same.pdf", *bytes);
@@ -163,8 +163,8 @@ TEST(ComparisonReport, TextBoxEditReadsAsItsWordsReplaced) {
     EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 1) << both;
 
     if (tools_missing()) GTEST_SKIP() << "qpdf or poppler-utils is not installed";
-    const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
-                                                 pair.redline.summary, pair.entry, ReportOptions{});
+    const auto bytes = redline_report(pair.redline.package, pair.original, pair.revised, pair.redline.summary,
+                                      pair.entry, ReportOptions{});
     ASSERT_TRUE(bytes) << bytes.error().to_string();
     TempDir dir;
     write_bytes(dir.path / "box.pdf", *bytes);

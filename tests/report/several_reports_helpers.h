@@ -19,6 +19,7 @@
 #include "compare/build.h"
 #include "package/package.h"
 #include "preview/reader.h"
+#include "report/comparison_report.h"
 #include "report/inputs.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +88,22 @@ inline ComparedPair compare_pair(const fs::path& original, const fs::path& revis
         pair.entry.comments = std::move(*comments);
     pair.entry.counts = count_changes(pair.redline.summary);
     return pair;
+}
+
+// The report of a Word comparison as the comparison writes it: the redline
+// read back, both documents' Word comments placed on it when the options
+// ask (left out when they cannot be read), the counts of its summary, no
+// review.
+inline Result<std::vector<std::uint8_t>> redline_report(const Package& redline, const Package& original,
+                                                        const Package& revised, const RedlineSummary& summary,
+                                                        const ReportComparison& entry, const ReportOptions& options) {
+    auto preview = read_preview(redline);
+    if (!preview) return fail(std::move(preview.error()));
+    std::vector<PlacedComment> comments;
+    if (options.word_comments) {
+        if (auto placed = compared_word_comments(*preview, original, revised)) comments = std::move(*placed);
+    }
+    return write_comparison_report(*preview, comments, count_changes(summary), nullptr, entry, options);
 }
 
 // An entry of a written PDF's outline, as qpdf lists it.

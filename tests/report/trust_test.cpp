@@ -57,8 +57,8 @@ using test::fallback_faces_missing;
 
 PdfView report_pdf(const ComparedPair& pair, const TempDir& dir, std::string_view name,
                    const ReportOptions& options = {}) {
-    const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
-                                                 pair.redline.summary, pair.entry, options);
+    const auto bytes =
+        redline_report(pair.redline.package, pair.original, pair.revised, pair.redline.summary, pair.entry, options);
     EXPECT_TRUE(bytes) << bytes.error().to_string();
     const fs::path path = dir.path / (std::string(name) + ".pdf");
     if (bytes) write_bytes(path, *bytes);

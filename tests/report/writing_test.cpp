@@ -110,8 +110,8 @@ std::optional<Line> line_with(const std::vector<Line>& lines, std::string_view w
 
 fs::path write_report(const std::string& name, const TempDir& dir) {
     const ComparedPair pair = compare_pair(kWriting / (name + ".original.docx"), kWriting / (name + ".revised.docx"));
-    const auto bytes = prepare_comparison_report(pair.redline.package, pair.original, pair.revised,
-                                                 pair.redline.summary, pair.entry, {});
+    const auto bytes =
+        redline_report(pair.redline.package, pair.original, pair.revised, pair.redline.summary, pair.entry, {});
     EXPECT_TRUE(bytes) << bytes.error().to_string();
     const fs::path path = dir.path / (name + ".pdf");
     if (bytes) write_bytes(path, *bytes);

@@ -15,7 +15,7 @@
 #include "base/file.h"
 #include "helpers.h"
 #include "package/zip.h"
-#include "sanitize/steps.h"
+#include "sanitize/parts.h"
 #include "support/libreoffice.h"
 #include "xml/xml.h"
 

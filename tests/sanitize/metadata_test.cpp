@@ -4,7 +4,8 @@
 
 #include "helpers.h"
 #include "rels/rels.h"
-#include "sanitize/steps.h"
+#include "sanitize/metadata.h"
+#include "sanitize/parts.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "helpers.h"
 #include "sanitize/check.h"
-#include "sanitize/steps.h"
+#include "sanitize/package_pass.h"
 #include "xml/xml.h"
 
 namespace vantorel {

@@ -25,6 +25,7 @@
 #include "support/docx.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
+#include "turn_case/turn.h"
 #include "view/change_text.h"
 #include "view/changes.h"
 

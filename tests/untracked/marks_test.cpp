@@ -219,7 +219,7 @@ TEST(UntrackedMarks, ChangesJsonCarriesTheFlags) {
     const std::vector<RedlineChange> changes{{"a", 1, ChangeKind::Insertion}, {"b", 2, ChangeKind::Move}};
     EXPECT_EQ(changes_json(changes, std::vector<bool>{true}).dump(),
               R"([{"kind":"insertion","text":"a","untracked":true},{"kind":"move","text":"b","untracked":false}])");
-    EXPECT_EQ(untracked_changes_json(changes, std::nullopt).dump(),
+    EXPECT_EQ(changes_json(changes, std::nullopt).dump(),
               R"([{"kind":"insertion","text":"a"},{"kind":"move","text":"b"}])");
 }
 

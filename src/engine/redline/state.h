@@ -45,24 +45,6 @@ struct RedlineChange {
 // has them; a caller that adds keys of its own puts them after these.
 nlohmann::ordered_json write_change_json(const RedlineChange& change);
 
-// What a comparison recorded, summed over its stories. The four counts of
-// changes are those of the listed changes by kind: record_change keeps them,
-// so that a count never disagrees with the list.
-struct RedlineSummary {
-    std::vector<RedlineChange> changes;  // in writing order
-    std::uint64_t insertions = 0;
-    std::uint64_t deletions = 0;
-    std::uint64_t formatting_changes = 0;
-    std::uint64_t untracked_blocks = 0;   // unsupported content carried untracked or left out
-    std::uint64_t untracked_stories = 0;  // header and footer stories of the original not shown
-    std::uint64_t moves = 0;
-    // An input enforced editing protection, which the redline leaves out so
-    // that its reader can accept and reject the changes.
-    bool source_protected = false;
-
-    bool operator==(const RedlineSummary&) const = default;
-};
-
 // The counts of a comparison, the one record every output, report and window
 // takes them from, in the order they are shown (moves third): those of the
 // listed changes by kind, and what was carried over or left out untracked.
@@ -73,10 +55,22 @@ struct ChangeCounts {
     std::uint64_t deletions = 0;
     std::uint64_t moves = 0;
     std::uint64_t formatting_changes = 0;
-    std::uint64_t untracked_blocks = 0;
-    std::uint64_t untracked_stories = 0;
+    std::uint64_t untracked_blocks = 0;   // unsupported content carried untracked or left out
+    std::uint64_t untracked_stories = 0;  // header and footer stories of the original not shown
 
     bool operator==(const ChangeCounts&) const = default;
+};
+
+// What a comparison recorded, summed over its stories: its counts and its
+// listed changes. The four counts of changes are those of the list by kind:
+// record_change keeps them, so that a count never disagrees with the list.
+struct RedlineSummary : ChangeCounts {
+    std::vector<RedlineChange> changes;  // in writing order
+    // An input enforced editing protection, which the redline leaves out so
+    // that its reader can accept and reject the changes.
+    bool source_protected = false;
+
+    bool operator==(const RedlineSummary&) const = default;
 };
 
 // The counts of the listed changes by kind; no untracked content.

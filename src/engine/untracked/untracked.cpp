@@ -313,11 +313,6 @@ nlohmann::ordered_json changes_json(const std::vector<RedlineChange>& changes,
     return array;
 }
 
-nlohmann::ordered_json untracked_changes_json(const std::vector<RedlineChange>& changes,
-                                              const std::optional<std::vector<bool>>& flags) {
-    return changes_json(changes, flags);
-}
-
 nlohmann::ordered_json untracked_report_json(const UntrackedReport& report) {
     nlohmann::ordered_json json;
     json["clean"] = report.summary.changes.empty();

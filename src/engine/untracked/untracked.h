@@ -88,8 +88,6 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
 // when flags are given (false past the end of the flags).
 nlohmann::ordered_json changes_json(const std::vector<RedlineChange>& changes,
                                     const std::optional<std::vector<bool>>& flags);
-nlohmann::ordered_json untracked_changes_json(const std::vector<RedlineChange>& changes,
-                                              const std::optional<std::vector<bool>>& flags);
 
 // {"clean", "untracked_changes", "tracked_changes", "our_open_changes",
 // "tracked_by", "sides_uncertain", "changes"}.

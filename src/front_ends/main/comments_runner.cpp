@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/file.h"
-#include "comment_carry/carry.h"
 #include "comment_store/operations.h"
 #include "comments_case/comments.h"
+#include "compare_case/compare.h"
 #include "results/comments.h"
 
 namespace vantorel {

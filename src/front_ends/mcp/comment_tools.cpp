@@ -48,16 +48,16 @@ std::optional<std::uint64_t> comment_id_arg(const Json& arguments) {
 
 }  // namespace
 
-Result<Json> tool_list_comments(const Json& arguments) {
-    auto store = resolve_document_arg(arguments);
+Result<Json> tool_list_comments(const Json& arguments, ToolNotes& notes) {
+    auto store = resolve_document_arg(arguments, notes);
     if (!store) return fail(std::move(store.error()));
     auto all = include_resolved_arg(arguments);
     if (!all) return fail(std::move(all.error()));
     return comments_json(*store, *all);
 }
 
-Result<Json> tool_add_comment(const Json& arguments) {
-    auto store = resolve_document_arg(arguments);
+Result<Json> tool_add_comment(const Json& arguments, ToolNotes& notes) {
+    auto store = resolve_document_arg(arguments, notes);
     if (!store) return fail(std::move(store.error()));
     auto quote = string_arg(arguments, "quote");
     if (!quote) return fail(std::move(quote.error()));
@@ -86,8 +86,8 @@ Result<Json> tool_add_comment(const Json& arguments) {
     return comment_result_json(*store, *id);
 }
 
-Result<Json> tool_reply_to_comment(const Json& arguments) {
-    auto store = resolve_document_arg(arguments);
+Result<Json> tool_reply_to_comment(const Json& arguments, ToolNotes& notes) {
+    auto store = resolve_document_arg(arguments, notes);
     if (!store) return fail(std::move(store.error()));
     const std::optional<std::uint64_t> id = comment_id_arg(arguments);
     if (!id) return fail("id is required: the comment's number");
@@ -107,8 +107,8 @@ Result<Json> tool_reply_to_comment(const Json& arguments) {
     return comment_result_json(*store, number);
 }
 
-Result<Json> tool_export_comments(const Json& arguments) {
-    auto store = resolve_document_arg(arguments);
+Result<Json> tool_export_comments(const Json& arguments, ToolNotes& notes) {
+    auto store = resolve_document_arg(arguments, notes);
     if (!store) return fail(std::move(store.error()));
     auto all = include_resolved_arg(arguments);
     if (!all) return fail(std::move(all.error()));

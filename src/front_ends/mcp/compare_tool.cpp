@@ -153,7 +153,7 @@ Result<Json> also_against_arg(const Json& arguments, bool mark_untracked, const 
     return compare_files_tool(arguments, false, earlier, project);
 }
 
-Result<Json> tool_compare_documents(const Json& arguments) {
+Result<Json> tool_compare_documents(const Json& arguments, ToolNotes& notes) {
     auto result = also_against_arg(arguments, false, nullptr);
     if (!result) return fail(std::move(result.error()));
     auto original = path_arg(arguments, "original");
@@ -162,7 +162,7 @@ Result<Json> tool_compare_documents(const Json& arguments) {
         std::vector<std::string> warnings;
         const std::optional<std::filesystem::path> original_folder = reviews_folder_of(*original, &warnings);
         const std::optional<std::filesystem::path> revised_folder = reviews_folder_of(*revised, &warnings);
-        for (std::string& warning : warnings) add_tool_note(std::move(warning));
+        for (std::string& warning : warnings) notes.push_back(std::move(warning));
         if (original_folder && revised_folder)
             add_carried_comments(*result, *original, *revised, *original_folder, *revised_folder);
     }

@@ -22,7 +22,7 @@ using Json = nlohmann::ordered_json;
 
 }  // namespace
 
-Result<Json> tool_sanitize_document(const Json& arguments) {
+Result<Json> tool_sanitize_document(const Json& arguments, ToolNotes&) {
     auto path = path_arg(arguments, "path");
     if (!path) return fail(std::move(path.error()));
     if (!is_regular_document(*path)) return fail(fmt::format("the document {} does not exist", display_path(*path)));
@@ -48,7 +48,7 @@ Result<Json> tool_sanitize_document(const Json& arguments) {
     return sanitized_json(*copy);
 }
 
-Result<Json> tool_read_document(const Json& arguments) {
+Result<Json> tool_read_document(const Json& arguments, ToolNotes&) {
     auto path = path_arg(arguments, "path");
     if (!path) return fail(std::move(path.error()));
     auto view = string_arg(arguments, "view");

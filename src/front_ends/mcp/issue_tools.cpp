@@ -139,8 +139,8 @@ Result<std::uint32_t> issue_number_arg(const Json& arguments) {
 
 }  // namespace
 
-Result<Json> tool_list_issues(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_list_issues(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto list = load_project_issues(project->path);
     if (!list) return fail(std::move(list.error()));
@@ -149,8 +149,8 @@ Result<Json> tool_list_issues(const Json& arguments) {
     return issues_list_json(*list, &*project, *filter);
 }
 
-Result<Json> tool_add_issue(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_add_issue(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto document = named_document(*project, arguments);
     if (!document) return fail(std::move(document.error()));
@@ -166,8 +166,8 @@ Result<Json> tool_add_issue(const Json& arguments) {
     return issue_result_json(*project, *list, *number);
 }
 
-Result<Json> tool_update_issue(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_update_issue(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto number = issue_number_arg(arguments);
     if (!number) return fail(std::move(number.error()));
@@ -216,16 +216,16 @@ Result<Json> tool_update_issue(const Json& arguments) {
     return result;
 }
 
-Result<Json> tool_check_issues(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_check_issues(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto checked = load_checked_issues(*project);
     if (!checked) return fail(std::move(checked.error()));
     return check_report_json(checked->report, checked->list, *project);
 }
 
-Result<Json> tool_export_issues(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_export_issues(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto output_text = filled_string_arg(arguments, "output");
     if (!output_text) return fail(std::move(output_text.error()));
@@ -245,8 +245,8 @@ Result<Json> tool_export_issues(const Json& arguments) {
     return issues_export_json(*exported);
 }
 
-Result<Json> tool_export_key_changes(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_export_key_changes(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto document = string_arg(arguments, "document");
     if (!document) return fail(std::move(document.error()));
@@ -262,7 +262,7 @@ Result<Json> tool_export_key_changes(const Json& arguments) {
     auto found = resolve_document(*project, **document);
     if (!found) return fail(std::move(found.error()));
     const std::size_t d = *found;
-    auto compared = compared_versions_arg(*project, d, arguments);
+    auto compared = compared_versions_arg(*project, d, arguments, notes);
     if (!compared) return fail(std::move(compared.error()));
     auto source = open_memo_source(*project, *compared);
     if (!source) return fail(std::move(source.error()));

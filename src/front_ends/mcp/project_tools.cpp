@@ -21,7 +21,7 @@ namespace vantorel {
 
 using Json = nlohmann::ordered_json;
 
-Result<Project> resolve_project_arg(const Json& arguments) {
+Result<Project> resolve_project_arg(const Json& arguments, ToolNotes& notes) {
     auto text = filled_string_arg(arguments, "project");
     if (!text) return fail(std::move(text.error()));
     if (!*text) return fail("project is required: the path of a .vantorel file or its matter folder");
@@ -31,8 +31,8 @@ Result<Project> resolve_project_arg(const Json& arguments) {
     // must not stop the tool that only named the project.
     auto opened = open_project(*path, true);
     if (!opened) return fail(std::move(opened.error()));
-    if (opened->unrecorded) add_tool_note(std::move(*opened->unrecorded));
-    for (std::string& note : picked_up_notes(opened->project, opened->changes)) add_tool_note(std::move(note));
+    if (opened->unrecorded) notes.push_back(std::move(*opened->unrecorded));
+    for (std::string& note : picked_up_notes(opened->project, opened->changes)) notes.push_back(std::move(note));
     return std::move(opened->project);
 }
 
@@ -43,18 +43,19 @@ Result<std::size_t> document_arg(const Project& project, const Json& arguments) 
     return resolve_document(project, **document);
 }
 
-Result<ComparedVersions> compared_versions_arg(const Project& project, std::size_t document, const Json& arguments) {
+Result<ComparedVersions> compared_versions_arg(const Project& project, std::size_t document, const Json& arguments,
+                                               ToolNotes& notes) {
     auto to = string_arg(arguments, "to");
     if (!to) return fail(std::move(to.error()));
     auto from = string_arg(arguments, "from");
     if (!from) return fail(std::move(from.error()));
     auto chosen = choose_compared_versions(project, document, *from, *to);
     if (!chosen) return fail(std::move(chosen.error()));
-    for (const std::string& warning : chosen->passed_over) add_tool_note("warning: " + warning);
+    for (const std::string& warning : chosen->passed_over) notes.push_back("warning: " + warning);
     return chosen->versions;
 }
 
-Result<DocumentComments> resolve_document_arg(const Json& arguments) {
+Result<DocumentComments> resolve_document_arg(const Json& arguments, ToolNotes& notes) {
     auto path = filled_string_arg(arguments, "path");
     if (!path) return fail(std::move(path.error()));
     if (*path) {
@@ -64,10 +65,10 @@ Result<DocumentComments> resolve_document_arg(const Json& arguments) {
         // Told with the answer: a project not believed leaves the comments
         // in another folder than the user may expect.
         if (store)
-            for (const std::string& warning : store->warnings) add_tool_note(warning);
+            for (const std::string& warning : store->warnings) notes.push_back(warning);
         return store;
     }
-    auto project = resolve_project_arg(arguments);
+    auto project = resolve_project_arg(arguments, notes);
     if (!project)
         return fail(
             std::move(project.error()).context("name the document by its path, or by project, document and version"));
@@ -83,13 +84,13 @@ Result<DocumentComments> resolve_document_arg(const Json& arguments) {
     return open_comment_store(version_path(*project, *d, *v), reviews_dir(*project));
 }
 
-Result<Json> tool_list_project(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_list_project(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     return project_json(*project);
 }
 
-Result<Json> tool_create_project(const Json& arguments) {
+Result<Json> tool_create_project(const Json& arguments, ToolNotes&) {
     auto folder_text = filled_string_arg(arguments, "folder");
     if (!folder_text) return fail(std::move(folder_text.error()));
     if (!*folder_text) return fail("folder is required: the matter folder");
@@ -120,8 +121,8 @@ Result<Json> tool_create_project(const Json& arguments) {
     return project_json(*created);
 }
 
-Result<Json> tool_set_our_party(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_set_our_party(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto party = string_arg(arguments, "our_party");
     if (!party) return fail(std::move(party.error()));
@@ -130,8 +131,8 @@ Result<Json> tool_set_our_party(const Json& arguments) {
     return project_json(*project);
 }
 
-Result<Json> tool_add_project_document(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_add_project_document(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto name_text = filled_string_arg(arguments, "name");
     if (!name_text) return fail(std::move(name_text.error()));
@@ -160,8 +161,8 @@ Result<Json> tool_add_project_document(const Json& arguments) {
     return project_json(*project);
 }
 
-Result<Json> tool_add_project_version(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_add_project_version(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto document = string_arg(arguments, "document");
     if (!document) return fail(std::move(document.error()));

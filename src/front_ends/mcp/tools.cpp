@@ -19,7 +19,7 @@ namespace vantorel {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Handler = Result<Json> (*)(const Json&);
+using Handler = Result<Json> (*)(const Json&, ToolNotes&);
 
 struct Tool {
     std::string_view name;
@@ -61,20 +61,13 @@ Json text_content(std::string text) {
     return content;
 }
 
-// The notes of the call that runs; the server answers one call at a time.
-std::vector<std::string>& tool_notes() {
-    static std::vector<std::string> notes;
-    return notes;
-}
-
-void append_notes(Json& content) {
-    for (std::string& note : tool_notes()) {
+void append_notes(Json& content, ToolNotes& notes) {
+    for (std::string& note : notes) {
         Json item = Json::object();
         item["type"] = "text";
         item["text"] = std::move(note);
         content.push_back(std::move(item));
     }
-    tool_notes().clear();
 }
 
 std::optional<std::string> environment_text(const char* name) {
@@ -85,10 +78,7 @@ std::optional<std::string> environment_text(const char* name) {
 
 }  // namespace
 
-void add_tool_note(std::string note) { tool_notes().push_back(std::move(note)); }
-
 ToolCallOutcome call_tool(const Json& params) {
-    tool_notes().clear();
     if (!params.is_object()) return std::unexpected(ToolCallError{kInvalidParams, "Invalid params: missing tool name"});
     const auto name = params.find("name");
     if (name == params.end() || !name->is_string())
@@ -105,16 +95,17 @@ ToolCallOutcome call_tool(const Json& params) {
         if (candidate.name == tool_name) tool = &candidate;
     if (tool == nullptr) return std::unexpected(ToolCallError{kInvalidParams, "Unknown tool: " + tool_name});
 
-    Result<Json> outcome = tool->handler(arguments);
+    ToolNotes notes;
+    Result<Json> outcome = tool->handler(arguments, notes);
     Json result = Json::object();
     if (!outcome) {
         result["content"] = text_content(outcome.error().to_string());
-        append_notes(result["content"]);
+        append_notes(result["content"], notes);
         result["isError"] = true;
         return result;
     }
     result["content"] = text_content(json::write_compact(*outcome));
-    append_notes(result["content"]);
+    append_notes(result["content"], notes);
     result["structuredContent"] = std::move(*outcome);
     result["isError"] = false;
     return result;

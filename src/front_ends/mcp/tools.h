@@ -34,11 +34,12 @@ using ToolCallOutcome = std::expected<nlohmann::ordered_json, ToolCallError>;
 
 ToolCallOutcome call_tool(const nlohmann::ordered_json& params);
 
-// A line told beside the result of the tool call that runs (such as "Found
-// {path} as {version}" for a file the project's pick-up step took up): each
-// becomes one more text item of the result's "content", after the result
-// itself, so that the structured result keeps its schema.
-void add_tool_note(std::string note);
+// The lines a tool tells beside its result (such as "Found {path} as
+// {version}" for a file the project's pick-up step took up), handed to each
+// handler by the call: each becomes one more text item of the result's
+// "content", after the result itself, so that the structured result keeps
+// its schema. Told also when the tool fails.
+using ToolNotes = std::vector<std::string>;
 
 // The use case's error in the server's words: a refusal with the hint
 // naming the argument that answers it.
@@ -81,7 +82,7 @@ void add_carried_comments(nlohmann::ordered_json& result, const std::filesystem:
 // saved into the documents' folders since its last write are recorded and
 // the issues carried over to them. Error: "project is required: the path of
 // a .vantorel file or its matter folder", and those of loading.
-Result<Project> resolve_project_arg(const nlohmann::ordered_json& arguments);
+Result<Project> resolve_project_arg(const nlohmann::ordered_json& arguments, ToolNotes& notes);
 
 // The `document` argument of a tool that works on one document of the
 // project. Errors: "document is required: its number, name or folder",
@@ -92,13 +93,13 @@ Result<std::size_t> document_arg(const Project& project, const nlohmann::ordered
 // of a comparison of one document; the same version twice is "choose two
 // different versions to compare".
 Result<ComparedVersions> compared_versions_arg(const Project& project, std::size_t document,
-                                               const nlohmann::ordered_json& arguments);
+                                               const nlohmann::ordered_json& arguments, ToolNotes& notes);
 
 // The document a comment tool works on: `path` when it is given and not
 // blank (the store choosing its comments folder), else `project` with
 // `document` and `version` (default "latest"), its comments kept in the
 // project's reviews folder.
-Result<DocumentComments> resolve_document_arg(const nlohmann::ordered_json& arguments);
+Result<DocumentComments> resolve_document_arg(const nlohmann::ordered_json& arguments, ToolNotes& notes);
 
 // "{name}-comparison.pdf" beside the project file, the name made safe for a
 // file name as the project file's own name is.
@@ -106,27 +107,27 @@ std::filesystem::path default_documents_report_path(const Project& project);
 
 // The handlers: each takes the call's arguments and gives its result object
 // or its failure.
-Result<nlohmann::ordered_json> tool_compare_documents(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_sanitize_document(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_read_document(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_list_project(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_create_project(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_set_our_party(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_add_project_document(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_add_project_version(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_compare_versions(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_export_documents_report(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_check_untracked_changes(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_list_issues(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_add_issue(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_update_issue(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_check_issues(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_export_issues(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_export_key_changes(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_list_comments(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_add_comment(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_reply_to_comment(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_export_comments(const nlohmann::ordered_json& arguments);
-Result<nlohmann::ordered_json> tool_start_turn(const nlohmann::ordered_json& arguments);
+Result<nlohmann::ordered_json> tool_compare_documents(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_sanitize_document(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_read_document(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_list_project(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_create_project(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_set_our_party(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_add_project_document(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_add_project_version(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_compare_versions(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_export_documents_report(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_check_untracked_changes(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_list_issues(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_add_issue(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_update_issue(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_check_issues(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_export_issues(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_export_key_changes(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_list_comments(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_add_comment(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_reply_to_comment(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_export_comments(const nlohmann::ordered_json& arguments, ToolNotes& notes);
+Result<nlohmann::ordered_json> tool_start_turn(const nlohmann::ordered_json& arguments, ToolNotes& notes);
 
 }  // namespace vantorel

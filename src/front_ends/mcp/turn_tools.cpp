@@ -37,8 +37,8 @@ Result<bool> flag_arg(const Json& arguments, std::string_view name, bool absent)
 
 }  // namespace
 
-Result<Json> tool_start_turn(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_start_turn(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
@@ -51,7 +51,7 @@ Result<Json> tool_start_turn(const Json& arguments) {
     request.from = std::move(*from);
     auto turn = open_project_turn(*project, request);
     if (!turn) return fail(std::move(turn.error()));
-    for (const std::string& warning : turn->passed_over) add_tool_note("warning: " + warning);
+    for (const std::string& warning : turn->passed_over) notes.push_back("warning: " + warning);
     // Faults of the arguments read from here on cost a comparison, never a file.
     ProjectTurnChoices choices;
     auto use_review = flag_arg(arguments, "use_review", true);

@@ -43,13 +43,13 @@ Result<std::vector<std::string>> also_from_arg(const Json& arguments) {
 
 }  // namespace
 
-Result<Json> tool_compare_versions(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
     const std::size_t d = *document;
-    auto compared = compared_versions_arg(*project, d, arguments);
+    auto compared = compared_versions_arg(*project, d, arguments, notes);
     if (!compared) return fail(std::move(compared.error()));
     ProjectVersions versions{d, compared->original, compared->revised, {}};
 
@@ -88,8 +88,8 @@ Result<Json> tool_compare_versions(const Json& arguments) {
     return result;
 }
 
-Result<Json> tool_check_untracked_changes(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_check_untracked_changes(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
@@ -118,7 +118,7 @@ Result<Json> tool_check_untracked_changes(const Json& arguments) {
 
     auto check = prepare_project_check(*project, request);
     if (!check) return fail(tool_error(std::move(check.error())));
-    for (const std::string& warning : check->passed_over) add_tool_note("warning: " + warning);
+    for (const std::string& warning : check->passed_over) notes.push_back("warning: " + warning);
     auto report = run_untracked_check(check->request);
     if (!report) return fail(std::move(report.error()));
     return project_check_json(*project, *check, *report, *max_changes);
@@ -132,8 +132,8 @@ std::filesystem::path default_documents_report_path(const Project& project) {
     return project_folder(project) / (name + "-comparison.pdf");
 }
 
-Result<Json> tool_export_documents_report(const Json& arguments) {
-    auto project = resolve_project_arg(arguments);
+Result<Json> tool_export_documents_report(const Json& arguments, ToolNotes& notes) {
+    auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
     std::vector<std::size_t> chosen;
     if (const Json* list = given_arg(arguments, "documents")) {
@@ -147,7 +147,7 @@ Result<Json> tool_export_documents_report(const Json& arguments) {
     }
     auto reported = documents_to_report(*project, chosen);
     if (!reported) return fail(tool_error(std::move(reported.error())));
-    for (const std::string& warning : reported->passed_over) add_tool_note("warning: " + warning);
+    for (const std::string& warning : reported->passed_over) notes.push_back("warning: " + warning);
 
     auto title = filled_string_arg(arguments, "title");
     if (!title) return fail(std::move(title.error()));

@@ -16,10 +16,6 @@ namespace vantorel {
 
 namespace {
 
-std::string earlier_name(const EarlierVersion& version) {
-    return version.caption ? *version.caption : file_name_text(version.path);
-}
-
 // The parts of a report entry every kind of report fills from its comparison.
 void fill_entry(ReportComparison& entry, ReportedComparison& comparison) {
     if (comparison.untracked) entry.untracked = comparison.untracked->marks.rows;
@@ -27,11 +23,6 @@ void fill_entry(ReportComparison& entry, ReportedComparison& comparison) {
     entry.comments = std::move(comparison.comments);
     entry.preview = std::move(comparison.preview);
     entry.review = std::move(comparison.review);
-}
-
-ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
-    return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
-                             changed_blocks(comparison.preview.stories).size(), comparison.comments_error.has_value()};
 }
 
 std::size_t count_set(const std::vector<bool>& flags) {
@@ -56,32 +47,6 @@ EarlierVersion earlier_version_entry(const Project& project, std::size_t documen
 }
 
 std::string file_name_text(const std::filesystem::path& path) { return path_file_name_text(path); }
-
-Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
-                                              const std::filesystem::path& revised, const Package& revised_package,
-                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
-                                              const std::optional<std::filesystem::path>& reviews,
-                                              bool untracked_optional) {
-    auto earlier_package = open_document(earlier, true);
-    if (!earlier_package) return fail(std::move(earlier_package.error()));
-    ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = mark_untracked};
-    steps.untracked_optional = untracked_optional;
-    if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
-    auto compared = compare_opened(*earlier_package, revised_package, options, steps);
-    if (!compared) return fail(std::move(compared.error()));
-
-    ReportedComparison comparison;
-    comparison.preview = std::move(*compared->preview);
-    comparison.summary = std::move(compared->summary);
-    comparison.comments = std::move(compared->word_comments);
-    comparison.untracked = std::move(compared->untracked);
-    comparison.review = std::move(compared->review);
-    comparison.redline = std::move(compared->redline);
-    comparison.presentation = compared->kind == DocumentKind::PowerPoint;
-    comparison.comments_error = std::move(compared->word_comments_error);
-    comparison.untracked_error = std::move(compared->untracked_error);
-    return comparison;
-}
 
 std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
                                                      const std::vector<std::string>& names) {
@@ -141,73 +106,8 @@ std::vector<ReportComparison> project_report_entries(const std::vector<VersionPa
     return entries;
 }
 
-Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
-                                                 const CompareOptions& options, bool with_comments,
-                                                 const std::optional<std::filesystem::path>& reviews) {
-    if (earlier.empty()) return fail("there is no earlier version to compare with");
-    auto revised_package = open_document(revised, true);
-    if (!revised_package) return fail(std::move(revised_package.error()));
-
-    std::vector<ReportedComparison> comparisons;
-    for (const EarlierVersion& version : earlier) {
-        auto comparison = compare_for_report(version.path, revised, *revised_package, version.mark_untracked, options,
-                                             with_comments, reviews);
-        if (!comparison) return fail(std::move(comparison.error()));
-        if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)
-            return fail("a document and a presentation cannot be compared with each other");
-        if (!comparisons.empty()) comparison->redline.reset();  // only the newest one's redline is written
-        comparisons.push_back(std::move(*comparison));
-    }
-    const bool presentations = comparisons.front().presentation;
-    if (redline_file && presentations) return fail(std::string(kPresentationRedlineRefusal));
-
-    std::vector<std::string> names;
-    for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
-    std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
-
-    Comparison result;
-    result.kind = presentations ? DocumentKind::PowerPoint : DocumentKind::Word;
-    for (std::size_t j = 0; j < comparisons.size(); ++j)
-        result.comparisons.push_back(summary_of(comparisons[j], rounds[j]));
-    result.summary = result.comparisons.front().summary;
-    result.redline = std::move(comparisons.front().redline);
-    result.report_entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
-    return result;
-}
-
 Result<std::vector<std::uint8_t>> earlier_versions_report(const Comparison& comparison, const ReportOptions& options) {
     return build_report(comparison.report_entries, std::nullopt, options);
-}
-
-Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
-                                                                 const std::vector<VersionPair>& pairs,
-                                                                 const std::filesystem::path& pdf,
-                                                                 const CompareOptions& options,
-                                                                 const ReportOptions& report_options,
-                                                                 const std::optional<std::filesystem::path>& reviews) {
-    if (pairs.empty()) return fail("there is no document to compare");
-    for (const VersionPair& pair : pairs)
-        if (Status checked = check_outputs(pair.original, pair.revised, std::nullopt, pdf); !checked)
-            return fail(std::move(checked.error()));
-
-    std::vector<ComparisonSummary> summaries;
-    std::vector<ReportedComparison> comparisons;
-    for (const VersionPair& pair : pairs) {
-        auto revised_package = open_document(pair.revised, true);
-        if (!revised_package) return fail(std::move(revised_package.error()));
-        auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, pair.mark_untracked,
-                                             options, report_options.word_comments, reviews);
-        if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
-        summaries.push_back(summary_of(*comparison, std::nullopt));
-        comparison->redline.reset();  // a project report writes no redline
-        comparisons.push_back(std::move(*comparison));
-    }
-    const std::vector<ReportComparison> entries = project_report_entries(pairs, comparisons, options);
-    auto bytes = build_report(entries, project_name, report_options);
-    if (!bytes) return fail(std::move(bytes.error()));
-    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
-    return summaries;
 }
 
 nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary, std::size_t max_changes) {

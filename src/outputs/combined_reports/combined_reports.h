@@ -63,17 +63,6 @@ std::string earlier_version_label(const EarlierVersion& earlier);
 // The path's file name, or the whole path when it names none.
 std::string file_name_text(const std::filesystem::path& path);
 
-// Compares an earlier file with the revised one (whose package is open).
-// With `untracked_optional` a failed check for changes made without
-// tracking leaves the comparison without its marks (the error kept).
-// Errors: "could not open {earlier}", those of telling the kinds apart, of
-// the comparison and of the untracked marks.
-Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
-                                              const std::filesystem::path& revised, const Package& revised_package,
-                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
-                                              const std::optional<std::filesystem::path>& reviews,
-                                              bool untracked_optional = false);
-
 // The marks of each comparison by the newer comparisons before it in the list.
 std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
                                                      const std::vector<std::string>& names);
@@ -95,30 +84,8 @@ std::vector<ReportComparison> project_report_entries(const std::vector<VersionPa
                                                      std::vector<ReportedComparison>& comparisons,
                                                      const CompareOptions& options);
 
-// The revised file compared with each earlier version, in order, for one
-// report: the kind, the newest comparison's redline and summary, each
-// comparison's summary with its round marks, and the report's entries.
-// Errors: "there is no earlier version to compare with", "could not open
-// {revised}", those of the comparisons, "a document and a presentation
-// cannot be compared with each other", and, when a redline file is to be
-// written, the refusal of one for presentations.
-Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
-                                                 const CompareOptions& options, bool with_comments,
-                                                 const std::optional<std::filesystem::path>& reviews);
-
 // The report of the comparisons with earlier versions, as bytes.
 Result<std::vector<std::uint8_t>> earlier_versions_report(const Comparison& comparison, const ReportOptions& options);
-
-// Errors: "there is no document to compare", "could not open {revised}",
-// "comparing {document}" above a comparison's error, those of the report,
-// "writing {pdf}".
-Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
-                                                                 const std::vector<VersionPair>& pairs,
-                                                                 const std::filesystem::path& pdf,
-                                                                 const CompareOptions& options,
-                                                                 const ReportOptions& report_options,
-                                                                 const std::optional<std::filesystem::path>& reviews);
 
 // {"insertions", "deletions", "formatting_changes", "moves", "changed_rows",
 // "changed_since_newer", "total_changes", "changes_truncated", "changes"}

@@ -5,16 +5,10 @@
 #include <vector>
 
 #include "base/content_hash.h"
-#include "base/file.h"
 #include "comment_store/anchoring.h"
 #include "comment_store/store.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
-#include "redline/options.h"
 
 namespace vantorel {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -171,45 +165,6 @@ CarryReport carry_open_comments(const CommentFile& earlier, std::string_view ear
         }
     }
     return report;
-}
-
-Result<std::optional<CarryReport>> carry_comments(const fs::path& earlier, const fs::path& later,
-                                                  const fs::path& earlier_folder, const fs::path& later_folder) {
-    Result<std::string> earlier_bytes = read_file(earlier);
-    if (!earlier_bytes) return fail(std::move(earlier_bytes.error()));
-    Result<std::optional<CommentFile>> earlier_file = read_comment_file(earlier_folder, *earlier_bytes);
-    if (!earlier_file) return fail(std::move(earlier_file.error()));
-    const auto is_open = [](const TextComment& comment) { return !comment.resolved; };
-    if (!*earlier_file || std::none_of((*earlier_file)->comments.begin(), (*earlier_file)->comments.end(), is_open))
-        return std::optional<CarryReport>();
-
-    Result<std::string> later_bytes = read_file(later);
-    if (!later_bytes) return fail(std::move(later_bytes.error()));
-    Result<std::optional<CommentFile>> later_file = read_comment_file(later_folder, *later_bytes);
-    if (!later_file) return fail(std::move(later_file.error()));
-    CommentFile target;
-    if (*later_file) {
-        target = std::move(**later_file);
-    } else {
-        for (const std::string& tag : (*earlier_file)->tags) intern_tag(target.tags, tag);
-        target.next_id = 1;
-    }
-
-    Result<Package> earlier_package = read_package(*earlier_bytes);
-    if (!earlier_package) return fail(std::move(earlier_package.error()));
-    Result<Package> later_package = read_package(*later_bytes);
-    if (!later_package) return fail(std::move(later_package.error()));
-    auto compared = compare_opened(*earlier_package, *later_package, default_compare_options(),
-                                   ComparisonSteps{.preview = true, .word_only = true});
-    if (!compared) return fail(std::move(compared.error()));
-    const PreviewDocument& preview = *compared->preview;
-
-    const CarryReport report = carry_open_comments(**earlier_file, content_hash_text(*earlier_bytes),
-                                                   path_file_name(earlier), target, preview);
-    if (report.carried == 0) return std::optional<CarryReport>(report);
-    if (Status written = write_comment_file(later_folder, *later_bytes, path_file_name(later), target); !written)
-        return fail(std::move(written.error()));
-    return std::optional<CarryReport>(report);
 }
 
 }  // namespace vantorel

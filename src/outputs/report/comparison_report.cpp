@@ -32,20 +32,6 @@ Status check_report_words(const PreviewDocument& preview) {
     return {};
 }
 
-Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redline, const Package& original,
-                                                            const Package& revised, const RedlineSummary& summary,
-                                                            const ReportComparison& comparison,
-                                                            const ReportOptions& options) {
-    auto preview = read_preview(redline);
-    if (!preview) return fail(std::move(preview.error()));
-    std::vector<PlacedComment> comments;
-    if (options.word_comments) {
-        // Comments that cannot be read leave the report without them.
-        if (auto placed = compared_word_comments(*preview, original, revised)) comments = std::move(*placed);
-    }
-    return write_comparison_report(*preview, comments, count_changes(summary), nullptr, comparison, options);
-}
-
 Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
                                                           const std::vector<PlacedComment>& comments,
                                                           const ChangeCounts& counts, const Review* review,

@@ -22,14 +22,6 @@ inline constexpr std::size_t kReportWordLimit = 100'000;
 // the report".
 Status check_report_words(const PreviewDocument& preview);
 
-// The report of a Word comparison from its redline: the redline read back as
-// a preview, both documents' Word comments (left out when they cannot be
-// read), the counts of the summary, no review.
-Result<std::vector<std::uint8_t>> prepare_comparison_report(const Package& redline, const Package& original,
-                                                            const Package& revised, const RedlineSummary& summary,
-                                                            const ReportComparison& comparison,
-                                                            const ReportOptions& options);
-
 // The report of any comparison whose preview is at hand (a presentation
 // comparison's preview draws as slide text).
 Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,

@@ -8,7 +8,10 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "sanitize/steps.h"
+#include "sanitize/metadata.h"
+#include "sanitize/names.h"
+#include "sanitize/parts.h"
+#include "sanitize/places.h"
 #include "sanitize/text.h"
 #include "xml/walk.h"
 
@@ -17,28 +20,7 @@ namespace {
 
 using sanitize_text::local_name;
 
-struct Label {
-    std::string_view local;
-    std::string_view label;
-};
-
-constexpr std::array<Label, 13> kCoreLabels = {{
-    {"creator", "Author"},
-    {"lastModifiedBy", "Last modified by"},
-    {"description", "Comments"},
-    {"keywords", "Tags"},
-    {"subject", "Subject"},
-    {"category", "Category"},
-    {"contentStatus", "Status"},
-    {"identifier", "Identifier"},
-    {"language", "Language"},
-    {"version", "Version"},
-    {"created", "Created"},
-    {"modified", "Modified"},
-    {"lastPrinted", "Last printed"},
-}};
-
-constexpr std::array<Label, 9> kExtendedLabels = {{
+constexpr std::array<PropertyLabel, 9> kExtendedLabels = {{
     {"Company", "Company"},
     {"Manager", "Manager"},
     {"Template", "Template"},
@@ -70,15 +52,16 @@ constexpr std::string_view kTimestamps = "change or comment timestamps";
 
 // With `others`, every element outside the labels but the kept core
 // properties is a finding too, under its own name.
-Status check_properties(const Package& package, std::string_view part_name, std::span<const Label> labels, bool others,
-                        std::vector<std::string>& out) {
+Status check_properties(const Package& package, std::string_view part_name, std::span<const PropertyLabel> labels,
+                        bool others, std::vector<std::string>& out) {
     auto root = read_xml_part_as_written(package, part_name);
     if (!root) return fail(std::move(root.error()));
     for (const XmlNode& node : root->children) {
         const XmlElement* element = node.as_element();
         if (!element) continue;
         const std::string_view local = local_name(element->name);
-        const auto row = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return l.local == local; });
+        const auto row =
+            std::find_if(labels.begin(), labels.end(), [&](const PropertyLabel& l) { return l.local == local; });
         if (row == labels.end() && (!others || is_kept_core_property(local))) continue;
         const std::string label = row == labels.end() ? property_display_name(local) : std::string(row->label);
         if (!is_blank_text(element_text(*element))) out.push_back(fmt::format("document property {}", label));
@@ -115,7 +98,7 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
         out.emplace_back("custom XML parts (customXml/)");
     if (!signature_parts(package).empty()) out.emplace_back("a digital signature (_xmlsignatures/)");
     for (const std::string& name : parts_of_kind(package, kCorePropertiesKind))
-        if (auto s = check_properties(package, name, kCoreLabels, true, out); !s) return fail(std::move(s.error()));
+        if (auto s = check_properties(package, name, kCoreProperties, true, out); !s) return fail(std::move(s.error()));
     for (const std::string& name : parts_of_kind(package, kExtendedPropertiesKind))
         if (auto s = check_properties(package, name, kExtendedLabels, false, out); !s)
             return fail(std::move(s.error()));

@@ -3,8 +3,10 @@
 // serialised bytes, is examined once more for the identifying data that the
 // cleaning steps remove.
 
+#include <array>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -13,6 +15,13 @@
 #include "xml/xml.h"
 
 namespace vantorel {
+
+// Tracked-change element names; the final check refuses the same ones.
+inline constexpr std::array<std::string_view, 16> kRevisionNames = {
+    "w:ins",        "w:del",           "w:moveFrom",        "w:moveTo",        "w:rPrChange",
+    "w:pPrChange",  "w:sectPrChange",  "w:tblPrChange",     "w:tblPrExChange", "w:trPrChange",
+    "w:tcPrChange", "w:tblGridChange", "w:numberingChange", "w:cellIns",       "w:cellDel",
+    "w:cellMerge"};
 
 // What remains: package-level findings first, then each "word/" XML part's
 // findings in ascending byte order, each ending in " in {part}". Fails with

@@ -10,7 +10,8 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "sanitize/steps.h"
+#include "sanitize/picture_formats.h"
+#include "sanitize/run.h"
 #include "sanitize/text.h"
 
 namespace vantorel {
@@ -503,6 +504,21 @@ bool never_a_picture(std::string_view name) {
     return false;
 }
 
+// The metadata removal of a format whose outcome is only its bytes.
+PictureStripped strip_picture(PictureKind kind, std::string_view data) {
+    switch (kind) {
+    case PictureKind::Png: return strip_png(data);
+    case PictureKind::Gif: return strip_gif_metadata(data);
+    case PictureKind::Tiff: return strip_tiff_metadata(data);
+    case PictureKind::WebP: return strip_webp_metadata(data);
+    case PictureKind::Emf: return strip_emf_metadata(data);
+    case PictureKind::None:
+    case PictureKind::Other:
+    case PictureKind::Jpeg: break;
+    }
+    return {};
+}
+
 }  // namespace
 
 void strip_image_metadata(SanitizeRun& run) {
@@ -533,32 +549,12 @@ void strip_image_metadata(SanitizeRun& run) {
             }
             break;
         }
-        case PictureKind::Png: {
-            PictureStripped stripped = strip_png(part.data);
-            readable = stripped.readable;
-            bytes = std::move(stripped.bytes);
-            break;
-        }
-        case PictureKind::Gif: {
-            PictureStripped stripped = strip_gif_metadata(part.data);
-            readable = stripped.readable;
-            bytes = std::move(stripped.bytes);
-            break;
-        }
-        case PictureKind::Tiff: {
-            PictureStripped stripped = strip_tiff_metadata(part.data);
-            readable = stripped.readable;
-            bytes = std::move(stripped.bytes);
-            break;
-        }
-        case PictureKind::WebP: {
-            PictureStripped stripped = strip_webp_metadata(part.data);
-            readable = stripped.readable;
-            bytes = std::move(stripped.bytes);
-            break;
-        }
+        case PictureKind::Png:
+        case PictureKind::Gif:
+        case PictureKind::Tiff:
+        case PictureKind::WebP:
         case PictureKind::Emf: {
-            PictureStripped stripped = strip_emf_metadata(part.data);
+            PictureStripped stripped = strip_picture(sniffed.kind, part.data);
             readable = stripped.readable;
             bytes = std::move(stripped.bytes);
             break;

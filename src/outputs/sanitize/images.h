@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sanitize/picture_formats.h"
+
 namespace vantorel {
 
 struct SanitizeRun;
@@ -19,13 +21,6 @@ struct JpegStripped {
     // picture, kept unexamined (they may hold metadata of their own).
     std::size_t unexamined = 0;
     bool readable = false;  // the first picture could be walked
-};
-
-// A metadata removal's outcome: the new bytes (none when nothing was to
-// be removed), and whether the file could be read as that format at all.
-struct PictureStripped {
-    std::optional<std::string> bytes;
-    bool readable = false;
 };
 
 // Drops Exif (keeping an orientation other than 1), XMP, IPTC and comment
@@ -41,20 +36,6 @@ std::optional<std::string> strip_jpeg_metadata(std::string_view data);
 // file is not a well-formed PNG.
 PictureStripped strip_png(std::string_view data);
 std::optional<std::string> strip_png_metadata(std::string_view data);
-
-// Drops comments and application extensions (XMP and the like) other than
-// the animation loop and the colour profile, and anything after the trailer.
-PictureStripped strip_gif_metadata(std::string_view data);
-
-// Clears the tags that drawing the picture does not need (artist, camera,
-// dates, software, Exif, GPS, XMP, IPTC and the rest) from every image
-// directory, and zeroes the bytes they pointed at, in place: every other
-// byte, the pixels included, keeps its offset.
-PictureStripped strip_tiff_metadata(std::string_view data);
-
-// Drops the "EXIF" and "XMP " chunks (and any chunk drawing does not need)
-// and clears their flags in the extended header.
-PictureStripped strip_webp_metadata(std::string_view data);
 
 // Clears the description an EMF picture's header carries (the program that
 // wrote it and often the file's path, in UTF-16) and sets its length and

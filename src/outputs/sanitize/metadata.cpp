@@ -1,5 +1,7 @@
 // Properties, custom XML and the settings part.
 
+#include "sanitize/metadata.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,7 +9,9 @@
 
 #include "base/text.h"
 #include "rels/rels.h"
-#include "sanitize/steps.h"
+#include "sanitize/parts.h"
+#include "sanitize/places.h"
+#include "sanitize/run.h"
 #include "sanitize/text.h"
 #include "xml/walk.h"
 
@@ -18,30 +22,9 @@ using sanitize_text::local_name;
 
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
 
-struct PropertyRow {
-    std::string_view local;
-    std::string_view reported;
-};
-
-constexpr std::array<PropertyRow, 13> kCoreTable = {{
-    {"creator", "Author"},
-    {"lastModifiedBy", "Last modified by"},
-    {"description", "Comments"},
-    {"keywords", "Tags"},
-    {"subject", "Subject"},
-    {"category", "Category"},
-    {"contentStatus", "Status"},
-    {"identifier", "Identifier"},
-    {"language", "Language"},
-    {"version", "Version"},
-    {"created", "Created"},
-    {"modified", "Modified"},
-    {"lastPrinted", "Last printed"},
-}};
-
 // The program that saved the document, and its version, go too: a
 // company's own build or add-in may name it, and no reader sees them.
-constexpr std::array<PropertyRow, 7> kExtendedTable = {{
+constexpr std::array<PropertyLabel, 7> kExtendedTable = {{
     {"Company", "Company"},
     {"Manager", "Manager"},
     {"Template", "Template"},
@@ -59,7 +42,7 @@ constexpr std::array<std::string_view, 2> kDocumentIds = {"w14:docId", "w15:docI
 // those with a trimmed text; `silent` may spare one kind from the report.
 // With `others`, every other element but the kept core properties goes too,
 // reported under its own name.
-void drop_properties(XmlElement& root, std::span<const PropertyRow> table, std::vector<RemovedProperty>& report,
+void drop_properties(XmlElement& root, std::span<const PropertyLabel> table, std::vector<RemovedProperty>& report,
                      const std::function<bool(std::string_view reported, std::string_view value)>& silent,
                      bool others = false) {
     std::erase_if(root.children, [&](const XmlNode& node) {
@@ -67,9 +50,9 @@ void drop_properties(XmlElement& root, std::span<const PropertyRow> table, std::
         if (!element) return false;
         const std::string_view local = local_name(element->name);
         const auto row =
-            std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
+            std::find_if(table.begin(), table.end(), [&](const PropertyLabel& r) { return r.local == local; });
         if (row == table.end() && (!others || is_kept_core_property(local))) return false;
-        const std::string reported = row == table.end() ? property_display_name(local) : std::string(row->reported);
+        const std::string reported = row == table.end() ? property_display_name(local) : std::string(row->label);
         std::string value = trim_whitespace(element_text(*element));
         if (!value.empty() && !(silent && silent(reported, value))) report.push_back({reported, std::move(value)});
         return true;
@@ -115,10 +98,10 @@ std::string relationship_source(std::string_view rels_name) {
 bool is_kept_core_property(std::string_view local) { return local == "title" || local == "revision"; }
 
 std::optional<std::string> removed_property_name(std::string_view local, bool core) {
-    const std::span<const PropertyRow> table =
-        core ? std::span<const PropertyRow>(kCoreTable) : std::span<const PropertyRow>(kExtendedTable);
-    const auto row = std::find_if(table.begin(), table.end(), [&](const PropertyRow& r) { return r.local == local; });
-    if (row != table.end()) return std::string(row->reported);
+    const std::span<const PropertyLabel> table =
+        core ? std::span<const PropertyLabel>(kCoreProperties) : std::span<const PropertyLabel>(kExtendedTable);
+    const auto row = std::find_if(table.begin(), table.end(), [&](const PropertyLabel& r) { return r.local == local; });
+    if (row != table.end()) return std::string(row->label);
     if (core && !is_kept_core_property(local)) return property_display_name(local);
     return std::nullopt;
 }
@@ -276,7 +259,7 @@ Status clean_core_part(SanitizeRun& run, std::string_view name) {
     // Elements outside the table (dc:contributor, dc:publisher, dc:rights
     // and the rest) name people as those in it do; only the title and the
     // revision number stay.
-    drop_properties(*root, kCoreTable, run.report.document_properties, nullptr, true);
+    drop_properties(*root, kCoreProperties, run.report.document_properties, nullptr, true);
     for (XmlNode& node : root->children) {
         XmlElement* element = node.as_element();
         if (!element) continue;

@@ -6,6 +6,8 @@
 // set aside so that nothing matches them, and a part that was cleaned gets
 // prefixes back that stand for the same namespaces where each name stands.
 
+#include "sanitize/names.h"
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -17,7 +19,6 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "sanitize/steps.h"
 #include "xml/walk.h"
 
 namespace vantorel {

@@ -1,6 +1,8 @@
 // sanitize_package: the metadata steps, the pass over the "word/" parts, the
 // image pass, the warnings and the final check.
 
+#include "sanitize/package_pass.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -17,8 +19,14 @@
 #include "rels/rels.h"
 #include "revisions/revisions.h"
 #include "sanitize/check.h"
+#include "sanitize/fields.h"
 #include "sanitize/images.h"
-#include "sanitize/steps.h"
+#include "sanitize/metadata.h"
+#include "sanitize/names.h"
+#include "sanitize/parts.h"
+#include "sanitize/places.h"
+#include "sanitize/run.h"
+#include "sanitize/svg.h"
 #include "sanitize/text.h"
 #include "xml/walk.h"
 

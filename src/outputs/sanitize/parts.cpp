@@ -2,6 +2,8 @@
 // package relationships and the content types say what a part holds, and
 // part names compare without regard to ASCII case.
 
+#include "sanitize/parts.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -14,7 +16,9 @@
 
 #include "base/text.h"
 #include "rels/rels.h"
-#include "sanitize/steps.h"
+#include "sanitize/metadata.h"
+#include "sanitize/names.h"
+#include "sanitize/run.h"
 #include "sanitize/text.h"
 
 namespace vantorel {

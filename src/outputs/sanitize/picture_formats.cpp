@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sanitize/images.h"
+#include "sanitize/picture_formats.h"
 
 namespace vantorel {
 namespace {

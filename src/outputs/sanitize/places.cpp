@@ -3,6 +3,8 @@
 // stands, and the places whose content is kept but told: links that name
 // a person, building blocks, SmartArt text, protection hashes, fonts.
 
+#include "sanitize/places.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -17,7 +19,11 @@
 
 #include "base/text.h"
 #include "redline/runs.h"
-#include "sanitize/steps.h"
+#include "sanitize/fields.h"
+#include "sanitize/metadata.h"
+#include "sanitize/names.h"
+#include "sanitize/parts.h"
+#include "sanitize/run.h"
 #include "sanitize/text.h"
 #include "xml/walk.h"
 

@@ -5,6 +5,8 @@
 // another namespace, and the metadata element, goes without changing what
 // the picture shows.
 
+#include "sanitize/svg.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -14,7 +16,10 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
-#include "sanitize/steps.h"
+#include "sanitize/metadata.h"
+#include "sanitize/names.h"
+#include "sanitize/parts.h"
+#include "sanitize/run.h"
 #include "sanitize/text.h"
 
 namespace vantorel {

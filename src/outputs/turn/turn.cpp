@@ -14,7 +14,6 @@
 #include "base/utf8.h"
 #include "change_sites/change_sites.h"
 #include "model/model.h"
-#include "pipeline/pipeline.h"
 #include "project/storage.h"
 #include "project/versions.h"
 #include "revisions/revisions.h"
@@ -207,29 +206,6 @@ Result<std::size_t> resolve_sent_version(const Project& project, std::size_t doc
         return fail(fmt::format("{} is the first version; name the version it answers",
                                 version_display_name(project, document, draft)));
     return *answered;
-}
-
-Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
-                                                 std::size_t to) {
-    if (from == to) return fail("choose two different versions");
-    const std::filesystem::path original = version_path(project, document, from);
-    const std::filesystem::path revised = version_path(project, document, to);
-    auto turn = compare_for_turn(original, revised, default_compare_options());
-    if (!turn) return turn;
-    turn->review = load_comparison_review(reviews_dir(project), original, revised, turn->preview);
-    return turn;
-}
-
-Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                        const CompareOptions& options) {
-    // The kinds are not told apart: the redline builder refuses a presentation.
-    const ComparisonSteps steps{.preview = true, .merge_comments = false, .word_only = true, .name_unopened = true};
-    auto compared = compare_paths(original, revised, options, steps);
-    if (!compared) return fail(std::move(compared.error()));
-    auto linked = linked_changes(*compared->redline);
-    if (!linked) return fail(std::move(linked.error()));
-    return TurnComparison{std::move(*compared->redline), std::move(*compared->preview), std::move(*linked),
-                          std::nullopt};
 }
 
 std::optional<std::size_t> change_mark(const XmlElement& element, std::string_view name) {

@@ -59,16 +59,6 @@ Result<std::size_t> latest_from_other_side(const Project& project, std::size_t d
 Result<std::size_t> resolve_sent_version(const Project& project, std::size_t document,
                                          std::optional<std::string_view> from, std::size_t draft);
 
-// The project road: `from` (the version sent) against `to` (the draft), with
-// the stored review. Errors: "choose two different versions", those of compare_for_turn.
-Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
-                                                 std::size_t to);
-
-// The loose-file road: no review. Errors: "could not open {path}" above the
-// package error, those of the comparison, of reading it back and of linked_changes.
-Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                        const CompareOptions& options);
-
 // The value of a change mark: an unsigned decimal with an optional "+";
 // none when absent or not such a number.
 std::optional<std::size_t> change_mark(const XmlElement& element, std::string_view name);

@@ -108,11 +108,6 @@ constexpr int kLinkHops = 40;
 
 }  // namespace
 
-bool others_may_replace_entries(const fs::path& folder) {
-    struct stat info {};
-    return ::stat((folder.empty() ? fs::path(".") : folder).c_str(), &info) != 0 || others_may_replace(info);
-}
-
 std::optional<std::string> app_folder_link_out(const fs::path& project_folder) {
     const fs::path folder = (project_folder.empty() ? fs::path(".") : project_folder) / app_folder_name;
     struct stat info {};
@@ -200,8 +195,6 @@ std::optional<std::string> project_folder_doubt(const fs::path& project_file) {
     }
     return app_folder_doubt_at(folder);
 }
-
-bool app_folder_believed(const Project& project) { return !app_folder_doubt(project); }
 
 std::optional<Project> load_found_project(const fs::path& file, std::vector<std::string>* warnings) {
     const auto ignored = [&](const std::string& why) -> std::optional<Project> {

@@ -21,12 +21,6 @@
 
 namespace vantorel {
 
-// Users other than this one and root may replace the folder's entries: it
-// is writable by all and without the sticky bit, or with the sticky bit but
-// owned by another user (who may still rename what it holds). A folder that
-// cannot be looked at counts as such; so does anything that is no folder.
-bool others_may_replace_entries(const std::filesystem::path& folder);
-
 // When the app folder (".vantorel") in the project's folder is a link that
 // leads out of that folder (followed to its end, also when nothing is
 // there yet), the message that says so: "{app folder} is a link to
@@ -50,7 +44,6 @@ std::optional<std::string> app_folder_link_out(const std::filesystem::path& proj
 // of the matter folder ("{entry} in its app folder belongs to another
 // user", ...).
 std::optional<std::string> app_folder_doubt(const Project& project);
-bool app_folder_believed(const Project& project);
 
 // Why the project of the file may not be believed, named or found: its
 // folder may have its entries replaced by others ("its folder {folder}

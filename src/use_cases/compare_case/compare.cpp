@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "comment_carry/carry.h"
+#include "comment_store/store.h"
 #include "output_guard/output_guard.h"
 #include "package/package.h"
 #include "project/storage.h"
@@ -236,6 +237,47 @@ ComparisonRequest project_comparison_request(const Project& project, const Proje
     return request;
 }
 
+Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& earlier,
+                                                  const std::filesystem::path& later,
+                                                  const std::filesystem::path& earlier_folder,
+                                                  const std::filesystem::path& later_folder) {
+    Result<std::string> earlier_bytes = read_file(earlier);
+    if (!earlier_bytes) return fail(std::move(earlier_bytes.error()));
+    Result<std::optional<CommentFile>> earlier_file = read_comment_file(earlier_folder, *earlier_bytes);
+    if (!earlier_file) return fail(std::move(earlier_file.error()));
+    const auto is_open = [](const TextComment& comment) { return !comment.resolved; };
+    if (!*earlier_file || std::none_of((*earlier_file)->comments.begin(), (*earlier_file)->comments.end(), is_open))
+        return std::optional<CarryReport>();
+
+    Result<std::string> later_bytes = read_file(later);
+    if (!later_bytes) return fail(std::move(later_bytes.error()));
+    Result<std::optional<CommentFile>> later_file = read_comment_file(later_folder, *later_bytes);
+    if (!later_file) return fail(std::move(later_file.error()));
+    CommentFile target;
+    if (*later_file) {
+        target = std::move(**later_file);
+    } else {
+        for (const std::string& tag : (*earlier_file)->tags) intern_tag(target.tags, tag);
+        target.next_id = 1;
+    }
+
+    Result<Package> earlier_package = read_package(*earlier_bytes);
+    if (!earlier_package) return fail(std::move(earlier_package.error()));
+    Result<Package> later_package = read_package(*later_bytes);
+    if (!later_package) return fail(std::move(later_package.error()));
+    auto compared = compare_opened(*earlier_package, *later_package, default_compare_options(),
+                                   ComparisonSteps{.preview = true, .word_only = true});
+    if (!compared) return fail(std::move(compared.error()));
+    const PreviewDocument& preview = *compared->preview;
+
+    const CarryReport report = carry_open_comments(**earlier_file, content_hash_text(*earlier_bytes),
+                                                   path_file_name(earlier), target, preview);
+    if (report.carried == 0) return std::optional<CarryReport>(report);
+    if (Status written = write_comment_file(later_folder, *later_bytes, path_file_name(later), target); !written)
+        return fail(std::move(written.error()));
+    return std::optional<CarryReport>(report);
+}
+
 std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
@@ -245,6 +287,80 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
     auto report = carry_comments(original, revised, original_folder, revised_folder);
     if (!report || !*report) return std::nullopt;
     return **report;
+}
+
+namespace {
+
+std::string earlier_name(const EarlierVersion& version) {
+    return version.caption ? *version.caption : file_name_text(version.path);
+}
+
+ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
+    return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
+                             changed_blocks(comparison.preview.stories).size(), comparison.comments_error.has_value()};
+}
+
+}  // namespace
+
+Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
+                                              const std::filesystem::path& revised, const Package& revised_package,
+                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
+                                              const std::optional<std::filesystem::path>& reviews,
+                                              bool untracked_optional) {
+    auto earlier_package = open_document(earlier, true);
+    if (!earlier_package) return fail(std::move(earlier_package.error()));
+    ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = mark_untracked};
+    steps.untracked_optional = untracked_optional;
+    if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
+    auto compared = compare_opened(*earlier_package, revised_package, options, steps);
+    if (!compared) return fail(std::move(compared.error()));
+
+    ReportedComparison comparison;
+    comparison.preview = std::move(*compared->preview);
+    comparison.summary = std::move(compared->summary);
+    comparison.comments = std::move(compared->word_comments);
+    comparison.untracked = std::move(compared->untracked);
+    comparison.review = std::move(compared->review);
+    comparison.redline = std::move(compared->redline);
+    comparison.presentation = compared->kind == DocumentKind::PowerPoint;
+    comparison.comments_error = std::move(compared->word_comments_error);
+    comparison.untracked_error = std::move(compared->untracked_error);
+    return comparison;
+}
+
+Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
+                                                 const CompareOptions& options, bool with_comments,
+                                                 const std::optional<std::filesystem::path>& reviews) {
+    if (earlier.empty()) return fail("there is no earlier version to compare with");
+    auto revised_package = open_document(revised, true);
+    if (!revised_package) return fail(std::move(revised_package.error()));
+
+    std::vector<ReportedComparison> comparisons;
+    for (const EarlierVersion& version : earlier) {
+        auto comparison = compare_for_report(version.path, revised, *revised_package, version.mark_untracked, options,
+                                             with_comments, reviews);
+        if (!comparison) return fail(std::move(comparison.error()));
+        if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)
+            return fail("a document and a presentation cannot be compared with each other");
+        if (!comparisons.empty()) comparison->redline.reset();  // only the newest one's redline is written
+        comparisons.push_back(std::move(*comparison));
+    }
+    const bool presentations = comparisons.front().presentation;
+    if (redline_file && presentations) return fail(std::string(kPresentationRedlineRefusal));
+
+    std::vector<std::string> names;
+    for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
+    std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
+
+    Comparison result;
+    result.kind = presentations ? DocumentKind::PowerPoint : DocumentKind::Word;
+    for (std::size_t j = 0; j < comparisons.size(); ++j)
+        result.comparisons.push_back(summary_of(comparisons[j], rounds[j]));
+    result.summary = result.comparisons.front().summary;
+    result.redline = std::move(comparisons.front().redline);
+    result.report_entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
+    return result;
 }
 
 }  // namespace vantorel

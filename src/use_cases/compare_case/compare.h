@@ -152,6 +152,18 @@ Result<std::vector<std::size_t>> earlier_project_versions(const Project& project
 // set. The project must outlive the request.
 ComparisonRequest project_comparison_request(const Project& project, const ProjectVersions& versions);
 
+// Carries the earlier document's open comments to its later version through
+// the redline of the two (carry_open_comments); the earlier comment file is
+// never changed. None when the earlier document has no comment file or no
+// open comment; otherwise the counts, and the later comment file written
+// when anything was carried. Errors: the system's error for an unreadable document (no
+// path added), those of reading either comment file, of reading the
+// packages, of the comparison and of writing the later file.
+Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& earlier,
+                                                  const std::filesystem::path& later,
+                                                  const std::filesystem::path& earlier_folder,
+                                                  const std::filesystem::path& later_folder);
+
 // What carrying the original's open text comments to the revised Word
 // document did. None for a presentation, when there was nothing to carry and
 // on any failure: a comparison never fails for its comments.
@@ -159,5 +171,28 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
                                                   const std::filesystem::path& revised_folder);
+
+// Compares an earlier file with the revised one (whose package is open).
+// With `untracked_optional` a failed check for changes made without
+// tracking leaves the comparison without its marks (the error kept).
+// Errors: "could not open {earlier}", those of telling the kinds apart, of
+// the comparison and of the untracked marks.
+Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
+                                              const std::filesystem::path& revised, const Package& revised_package,
+                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
+                                              const std::optional<std::filesystem::path>& reviews,
+                                              bool untracked_optional = false);
+
+// The revised file compared with each earlier version, in order, for one
+// report: the kind, the newest comparison's redline and summary, each
+// comparison's summary with its round marks, and the report's entries.
+// Errors: "there is no earlier version to compare with", "could not open
+// {revised}", those of the comparisons, "a document and a presentation
+// cannot be compared with each other", and, when a redline file is to be
+// written, the refusal of one for presentations.
+Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
+                                                 const CompareOptions& options, bool with_comments,
+                                                 const std::optional<std::filesystem::path>& reviews);
 
 }  // namespace vantorel

@@ -4,11 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "compare_case/compare.h"
 #include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
 #include "project/documents.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "report/several_reports.h"
 
 namespace vantorel {
 OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {
@@ -49,6 +51,45 @@ Result<std::vector<ComparisonSummary>> run_documents_report(const Project& proje
     for (const DocumentPair& pair : request.comparisons.pairs) pairs.push_back(pair.pair);
     return compare_project_documents(request.title, pairs, request.pdf, request.options, request.report,
                                      reviews_dir(project));
+}
+
+namespace {
+
+ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
+    return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
+                             changed_blocks(comparison.preview.stories).size(), comparison.comments_error.has_value()};
+}
+
+}  // namespace
+
+Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
+                                                                 const std::vector<VersionPair>& pairs,
+                                                                 const std::filesystem::path& pdf,
+                                                                 const CompareOptions& options,
+                                                                 const ReportOptions& report_options,
+                                                                 const std::optional<std::filesystem::path>& reviews) {
+    if (pairs.empty()) return fail("there is no document to compare");
+    for (const VersionPair& pair : pairs)
+        if (Status checked = check_outputs(pair.original, pair.revised, std::nullopt, pdf); !checked)
+            return fail(std::move(checked.error()));
+
+    std::vector<ComparisonSummary> summaries;
+    std::vector<ReportedComparison> comparisons;
+    for (const VersionPair& pair : pairs) {
+        auto revised_package = open_document(pair.revised, true);
+        if (!revised_package) return fail(std::move(revised_package.error()));
+        auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, pair.mark_untracked,
+                                             options, report_options.word_comments, reviews);
+        if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
+        summaries.push_back(summary_of(*comparison, std::nullopt));
+        comparison->redline.reset();  // a project report writes no redline
+        comparisons.push_back(std::move(*comparison));
+    }
+    const std::vector<ReportComparison> entries = project_report_entries(pairs, comparisons, options);
+    auto bytes = build_report(entries, project_name, report_options);
+    if (!bytes) return fail(std::move(bytes.error()));
+    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
+    return summaries;
 }
 
 }  // namespace vantorel

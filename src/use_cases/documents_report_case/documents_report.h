@@ -54,4 +54,14 @@ Status check_report_path(const Project& project, const DocumentsReportRequest& r
 Result<std::vector<ComparisonSummary>> run_documents_report(const Project& project,
                                                             const DocumentsReportRequest& request);
 
+// Errors: "there is no document to compare", "could not open {revised}",
+// "comparing {document}" above a comparison's error, those of the report,
+// "writing {pdf}".
+Result<std::vector<ComparisonSummary>> compare_project_documents(const std::string& project_name,
+                                                                 const std::vector<VersionPair>& pairs,
+                                                                 const std::filesystem::path& pdf,
+                                                                 const CompareOptions& options,
+                                                                 const ReportOptions& report_options,
+                                                                 const std::optional<std::filesystem::path>& reviews);
+
 }  // namespace vantorel

@@ -7,9 +7,11 @@
 #include "issues/operations.h"
 #include "output_guard/output_guard.h"
 #include "pipeline/pipeline.h"
+#include "project/storage.h"
 #include "project/versions.h"
 #include "redline/options.h"
 #include "review/fingerprint.h"
+#include "review/review.h"
 
 namespace vantorel {
 namespace {
@@ -24,6 +26,29 @@ Result<WrittenTurn> write_working_copy(const Package& redline, const DeclinedSet
 }
 
 }  // namespace
+
+Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
+                                                 std::size_t to) {
+    if (from == to) return fail("choose two different versions");
+    const std::filesystem::path original = version_path(project, document, from);
+    const std::filesystem::path revised = version_path(project, document, to);
+    auto turn = compare_for_turn(original, revised, default_compare_options());
+    if (!turn) return turn;
+    turn->review = load_comparison_review(reviews_dir(project), original, revised, turn->preview);
+    return turn;
+}
+
+Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                        const CompareOptions& options) {
+    // The kinds are not told apart: the redline builder refuses a presentation.
+    const ComparisonSteps steps{.preview = true, .merge_comments = false, .word_only = true, .name_unopened = true};
+    auto compared = compare_paths(original, revised, options, steps);
+    if (!compared) return fail(std::move(compared.error()));
+    auto linked = linked_changes(*compared->redline);
+    if (!linked) return fail(std::move(linked.error()));
+    return TurnComparison{std::move(*compared->redline), std::move(*compared->preview), std::move(*linked),
+                          std::nullopt};
+}
 
 Result<DeclinedSet> resolve_turn_decisions(const TurnComparison& turn, const Review* review,
                                            const TurnChoices& choices) {

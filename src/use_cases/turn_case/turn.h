@@ -21,6 +21,16 @@
 
 namespace vantorel {
 
+// The project road: `from` (the version sent) against `to` (the draft), with
+// the stored review. Errors: "choose two different versions", those of compare_for_turn.
+Result<TurnComparison> compare_versions_for_turn(const Project& project, std::size_t document, std::size_t from,
+                                                 std::size_t to);
+
+// The loose-file road: no review. Errors: "could not open {path}" above the
+// package error, those of the comparison, of reading it back and of linked_changes.
+Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                        const CompareOptions& options);
+
 // The decisions on the changes, each change named by its number or by words
 // only it contains.
 struct TurnChoices {

@@ -26,6 +26,7 @@
 #include "kit/window.h"
 #include "main_fixture.h"
 #include "panel/document_panel.h"
+#include "prefs/changes.h"
 #include "prefs/setters.h"
 #include "process.h"
 
@@ -202,7 +203,7 @@ TEST_F(MainWindowTest, TheAppearanceSettingChoosesTheThemeAndSystemFollowsTheSys
     appearance_->set(kit::ThemeMode::Dark);
     EXPECT_EQ(window_colour(), "#ffffff");  // Light holds whatever the system does
 
-    set_appearance_pref(cx_, "system");
+    update_prefs(cx_, appearance_change("system"));
     appearance_->set(kit::ThemeMode::Light);
     appearance_->set(kit::ThemeMode::Dark);
     EXPECT_EQ(cx_.global<kit::ThemeSettings>().mode, kit::ThemeMode::Dark);
@@ -210,7 +211,7 @@ TEST_F(MainWindowTest, TheAppearanceSettingChoosesTheThemeAndSystemFollowsTheSys
     appearance_->set(kit::ThemeMode::Light);
     EXPECT_EQ(window_colour(), "#ffffff");
 
-    set_appearance_pref(cx_, "dark");
+    update_prefs(cx_, appearance_change("dark"));
     kit::change_mode(cx_, kit::ThemeMode::Dark, &window);  // what the preferences page does with the choice
     appearance_->set(kit::ThemeMode::Dark);
     appearance_->set(kit::ThemeMode::Light);

@@ -6,6 +6,7 @@
 
 #include "base/paths.h"
 #include "kit/app_context.h"
+#include "prefs/changes.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -45,17 +46,17 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
         std::function<bool(const Prefs&)> holds;
     };
     const Case cases[] = {
-        {"reviewer", [](auto& cx) { set_reviewer_pref(cx, " Ann "); },
+        {"reviewer", [](auto& cx) { update_prefs(cx, reviewer_change(" Ann ")); },
          [](const Prefs& p) { return p.reviewer == " Ann "; }},
-        {"tags", [](auto& cx) { set_tags_pref(cx, "Pricing (teal), Term"); },
+        {"tags", [](auto& cx) { update_prefs(cx, tags_change("Pricing (teal), Term")); },
          [](const Prefs& p) { return p.tags.size() == 2 && p.tag_colours.at("pricing") == "teal"; }},
-        {"appearance", [](auto& cx) { set_appearance_pref(cx, "dark"); },
+        {"appearance", [](auto& cx) { update_prefs(cx, appearance_change("dark")); },
          [](const Prefs& p) { return p.appearance == Appearance::Dark; }},
-        {"change author", [](auto& cx) { set_change_author_pref(cx, "Legal"); },
+        {"change author", [](auto& cx) { update_prefs(cx, change_author_change("Legal")); },
          [](const Prefs& p) { return p.change_author == "Legal"; }},
-        {"redline suffix", [](auto& cx) { set_redline_suffix_pref(cx, "-rl"); },
+        {"redline suffix", [](auto& cx) { update_prefs(cx, redline_suffix_change("-rl")); },
          [](const Prefs& p) { return p.redline_suffix == "-rl"; }},
-        {"track formatting", [](auto& cx) { set_track_formatting_pref(cx, false); },
+        {"track formatting", [](auto& cx) { update_prefs(cx, track_formatting_change(false)); },
          [](const Prefs& p) { return !p.track_formatting; }},
         {"layout", [](auto& cx) { set_layout_pref(cx, Layout::Redline); },
          [](const Prefs& p) { return p.layout == Layout::Redline; }},
@@ -82,17 +83,17 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
 }
 
 TEST_F(SettersTest, WordsThatAreNotLightOrDarkMeanSystem) {
-    set_appearance_pref(cx_, "dark");
+    update_prefs(cx_, appearance_change("dark"));
     for (const char* word : {"Light", "", "system", "DARK"}) {
-        set_appearance_pref(cx_, "dark");
-        set_appearance_pref(cx_, word);
+        update_prefs(cx_, appearance_change("dark"));
+        update_prefs(cx_, appearance_change(word));
         EXPECT_EQ(prefs().appearance, Appearance::System) << word;
     }
 }
 
 TEST_F(SettersTest, TheSameTagsInOtherWordsAreNoChange) {
-    set_tags_pref(cx_, "Pricing (teal), Term");
-    EXPECT_FALSE(wrote([](auto& cx) { set_tags_pref(cx, " Pricing (TEAL),Term, term (pink) "); }));
+    update_prefs(cx_, tags_change("Pricing (teal), Term"));
+    EXPECT_FALSE(wrote([](auto& cx) { update_prefs(cx, tags_change(" Pricing (TEAL),Term, term (pink) ")); }));
 }
 
 TEST_F(SettersTest, AFailedSaveWarnsEachTimeAndKeepsTheChange) {
@@ -114,7 +115,7 @@ TEST_F(SettersTest, AFailedSaveWarnsEachTimeAndKeepsTheChange) {
 TEST_F(SettersTest, ADamagedSettingsFileIsNeverOverwritten) {
     write(path_, "{\"reviewer\": ");
     ::testing::internal::CaptureStderr();
-    set_reviewer_pref(cx_, "Ann");
+    update_prefs(cx_, reviewer_change("Ann"));
     const std::string warned = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(warned.starts_with("warning: could not save the settings: could not write " + path_.string() +
                                    ": the file there cannot be read and is kept as it is: "))

@@ -9,6 +9,7 @@
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
+#include "documents_report_case/documents_report.h"
 #include "prefs/prefs.h"
 #include "project/storage.h"
 
@@ -100,18 +101,15 @@ ExportOutcome documents_report_job(const DocumentsReportInputs& inputs, const fs
 
 void documents_report_menu(std::vector<MenuEntryModel>& menu, const std::vector<DocumentsReportEntry>& entries) {
     if (entries.empty()) return;
-    std::vector<MenuEntryModel> items{menu_label_entry("Each document's latest version with the one it answers")};
-    bool included = false;
-    for (const DocumentsReportEntry& entry : entries) {
-        items.push_back(menu_check_entry(entry.label, entry.included,
-                                         [folder = entry.folder](AppView& view, const Services& services) {
-                                             toggle_report_folder(view, services, folder);
-                                         }));
-        included = included || entry.included;
-    }
-    items.push_back(menu_separator_entry());
-    items.push_back(menu_item_entry("Export PDF\u2026", "", included, start_documents_report));
-    menu.push_back(menu_submenu_entry("Export PDF of documents", "icons/file.svg", std::move(items)));
+    std::vector<ReportChoiceEntry> choices;
+    for (const DocumentsReportEntry& entry : entries)
+        choices.push_back(
+            {entry.label, entry.included, [folder = entry.folder](AppView& view, const Services& services) {
+                 toggle_report_folder(view, services, folder);
+             }});
+    menu.push_back(report_choices_submenu("Export PDF of documents",
+                                          "Each document's latest version with the one it answers", choices,
+                                          start_documents_report));
 }
 
 }  // namespace vantorel

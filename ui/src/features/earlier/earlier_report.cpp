@@ -177,18 +177,14 @@ ExportOutcome earlier_report_job(const EarlierReportInputs& inputs, const fs::pa
 
 void earlier_versions_menu(std::vector<MenuEntryModel>& menu, const std::vector<EarlierVersionChoice>& versions) {
     if (versions.empty()) return;
-    std::vector<MenuEntryModel> entries{menu_label_entry("Also compare with")};
-    bool ticked = false;
-    for (const EarlierVersionChoice& choice : versions) {
-        entries.push_back(menu_check_entry(choice.caption, choice.ticked,
-                                           [path = choice.path](AppView& view, const Services& services) {
-                                               toggle_earlier_version(view, services, path);
-                                           }));
-        ticked = ticked || choice.ticked;
-    }
-    entries.push_back(menu_separator_entry());
-    entries.push_back(menu_item_entry("Export PDF\u2026", "", ticked, start_earlier_report));
-    menu.push_back(menu_submenu_entry("Export PDF with earlier versions", "icons/file.svg", std::move(entries)));
+    std::vector<ReportChoiceEntry> choices;
+    for (const EarlierVersionChoice& choice : versions)
+        choices.push_back(
+            {choice.caption, choice.ticked, [path = choice.path](AppView& view, const Services& services) {
+                 toggle_earlier_version(view, services, path);
+             }});
+    menu.push_back(
+        report_choices_submenu("Export PDF with earlier versions", "Also compare with", choices, start_earlier_report));
 }
 
 }  // namespace vantorel

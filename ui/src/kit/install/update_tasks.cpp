@@ -7,8 +7,6 @@
 
 namespace vantorel {
 
-Updates& global_updates(kit::AppContext& cx) { return cx.global<Updates>(); }
-
 UpdateTasks update_tasks(kit::AppContext& cx) {
     UpdateTasks tasks;
     tasks.state = [&cx] { return cx.try_global<Updates>(); };

@@ -17,9 +17,6 @@ struct UpdateSource {
     const InstallerFramework* installer = nullptr;
 };
 
-// The Updates global; asking before the main window opened is fatal.
-Updates& global_updates(kit::AppContext& cx);
-
 // The tasks that move the global on.
 UpdateTasks update_tasks(kit::AppContext& cx);
 

@@ -119,12 +119,6 @@ Rgba Theme::colour(std::string_view key) const {
     return {0xff, 0x00, 0xff, 0xff};
 }
 
-bool Theme::has_colour(std::string_view key) const {
-    for (const auto& entry : colors)
-        if (entry.first == key) return true;
-    return false;
-}
-
 Status ThemeRegistry::load_themes(std::string_view json_text) {
     auto parsed = json::parse(json_text);
     if (!parsed) return fail(std::move(parsed.error()));

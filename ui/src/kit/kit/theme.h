@@ -44,7 +44,6 @@ struct Theme {
     // The colour of that key; opaque magenta for a key the theme lacks, so a
     // missing key shows at once instead of passing as black.
     Rgba colour(std::string_view key) const;
-    bool has_colour(std::string_view key) const;
 
     bool operator==(const Theme&) const = default;
 };

@@ -50,22 +50,6 @@ void update_prefs(kit::AppContext& cx, const std::function<void(Prefs&)>& change
     cx.refresh_windows();
 }
 
-void set_reviewer_pref(kit::AppContext& cx, std::string text) { update_prefs(cx, reviewer_change(std::move(text))); }
-
-void set_tags_pref(kit::AppContext& cx, std::string_view text) { update_prefs(cx, tags_change(std::string(text))); }
-
-void set_appearance_pref(kit::AppContext& cx, std::string_view word) { update_prefs(cx, appearance_change(word)); }
-
-void set_change_author_pref(kit::AppContext& cx, std::string text) {
-    update_prefs(cx, change_author_change(std::move(text)));
-}
-
-void set_redline_suffix_pref(kit::AppContext& cx, std::string text) {
-    update_prefs(cx, redline_suffix_change(std::move(text)));
-}
-
-void set_track_formatting_pref(kit::AppContext& cx, bool on) { update_prefs(cx, track_formatting_change(on)); }
-
 void set_layout_pref(kit::AppContext& cx, Layout layout) { update_prefs(cx, layout_change(layout)); }
 
 void set_folder_pane_pref(kit::AppContext& cx, bool shown) { update_prefs(cx, folder_pane_change(shown)); }

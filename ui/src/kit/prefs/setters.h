@@ -22,13 +22,6 @@ bool prefs_changed(const Prefs& before, const Prefs& after);
 // The common course of the setters below.
 void update_prefs(kit::AppContext& cx, const std::function<void(Prefs&)>& change);
 
-void set_reviewer_pref(kit::AppContext& cx, std::string text);
-void set_tags_pref(kit::AppContext& cx, std::string_view text);
-// "light" and "dark" choose those; any other word System.
-void set_appearance_pref(kit::AppContext& cx, std::string_view word);
-void set_change_author_pref(kit::AppContext& cx, std::string text);
-void set_redline_suffix_pref(kit::AppContext& cx, std::string text);
-void set_track_formatting_pref(kit::AppContext& cx, bool on);
 void set_layout_pref(kit::AppContext& cx, Layout layout);
 void set_folder_pane_pref(kit::AppContext& cx, bool shown);
 void set_only_changes_pref(kit::AppContext& cx, bool on);

@@ -79,4 +79,27 @@ inline MenuEntryModel menu_submenu_entry(std::string label, std::string icon, st
     return entry;
 }
 
+// One choice of a report of several comparisons: its check item and what
+// ticking it runs.
+struct ReportChoiceEntry {
+    std::string label;
+    bool checked = false;
+    ViewTask toggle;
+};
+
+// The submenu of such a report: the label line, the choices, then "Export
+// PDF…", which only a checked choice enables.
+inline MenuEntryModel report_choices_submenu(std::string title, std::string label,
+                                             const std::vector<ReportChoiceEntry>& choices, ViewTask export_report) {
+    std::vector<MenuEntryModel> entries{menu_label_entry(std::move(label))};
+    bool checked = false;
+    for (const ReportChoiceEntry& choice : choices) {
+        entries.push_back(menu_check_entry(choice.label, choice.checked, choice.toggle));
+        checked = checked || choice.checked;
+    }
+    entries.push_back(menu_separator_entry());
+    entries.push_back(menu_item_entry("Export PDF\u2026", "", checked, std::move(export_report)));
+    return menu_submenu_entry(std::move(title), "icons/file.svg", std::move(entries));
+}
+
 }  // namespace vantorel

@@ -1,0 +1,485 @@
+#include "model/model.h"
+
+#include "base/siphash.h"
+#include "base/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "model/reading.h"
+
+namespace vantorel {
+
+namespace model_detail {
+
+Paragraph read_paragraph(Reading& reading, const XmlElement& paragraph, int depth) {
+    const ParseContext& context = reading.context;
+    ItemBuilder& builder = reading.builder;
+    builder.previous_char.reset();
+    builder.text_continues = false;
+    builder.page_break_pending = false;
+    builder.revised = context.revised;
+    read_paragraph_content(reading, Inner{paragraph.children, {}}, no_wrappers(), builder, depth);
+    Paragraph result;
+    if (const XmlElement* properties = child(paragraph, "w:pPr"))
+        result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
+    result.attributes = paragraph.attributes;
+    result.set_content(finish_items(builder));
+    result.trailing_markers = std::move(builder.pending_markers);
+    builder.pending_markers.clear();
+    result.revised = context.revised;
+    return result;
+}
+
+bool is_inline_wrapper(std::string_view name) {
+    return name == "w:hyperlink" || name == "w:fldSimple" || name == "w:smartTag" || name == "w:customXml" ||
+           name == "w:dir" || name == "w:bdo" || name == "w:sdt";
+}
+
+void push_inline_element(Reading& reading, const XmlElement& element, const WrapperList* wrappers,
+                         ItemBuilder& builder) {
+    const ParseContext& context = reading.context;
+    PieceSource source{{}, reading.arena.make<XmlElement>(element), PieceSourceKind::InlineElement};
+    push_content_item(builder, TokenKind::Object, element_hash(element, context.relationship_keys), source,
+                      reading.memo.empty_format(reading.arena), wrappers);
+}
+
+void read_paragraph_content(Reading& reading, const Inner& inner, const WrapperList* wrappers, ItemBuilder& builder,
+                            int depth) {
+    const ParseContext& context = reading.context;
+    for (const XmlNode& node : inner.nodes) {
+        const XmlElement* e = node.as_element();
+        if (!e || inner.skipped(node)) continue;
+        const std::string& name = e->name;
+        if (name == "w:r") {
+            run_content(&reading.memo, context.relationship_keys, e->children, wrappers, builder);
+        } else if (name == "w:pPr") {
+            // read by the paragraph
+        } else if (name == "w:del" || name == "w:moveFrom" || name == "w:proofErr") {
+            // deleted content and proofing marks are not part of the story
+        } else if (is_range_marker(name)) {
+            builder.pending_markers.push_back(node);
+        } else if ((name == "w:ins" || name == "w:moveTo" || is_inline_wrapper(name)) && depth >= kMaxNesting) {
+            push_inline_element(reading, *e, wrappers, builder);
+        } else if (name == "w:ins" || name == "w:moveTo") {
+            read_paragraph_content(reading, Inner{e->children, {}}, wrappers, builder, depth + 1);
+        } else if (is_inline_wrapper(name)) {
+            InlineWrapper* wrapper = reading.arena.make<InlineWrapper>();
+            wrapper->shell = wrapper_shell(*e);
+            wrapper->id = context.wrapper_counter++;
+            wrapper->content_control = name == "w:sdt";
+            wrapper->revised = context.revised;
+            std::vector<const InlineWrapper*> nested(wrappers->begin(), wrappers->end());
+            nested.push_back(wrapper);
+            const WrapperList* list = reading.arena.make<WrapperList>(reading.arena.copy(WrapperList(nested)));
+            read_paragraph_content(reading, inner_content(*e), list, builder, depth + 1);
+        } else {
+            push_inline_element(reading, *e, wrappers, builder);
+        }
+    }
+}
+
+bool is_note_or_comment_reference(std::string_view name) {
+    return name == "w:footnoteReference" || name == "w:endnoteReference" || name == "w:commentReference";
+}
+
+void read_text(std::string_view text, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
+    if (text.empty()) return;
+    // The pieces' texts are slices of one copy of the whole text.
+    read_kept_text(builder.arena.text(text), format, wrappers, builder);
+}
+
+void read_kept_text(std::string_view kept, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
+    // Kept per thread and reused: a list per text takes bench_redline 3%
+    // more instructions (BM_BuildRedline 709 million against 691,
+    // BM_GeneratedRedline/4 567 against 548).
+    thread_local std::vector<TokenSpan> tokens;
+    tokenize_spans(kept, builder.previous_char, tokens);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const TokenSpan& token = tokens[t];
+        // Range markers met since the last text do not end the word: they
+        // go inside the item, before the piece that follows them. A word
+        // split across runs is one word whatever the split: right after a
+        // joiner ("2," and "000") too, but never between two ideographs.
+        bool merge = false;
+        if (t == 0 && builder.text_continues && builder.previous_char) {
+            const char32_t first = next_char(token.text, 0).code_point;
+            if (token.kind == TokenKind::Word && ends_in_joiner_after_word(builder, first)) {
+                fold_joiner_into_word(builder);
+                merge = true;
+            } else {
+                merge = (token.kind == TokenKind::Word || token.kind == TokenKind::Space) && !builder.items.empty() &&
+                        builder.items.back().kind == token.kind &&
+                        runs_on_across_texts(token.kind, *builder.previous_char, first);
+            }
+        }
+        const auto marker_count = static_cast<std::uint32_t>(builder.pending_markers.size());
+        if (merge) {
+            reopen_last_item(builder);
+            builder.open_text_is_piece = false;
+            if (marker_count != 0) add_inner_markers(builder);
+            if (token.kind == TokenKind::Space)
+                builder.open_text.append(token.characters, ' ');
+            else
+                builder.open_text.append(token.text);
+        } else {
+            open_item(builder, token.kind, true);
+            if (marker_count != 0)
+                builder.open_extra.markers = builder.arena.nodes(take(builder.pending_markers)).data();
+            if (token.kind == TokenKind::Space) {
+                builder.open_text.assign(token.characters, ' ');
+                builder.open_text_is_piece = token.text.size() == token.characters &&
+                                             token.text.find_first_not_of(' ') == std::string_view::npos;
+            } else {
+                builder.open_text.assign(token.text);
+                builder.open_text_is_piece = true;
+            }
+        }
+        RunPiece& piece = builder.open_pieces.emplace_back();
+        piece.marker_count = marker_count;
+        piece.source.kind = PieceSourceKind::Text;
+        piece.source.text = token.text;
+        piece.run_format = format;
+        piece.wrappers = wrappers;
+        piece.revised = builder.revised;
+        piece.page_break_before = builder.page_break_pending;
+        builder.page_break_pending = false;
+        show_open_item(builder);
+    }
+    builder.previous_char = last_code_point(kept);
+    builder.text_continues = true;
+}
+
+const RunFormat* run_format_of(ModelArena& arena, RunFormatMemo* memo, std::span<const XmlNode> run_children) {
+    const XmlElement* run_properties = nullptr;
+    for (const XmlNode& node : run_children) {
+        const XmlElement* e = node.as_element();
+        if (e && e->name == "w:rPr") {
+            run_properties = e;
+            break;
+        }
+    }
+    if (!run_properties) return memo ? memo->empty_format(arena) : arena.make<RunFormat>();
+    if (memo) {
+        if (const RunFormat* known = memo->find(*run_properties)) return known;
+    }
+    RunFormat* format = arena.make<RunFormat>();
+    format->properties = *run_properties;
+    remove_change_children(format->properties->children);
+    format->key = run_props_key(&*format->properties);
+    if (memo) memo->add(format);
+    return format;
+}
+
+void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                 const WrapperList* wrappers, ItemBuilder& builder) {
+    const RunFormat* shared_format = run_format_of(builder.arena, memo, run_children);
+
+    auto push = [&](TokenKind kind, std::variant<std::string, std::uint64_t> text_or_hash, const XmlElement& e) {
+        const PieceSource source{{}, builder.arena.make<XmlElement>(e), PieceSourceKind::RunElement};
+        push_content_item(builder, kind, std::move(text_or_hash), source, shared_format, wrappers);
+    };
+
+    std::string text;
+    for (const XmlNode& node : run_children) {
+        const XmlElement* e = node.as_element();
+        if (!e) continue;
+        const std::string& name = e->name;
+        if (name == "w:rPr") {
+            continue;
+        } else if (name == "w:t") {
+            // As Word reads it: without xml:space="preserve" its edges go.
+            read_text(shown_text_view(*e, text), shared_format, wrappers, builder);
+        } else if (name == "w:tab") {
+            push(TokenKind::Tab, std::string("\t"), *e);
+        } else if (name == "w:br" || name == "w:cr") {
+            push(TokenKind::Break, element_hash(*e, relationship_keys), *e);
+        } else if (name == "w:instrText" || name == "w:delInstrText") {
+            std::string text = "\x01instr:";
+            text_content(*e, text);
+            push(TokenKind::Object, std::move(text), *e);
+        } else if (is_note_or_comment_reference(name)) {
+            // The name alone: references that differ only in their ids compare equal.
+            push(TokenKind::Object, hash_text(name), *e);
+        } else if (name == "w:lastRenderedPageBreak") {
+            builder.page_break_pending = true;
+        } else {
+            push(TokenKind::Object, element_hash(*e, relationship_keys), *e);
+        }
+    }
+    builder.page_break_pending = false;
+}
+
+// A paragraph of runs of plain text only: no markers, wrappers, fields,
+// tabs, breaks or objects, nothing but w:pPr, w:r, w:rPr and w:t. Its
+// items are the tokens of its runs' texts, so the block's text, hash,
+// word count and token ids are taken from the tokens directly and the
+// items are built only when something reads them: in a revised draft most
+// paragraphs are equal to their partner and are written from their runs.
+// Read this way, `vantorel compare` on the large pair ran 733 million
+// instructions against 975 (callgrind) and took 118 ms of processor time
+// against 149, at a peak of 38.0 MB against 40.2 (medians of 11,
+// alternating).
+bool plain_paragraph_shape(const XmlElement& paragraph) {
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* e = node.as_element();
+        if (!e || e->name == "w:pPr") continue;
+        if (e->name != "w:r") return false;
+        for (const XmlNode& run_node : e->children) {
+            const XmlElement* r = run_node.as_element();
+            if (r && r->name != "w:rPr" && r->name != "w:t") return false;
+        }
+    }
+    return true;
+}
+
+// The tokens of a paragraph's runs as read_kept_text makes items of them:
+// `on_token(token, merged)` for each, `merged` when it runs on from the
+// item before (a word or white space continued from the run before), after
+// `on_run(run)` for the run they are taken from. Gives whether none ran on
+// (every item one piece).
+template <class OnRun, class OnToken>
+bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&& on_token) {
+    // Each token is handed on as it is cut, not listed first:
+    // `vantorel compare` on the four-times pair runs 1,925 million
+    // instructions against 1,964 (callgrind).
+    std::optional<char32_t> previous_char;
+    bool continues = false;
+    bool one_piece = true;
+    std::optional<TokenKind> last_kind;
+    // A joiner alone after a word at the end of a run waits for the next
+    // run's first character, which tells whether it joins the word to the
+    // next run's text (as ends_in_joiner_after_word).
+    std::optional<TokenSpan> held;
+    char32_t before_held = 0;
+    for (const PlainRun& run : runs) {
+        const char32_t first_char = next_char(run.text, 0).code_point;
+        if (held) {
+            const bool joins = joins_across_texts(before_held, next_char(held->text, 0).code_point, first_char);
+            if (joins) one_piece = false;
+            last_kind = joins ? TokenKind::Word : TokenKind::Punctuation;
+            on_token(*held, joins);
+            held.reset();
+        }
+        on_run(run);
+        bool first = true;
+        each_token_span(run.text, previous_char, [&](const TokenSpan& token) {
+            const bool merge = first && continues &&
+                               (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
+                               last_kind == token.kind && previous_char &&
+                               runs_on_across_texts(token.kind, *previous_char, first_char);
+            const std::size_t offset = static_cast<std::size_t>(token.text.data() - run.text.data());
+            if (token.kind == TokenKind::Punctuation && last_kind == TokenKind::Word &&
+                offset + token.text.size() == run.text.size() && next_char(token.text, 0).length == token.text.size()) {
+                held = token;
+                before_held = offset == 0 ? *previous_char : last_code_point(run.text.substr(0, offset));
+                first = false;
+                return;
+            }
+            first = false;
+            if (merge) one_piece = false;
+            last_kind = token.kind;
+            on_token(token, merge);
+        });
+        previous_char = last_code_point(run.text);
+        continues = true;
+    }
+    if (held) on_token(*held, false);
+    return one_piece;
+}
+
+// What paragraph_block takes from the items but the text and the token
+// ids: the text's hash (of the item texts, white space as one U+0020 per
+// character, hashed as hash_text hashes) and the count of Word items.
+struct PlainSummary {
+    std::uint64_t text_hash = 0;
+    std::size_t word_count = 0;
+    bool one_piece = true;
+};
+
+PlainSummary plain_summary(std::span<const PlainRun> runs) {
+    // The text is made in one buffer per thread and hashed whole: hashed
+    // token by token instead, `vantorel compare` on the large pair ran 672
+    // million instructions against 660 (callgrind).
+    thread_local std::string text;
+    text.clear();
+    // Each run's text is copied whole and its white space then set to
+    // spaces where it lies, the text after white space of more bytes than
+    // characters moved up behind it: one copy per run rather than one per
+    // token. `vantorel compare` on the large pair ran 550 million
+    // instructions against 557 copied token by token (callgrind).
+    std::size_t run_start = 0;  // where the run's copy starts in `text`
+    const char* run_data = nullptr;
+    std::size_t written = 0;  // the end of the text made so far
+    PlainSummary summary;
+    const auto on_run = [&](const PlainRun& run) {
+        text.resize(written);
+        run_start = written;
+        run_data = run.text.data();
+        text.append(run.text);
+    };
+    summary.one_piece = walk_plain_tokens(runs, on_run, [&](const TokenSpan& token, bool merged) {
+        if (!merged && token.kind == TokenKind::Word) ++summary.word_count;
+        if (token.kind == TokenKind::Space) {
+            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(written), token.characters, ' ');
+            written += token.characters;
+            return;
+        }
+        const std::size_t from = run_start + static_cast<std::size_t>(token.text.data() - run_data);
+        if (from != written)
+            std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(from), token.text.size(),
+                        text.begin() + static_cast<std::ptrdiff_t>(written));
+        written += token.text.size();
+    });
+    text.resize(written);
+    summary.text_hash = hash_text(text);
+    return summary;
+}
+
+// The block's text and its sorted token ids, as paragraph_block makes them.
+void plain_text_and_ids(std::span<const PlainRun> runs, std::string& text, std::vector<std::uint64_t>& ids) {
+    std::size_t size = 0;
+    for (const PlainRun& run : runs) size += run.text.size();
+    text.reserve(size);
+    std::size_t word_start = 0;
+    bool in_word = false;
+    const auto close_word = [&] {
+        if (in_word) ids.push_back(hash_text(std::string_view(text).substr(word_start)));
+    };
+    walk_plain_tokens(
+        runs, [](const PlainRun&) {},
+        [&](const TokenSpan& token, bool merged) {
+            if (!merged) {
+                close_word();
+                in_word = token.kind == TokenKind::Word;
+                word_start = text.size();
+            }
+            if (token.kind == TokenKind::Space)
+                text.append(token.characters, ' ');
+            else
+                text.append(token.text);
+        });
+    close_word();
+    std::sort(ids.begin(), ids.end());
+}
+
+Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::vector<XmlNode> leading) {
+    std::vector<PlainRun>& runs = reading.plain_runs;
+    runs.clear();
+    std::string scratch;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* e = node.as_element();
+        if (!e || e->name != "w:r") continue;
+        const RunFormat* format = run_format_of(reading.arena, &reading.memo, e->children);
+        for (const XmlNode& run_node : e->children) {
+            const XmlElement* t = run_node.as_element();
+            if (!t || t->name != "w:t") continue;
+            // As Word reads it: without xml:space="preserve" its edges go.
+            const std::string_view shown = shown_text_view(*t, scratch);
+            if (!shown.empty()) runs.push_back({format, reading.arena.text(shown)});
+        }
+    }
+    Block block;
+    block.leading_markers = std::move(leading);
+    auto* deferred = reading.arena.make<DeferredContent>();
+    deferred->runs = reading.arena.copy(std::span<const PlainRun>(runs));
+    deferred->builder = reading.deferred;
+    deferred->revised = reading.context.revised;
+    // The text and the token ids wait for their first reader
+    // (Block::text, Block::token_ids): a hash per word, a sort and a copy
+    // of the text per paragraph, for paragraphs that mostly need none of
+    // them. Made here, the token ids took `vantorel compare` on the large
+    // pair to 708 million instructions against 660 (callgrind); the text
+    // kept per block took its peak to 36.5 MB against 35.9, and on the
+    // four-times pair to 99.1 against 97.5 (medians of 15 and 9).
+    const PlainSummary summary = plain_summary(deferred->runs);
+    deferred->one_piece = summary.one_piece;
+    block.text_hash = summary.text_hash;
+    block.word_count = summary.word_count;
+    Paragraph result;
+    if (const XmlElement* properties = child(paragraph, "w:pPr"))
+        result.properties = reading.paragraph_properties.kept(reading.arena, *properties);
+    result.attributes = paragraph.attributes;
+    result.revised = reading.context.revised;
+    result.set_deferred(deferred);
+    block.value = std::move(result);
+    return block;
+}
+
+}  // namespace model_detail
+
+void DeferredBuilderDeleter::operator()(DeferredBuilder* builder) const { delete builder; }
+
+std::span<const ContentItem> DeferredBuilder::build(const DeferredContent& content) {
+    const std::lock_guard lock(mutex_);
+    if (content.built.load(std::memory_order_relaxed)) return content.items;
+    // As read_paragraph and run_content read the runs' w:t elements.
+    builder_.previous_char.reset();
+    builder_.text_continues = false;
+    builder_.page_break_pending = false;
+    builder_.revised = content.revised;
+    for (const PlainRun& run : content.runs) read_kept_text(run.text, run.run_format, no_wrappers(), builder_);
+    content.items = finish_items(builder_);
+    content.built.store(true, std::memory_order_release);
+    return content.items;
+}
+
+std::span<const ContentItem> Paragraph::content() const {
+    if (!deferred_) return content_;
+    if (deferred_->built.load(std::memory_order_acquire)) return deferred_->items;
+    return deferred_->builder->build(*deferred_);
+}
+
+void DeferredBuilder::build_words(const DeferredContent& content) {
+    const std::lock_guard lock(mutex_);
+    if (content.words_built.load(std::memory_order_relaxed)) return;
+    std::string text;
+    std::vector<std::uint64_t> ids;
+    plain_text_and_ids(content.runs, text, ids);
+    content.text = builder_.arena.text(text);
+    content.ids = builder_.arena.copy(std::span<const std::uint64_t>(ids));
+    content.words_built.store(true, std::memory_order_release);
+}
+
+std::optional<std::span<const std::uint64_t>> Paragraph::plain_token_ids() const {
+    if (!deferred_) return std::nullopt;
+    if (!deferred_->words_built.load(std::memory_order_acquire)) deferred_->builder->build_words(*deferred_);
+    return deferred_->ids;
+}
+
+std::optional<std::string_view> Paragraph::plain_text() const {
+    if (!deferred_) return std::nullopt;
+    if (!deferred_->words_built.load(std::memory_order_acquire)) deferred_->builder->build_words(*deferred_);
+    return deferred_->text;
+}
+
+std::span<const PlainRun> Paragraph::plain_runs() const {
+    return deferred_ ? deferred_->runs : std::span<const PlainRun>{};
+}
+
+bool Paragraph::one_piece_per_item() const { return deferred_ && deferred_->one_piece; }
+
+void run_content_from_xml(const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
+                          const WrapperList* wrappers, ItemBuilder& builder) {
+    run_content(nullptr, relationship_keys, run_children, wrappers, builder);
+}
+
+void paragraph_content_from_xml(const ParseContext& context, std::span<const XmlNode> nodes,
+                                const WrapperList* wrappers, ItemBuilder& builder) {
+    Reading reading(context, builder.arena);
+    read_paragraph_content(reading, Inner{nodes, {}}, wrappers, builder, 0);
+}
+
+Paragraph paragraph_from_xml(ModelArena& arena, const ParseContext& context, const XmlElement& paragraph) {
+    Reading reading(context, arena);
+    return read_paragraph(reading, paragraph, 0);
+}
+
+}  // namespace vantorel
