@@ -52,6 +52,9 @@ class Dump:
             "XDG_DATA_HOME": os.path.join(self.work, "xdg"),
             "TZ": "UTC",
             "LC_ALL": "C.UTF-8",
+            # faketime preloads itself, so a build with the address sanitizer
+            # must be told not to insist on coming first.
+            "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0",
         }
         for path in (self.work, self.folder):
             if os.path.exists(path):
