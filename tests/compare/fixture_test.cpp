@@ -166,16 +166,26 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
 // Stories where only LibreOffice's Reject All differs: it cannot join a
 // rejected paragraph mark across a table that goes with the rejection, and
 // keeps an empty paragraph where a nested table was inserted at the end of a
-// cell, and where a paragraph moved to just before a table arrived. Our own
-// resolution of the same redline is checked in full above.
+// cell, and where a paragraph moved to just before a table arrived. It keeps
+// an inserted row whose cell holds an inline content control (its text goes,
+// the empty cells stay), however the change is written: around the control,
+// inside it, on the cell's paragraph mark or as an inserted cell; Word
+// removes the row. Our own resolution of the same redline is checked in full
+// above.
 const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"},
-                                                                                 {"ls_move_before_table", "body"}};
+                                                                                 {"ls_move_before_table", "body"},
+                                                                                 {"pd_row_content_control", "body"},
+                                                                                 {"pd_row_content_control", "tables"}};
 
 // Stories where only LibreOffice's Accept All differs: accepting a deleted
 // section break that ends the first section, it keeps the first section's
 // page style, stories and all, for the joined pages, where Word gives them
-// the next section's. Our own resolution of the same redline is checked above.
-const std::set<std::pair<std::string, std::string>> kLibreOfficeAcceptDiffers = {{"pd_section_ids_reused", "headers"}};
+// the next section's. Accepting an inserted row whose cell holds a DrawingML
+// text box, it leaves two zero-width spaces in the cell's text (the row is
+// rightly removed by Reject All, which it is not once the box is written as
+// VML). Our own resolution of the same redline is checked above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeAcceptDiffers = {{"pd_section_ids_reused", "headers"},
+                                                                                 {"pd_row_text_box", "body"}};
 
 // Bodies whose texts LibreOffice 7.4 does not resolve: it leaves tracked
 // changes inside block-level content controls as they are through Accept
