@@ -151,14 +151,17 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // be tracked whole; what each field is, is compared ("fields").
     {{"pd_fields", "body"}, "complex SEQ fields recomputed"},
     {{"pd_story_fields", "footnotes"}, "complex SEQ fields recomputed"},
-    // LibreOffice joins consecutive paragraphs with the same w:framePr into
-    // one frame, the last paragraph that carries a deleted mark after a
-    // frame among them, and resolves no change inside the frame nor in the
-    // paragraph right after one; Word reads them as written.
     // LibreOffice recomputes each PAGEREF as it loads: rejected, the
     // entries name the original's bookmarks, which the redline (the revised
     // text's) lacks; what each field is, is compared ("fields").
     {{"pd_toc_fields", "body"}, "PAGEREF results recomputed"},
+    // LibreOffice joins consecutive paragraphs with the same w:framePr into
+    // one frame, the last paragraph that carries a deleted mark after a
+    // frame among them, and resolves no change inside the frame nor in the
+    // paragraph right after one; Word reads them as written. Kept apart by
+    // a w:framePr that differs, the frames still resolve nothing inside
+    // them, and the document's last mark, which is the revised frame's,
+    // cannot lose its frame without leaving Word an empty paragraph.
     {{"pd_frames", "body"}, "changes beside a frame not resolved"},
     {{"pd_frames", "shapes"}, "changes inside a frame not resolved"},
 };
@@ -180,7 +183,12 @@ const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = 
 // Stories where only LibreOffice's Accept All differs: accepting a deleted
 // section break that ends the first section, it keeps the first section's
 // page style, stories and all, for the joined pages, where Word gives them
-// the next section's. Accepting an inserted row whose cell holds a DrawingML
+// the next section's. Joining two paragraphs it gives the joined one the
+// page style the first had and drops the second's, and the break's
+// paragraph ends its section: no writing of the break resolves rightly
+// there (a w:sectPrChange keeps the same reading; the break's properties on
+// the deleted text's own paragraph leave an empty page of the first style).
+// Accepting an inserted row whose cell holds a DrawingML
 // text box, it leaves two zero-width spaces in the cell's text (the row is
 // rightly removed by Reject All, which it is not once the box is written as
 // VML). Our own resolution of the same redline is checked above.

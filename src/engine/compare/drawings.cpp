@@ -18,16 +18,29 @@ bool is_tracked_row(const XmlElement& element) {
     return properties && (has_child(*properties, "w:ins") || has_child(*properties, "w:del"));
 }
 
-// The fallback of a drawing whose DrawingML choice holds a text box; none
-// for any other drawing or without a fallback.
-const XmlElement* text_box_fallback(const XmlElement& alternate) {
+std::size_t count_descendants_named(const XmlElement& element, std::string_view name) {
+    std::size_t count = 0;
+    for (const XmlNode& node : element.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner) continue;
+        if (inner->name == name) ++count;
+        count += count_descendants_named(*inner, name);
+    }
+    return count;
+}
+
+// The fallback of a drawing whose DrawingML choice holds the text boxes
+// asked for; none for any other drawing or without a fallback.
+const XmlElement* text_box_fallback(const XmlElement& alternate, TrackedTextBoxes which) {
     const XmlElement* choice = child(alternate, "mc:Choice");
     const XmlElement* fallback = child(alternate, "mc:Fallback");
     if (!choice || !fallback || fallback->children.empty()) return nullptr;
-    return find_element(*choice, "wps:txbx") ? fallback : nullptr;
+    if (which == TrackedTextBoxes::All) return find_element(*choice, "wps:txbx") ? fallback : nullptr;
+    const XmlElement* group = find_element(*choice, "wpg:wgp");
+    return group && count_descendants_named(*group, "wps:txbx") >= 2 ? fallback : nullptr;
 }
 
-void use_fallbacks(std::vector<XmlNode>& nodes, bool tracked) {
+void use_fallbacks(std::vector<XmlNode>& nodes, TrackedTextBoxes which, bool tracked) {
     std::size_t i = 0;
     while (i < nodes.size()) {
         XmlElement* element = nodes[i].as_element();
@@ -37,12 +50,12 @@ void use_fallbacks(std::vector<XmlNode>& nodes, bool tracked) {
         }
         // LibreOffice removes a tracked row with its DrawingML text boxes,
         // but keeps one whose cells hold VML ones.
-        if (is_tracked_row(*element)) {
+        if (which == TrackedTextBoxes::All && is_tracked_row(*element)) {
             ++i;
             continue;
         }
         if (tracked && element->name == "mc:AlternateContent") {
-            if (const XmlElement* fallback = text_box_fallback(*element)) {
+            if (const XmlElement* fallback = text_box_fallback(*element, which)) {
                 std::vector<XmlNode> replacement = fallback->children;
                 const auto at = nodes.begin() + static_cast<std::ptrdiff_t>(i);
                 nodes.insert(nodes.erase(at), replacement.begin(), replacement.end());
@@ -50,13 +63,15 @@ void use_fallbacks(std::vector<XmlNode>& nodes, bool tracked) {
                 continue;
             }
         }
-        use_fallbacks(element->children, tracked || is_revision_wrapper(element->name));
+        use_fallbacks(element->children, which, tracked || is_revision_wrapper(element->name));
         ++i;
     }
 }
 
 }  // namespace
 
-void write_tracked_text_boxes_as_fallback(std::vector<XmlNode>& nodes) { use_fallbacks(nodes, false); }
+void write_tracked_text_boxes_as_fallback(std::vector<XmlNode>& nodes, TrackedTextBoxes which) {
+    use_fallbacks(nodes, which, false);
+}
 
 }  // namespace vantorel

@@ -89,7 +89,7 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
     context.next_revision_id = writer.next_revision_id;
     merge_change_summary(context.summary, std::move(story_summary));
 
-    write_tracked_text_boxes_as_fallback(nodes);
+    write_tracked_text_boxes_as_fallback(nodes, TrackedTextBoxes::Groups);
     revised_root.children = std::move(nodes);
     write_xml_part(redline_package, target_part, revised_root);
 
