@@ -167,7 +167,11 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
-// rejected paragraph mark across a table that goes with the rejection, and
+// rejected paragraph mark across a table that goes with the rejection (an
+// inserted paragraph before an inserted table stays, empty; written with the
+// insertion on the mark before it instead, it goes, but the change list
+// then shows an inserted mark of its own, and where the two paragraphs'
+// properties differ the joined one needs a change of properties), and
 // keeps an empty paragraph where a nested table was inserted at the end of a
 // cell, and where a paragraph moved to just before a table arrived. It keeps
 // an inserted row whose cell holds an inline content control (its text goes,
@@ -175,10 +179,12 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
 // inside it, on the cell's paragraph mark or as an inserted cell; Word
 // removes the row. Our own resolution of the same redline is checked in full
 // above.
-const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"},
-                                                                                 {"ls_move_before_table", "body"},
-                                                                                 {"pd_row_content_control", "body"},
-                                                                                 {"pd_row_content_control", "tables"}};
+const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {
+    {"pd_table", "body"},
+    {"ls_move_before_table", "body"},
+    {"pd_row_content_control", "body"},
+    {"pd_row_content_control", "tables"},
+    {"pd_paragraph_before_new_table", "body"}};
 
 // Stories where only LibreOffice's Accept All differs: accepting a deleted
 // section break that ends the first section, it keeps the first section's
