@@ -151,31 +151,55 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // be tracked whole; what each field is, is compared ("fields").
     {{"pd_fields", "body"}, "complex SEQ fields recomputed"},
     {{"pd_story_fields", "footnotes"}, "complex SEQ fields recomputed"},
-    // LibreOffice joins consecutive paragraphs with the same w:framePr into
-    // one frame, the last paragraph that carries a deleted mark after a
-    // frame among them, and resolves no change inside the frame nor in the
-    // paragraph right after one; Word reads them as written.
     // LibreOffice recomputes each PAGEREF as it loads: rejected, the
     // entries name the original's bookmarks, which the redline (the revised
     // text's) lacks; what each field is, is compared ("fields").
     {{"pd_toc_fields", "body"}, "PAGEREF results recomputed"},
+    // LibreOffice joins consecutive paragraphs with the same w:framePr into
+    // one frame, the last paragraph that carries a deleted mark after a
+    // frame among them, and resolves no change inside the frame nor in the
+    // paragraph right after one; Word reads them as written. Kept apart by
+    // a w:framePr that differs, the frames still resolve nothing inside
+    // them, and the document's last mark, which is the revised frame's,
+    // cannot lose its frame without leaving Word an empty paragraph.
     {{"pd_frames", "body"}, "changes beside a frame not resolved"},
     {{"pd_frames", "shapes"}, "changes inside a frame not resolved"},
 };
 
 // Stories where only LibreOffice's Reject All differs: it cannot join a
-// rejected paragraph mark across a table that goes with the rejection, and
+// rejected paragraph mark across a table that goes with the rejection (an
+// inserted paragraph before an inserted table stays, empty; written with the
+// insertion on the mark before it instead, it goes, but the change list
+// then shows an inserted mark of its own, and where the two paragraphs'
+// properties differ the joined one needs a change of properties), and
 // keeps an empty paragraph where a nested table was inserted at the end of a
-// cell, and where a paragraph moved to just before a table arrived. Our own
-// resolution of the same redline is checked in full above.
-const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {{"pd_table", "body"},
-                                                                                 {"ls_move_before_table", "body"}};
+// cell, and where a paragraph moved to just before a table arrived. It keeps
+// an inserted row whose cell holds an inline content control (its text goes,
+// the empty cells stay), however the change is written: around the control,
+// inside it, on the cell's paragraph mark or as an inserted cell; Word
+// removes the row. Our own resolution of the same redline is checked in full
+// above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeRejectDiffers = {
+    {"pd_table", "body"},
+    {"ls_move_before_table", "body"},
+    {"pd_row_content_control", "body"},
+    {"pd_row_content_control", "tables"},
+    {"pd_paragraph_before_new_table", "body"}};
 
 // Stories where only LibreOffice's Accept All differs: accepting a deleted
 // section break that ends the first section, it keeps the first section's
 // page style, stories and all, for the joined pages, where Word gives them
-// the next section's. Our own resolution of the same redline is checked above.
-const std::set<std::pair<std::string, std::string>> kLibreOfficeAcceptDiffers = {{"pd_section_ids_reused", "headers"}};
+// the next section's. Joining two paragraphs it gives the joined one the
+// page style the first had and drops the second's, and the break's
+// paragraph ends its section: no writing of the break resolves rightly
+// there (a w:sectPrChange keeps the same reading; the break's properties on
+// the deleted text's own paragraph leave an empty page of the first style).
+// Accepting an inserted row whose cell holds a DrawingML
+// text box, it leaves two zero-width spaces in the cell's text (the row is
+// rightly removed by Reject All, which it is not once the box is written as
+// VML). Our own resolution of the same redline is checked above.
+const std::set<std::pair<std::string, std::string>> kLibreOfficeAcceptDiffers = {{"pd_section_ids_reused", "headers"},
+                                                                                 {"pd_row_text_box", "body"}};
 
 // Bodies whose texts LibreOffice 7.4 does not resolve: it leaves tracked
 // changes inside block-level content controls as they are through Accept

@@ -535,6 +535,38 @@ TEST(BuildRedline, TrackedTextBoxGroupsOfHeadersAreWrittenAsTheirFallback) {
     EXPECT_EQ(find_element(*inserted, "mc:AlternateContent"), nullptr);
 }
 
+// LibreOffice keeps an empty paragraph where a paragraph holding a tracked
+// DrawingML text box goes, and keeps a tracked row whose cell holds a VML
+// one: a tracked text box is written as its fallback, but in a tracked row.
+TEST(BuildRedline, TrackedTextBoxesOfTheBodyAreWrittenAsTheirFallbackButInTrackedRows) {
+    struct Case {
+        const char* original;
+        const char* revised;
+        bool drawing_kept;
+    };
+    const Case cases[] = {
+        // A deleted group of two boxes and an inserted single box.
+        {"pd_body_text_boxes.original.docx", "pd_body_text_boxes.revised.docx", false},
+        {"pd_body_text_boxes.revised.docx", "pd_body_text_boxes.original.docx", false},
+        {"pd_row_text_box.original.docx", "pd_row_text_box.revised.docx", true},
+        {"pd_row_text_box.revised.docx", "pd_row_text_box.original.docx", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.original) + " against " + c.revised);
+        Result<Redline> redline =
+            build_redline(open(c.original), open(c.revised), {"T", "2024-01-01T00:00:00Z", true}, true);
+        ASSERT_TRUE(redline) << redline.error().to_string();
+        Result<XmlElement> document = read_xml_part(redline->package, "word/document.xml");
+        ASSERT_TRUE(document);
+        std::vector<const XmlElement*> boxes;
+        descendants_named(*document, "w:txbxContent", boxes);
+        // The boxes and their text are kept either way.
+        EXPECT_FALSE(boxes.empty());
+        EXPECT_EQ(find_element(*document, "mc:AlternateContent") != nullptr, c.drawing_kept);
+        EXPECT_EQ(find_element(*document, "wps:txbx") != nullptr, c.drawing_kept);
+    }
+}
+
 // An ASCII text in UTF-16, little-endian with a byte-order mark or big-endian without.
 std::string ascii_as_utf16(std::string_view text, bool little_with_mark) {
     std::string out = little_with_mark ? "\xFF\xFE" : "";

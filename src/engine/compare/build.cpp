@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "compare/comments.h"
 #include "compare/context.h"
+#include "compare/drawings.h"
 #include "compare/fields.h"
 #include "compare/sections.h"
 #include "compare/styles.h"
@@ -196,6 +197,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     context.next_revision_id = writer.next_revision_id;
     if (importer->next_drawing_id) context.next_drawing_id = *importer->next_drawing_id;
     merge_change_summary(context.summary, std::move(writer.summary));
+    write_tracked_text_boxes_as_fallback(root.children, TrackedTextBoxes::All);
     write_xml_part(redline, names.part, root);
     return commit_relationships(std::move(*importer), redline);
 }
@@ -515,6 +517,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
     track_fields_whole(body, writer.next_revision_id);
+    write_tracked_text_boxes_as_fallback(body, TrackedTextBoxes::All);
     // Freed here, before the steps that remain: its arena goes in a few
     // large blocks.
     original_model = DocumentModel();

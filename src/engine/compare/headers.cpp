@@ -1,12 +1,12 @@
 #include "compare/headers.h"
 
-#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "compare/drawings.h"
 #include "compare/fields.h"
 #include "model/model.h"
 #include "redline/blocks.h"
@@ -16,62 +16,6 @@
 #include "revisions/revisions.h"
 
 namespace vantorel {
-
-namespace {
-
-bool is_revision_wrapper(std::string_view name) {
-    return name == "w:ins" || name == "w:del" || name == "w:moveFrom" || name == "w:moveTo";
-}
-
-std::size_t count_descendants_named(const XmlElement& element, std::string_view name) {
-    std::size_t count = 0;
-    for (const XmlNode& node : element.children) {
-        const XmlElement* inner = node.as_element();
-        if (!inner) continue;
-        if (inner->name == name) ++count;
-        count += count_descendants_named(*inner, name);
-    }
-    return count;
-}
-
-// The fallback of a drawing whose DrawingML choice is a group of two or more
-// text boxes; none for any other drawing or without a fallback.
-const XmlElement* text_box_group_fallback(const XmlElement& alternate) {
-    const XmlElement* choice = child(alternate, "mc:Choice");
-    const XmlElement* fallback = child(alternate, "mc:Fallback");
-    if (!choice || !fallback || fallback->children.empty()) return nullptr;
-    const XmlElement* group = find_element(*choice, "wpg:wgp");
-    return group && count_descendants_named(*group, "wps:txbx") >= 2 ? fallback : nullptr;
-}
-
-// LibreOffice ends while it loads a header or footer in which a tracked
-// change holds a DrawingML group of two or more text boxes (one text box, a
-// group without text, or the same group untracked or in the body load). Such
-// a drawing is written as its VML fallback, which Word and LibreOffice draw
-// alike; the change around it is kept.
-void use_fallback_of_tracked_text_box_groups(std::vector<XmlNode>& nodes, bool tracked) {
-    std::size_t i = 0;
-    while (i < nodes.size()) {
-        XmlElement* element = nodes[i].as_element();
-        if (!element) {
-            ++i;
-            continue;
-        }
-        if (tracked && element->name == "mc:AlternateContent") {
-            if (const XmlElement* fallback = text_box_group_fallback(*element)) {
-                std::vector<XmlNode> replacement = fallback->children;
-                const auto at = nodes.begin() + static_cast<std::ptrdiff_t>(i);
-                nodes.insert(nodes.erase(at), replacement.begin(), replacement.end());
-                i += replacement.size();
-                continue;
-            }
-        }
-        use_fallback_of_tracked_text_box_groups(element->children, tracked || is_revision_wrapper(element->name));
-        ++i;
-    }
-}
-
-}  // namespace
 
 Status redline_header_footer(RedlineContext& context, Package& redline_package,
                              const std::optional<std::string>& original_part,
@@ -145,7 +89,7 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
     context.next_revision_id = writer.next_revision_id;
     merge_change_summary(context.summary, std::move(story_summary));
 
-    use_fallback_of_tracked_text_box_groups(nodes, false);
+    write_tracked_text_boxes_as_fallback(nodes, TrackedTextBoxes::Groups);
     revised_root.children = std::move(nodes);
     write_xml_part(redline_package, target_part, revised_root);
 
