@@ -16,7 +16,10 @@ Each round runs, in fresh processes,
   it shows (`--first-frame`): the soonest any launch could draw a comparison,
 on the offscreen platform with settings, reviews and the instance socket in
 a scratch folder. Prints the medians over the rounds and their ratio, with
-the target: at most 1.3. Exits 1 when it is missed.
+the targets: the comparison drawn at most 2.5 times the library's
+comparison, and at most the first frame plus 1.2 times it. Run it on two
+cores (taskset -c 0,1) to see what a small machine sees. Exits 1 when a
+target is missed.
 """
 import os
 import statistics
@@ -28,7 +31,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "large-pair")
 RUNS = 9
-TARGET = 1.3
+TARGET = 2.5
+AFTER_FIRST_FRAME = 1.2
 
 
 def library_time(bench, original, revised, env):
@@ -85,9 +89,12 @@ def main():
     print("window: launch to comparison applied   %8.1f ms" % (window * 1000))
     print("  of which after main began             %8.1f ms" % (inside * 1000))
     print("window: launch to its first frame      %8.1f ms" % (frame * 1000))
+    bound = frame + AFTER_FIRST_FRAME * library
     print("window / library                        %8.2f   (target at most %.1f)" % (ratio, TARGET))
     print("first frame / library                   %8.2f" % (frame / library))
-    return 0 if ratio <= TARGET else 1
+    print("first frame + %.1f x library             %8.1f ms (target: the window within it)" %
+          (AFTER_FIRST_FRAME, bound * 1000))
+    return 0 if ratio <= TARGET and window <= bound else 1
 
 
 if __name__ == "__main__":

@@ -254,6 +254,54 @@ TEST(OwnPages, ADocumentWithoutWordsPagesTakesTheReportsPagesAndColumns) {
     EXPECT_EQ(starts["Column 3, clause 3"], (std::pair<std::uint32_t, std::uint8_t>{1, 2}));
 }
 
+// The window's compare job lays out the first pages only: those pages are
+// the whole layout's, every paragraph after them stands on the page after,
+// and laid out again the document gets the whole layout's pages.
+TEST(OwnPages, TheFirstPagesAloneAreTheWholeLayoutsAndTheRestFollowsLater) {
+    struct Case {
+        const char* pair;
+        std::uint32_t first_pages;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"stale_breaks", 1, true}, {"stale_breaks", 3, true}, {"stale_breaks", 4, false},
+        {"two_columns", 1, true},  {"two_columns", 2, true},  {"two_columns", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pair) + " " + std::to_string(c.first_pages));
+        const ComparedPair pair = layout_pair(c.pair);
+        auto fonts = load_builtin_fonts();
+        ASSERT_TRUE(fonts);
+        PreviewDocument whole = pair.entry.preview;
+        lay_out_own_pages(whole, *copy_report_fonts(*fonts));
+        PreviewDocument first = pair.entry.preview;
+        lay_out_own_pages(first, *copy_report_fonts(*fonts), c.first_pages);
+        EXPECT_FALSE(whole.own_pages_partial);
+        EXPECT_EQ(first.own_pages_partial, c.partial);
+        EXPECT_TRUE(first.own_pages);
+        std::vector<const PreviewParagraph*> whole_body, first_body;
+        paragraph_blocks(whole.stories.front().blocks, whole_body);
+        paragraph_blocks(first.stories.front().blocks, first_body);
+        ASSERT_EQ(whole_body.size(), first_body.size());
+        for (std::size_t p = 0; p < whole_body.size(); ++p) {
+            SCOPED_TRACE(p);
+            if (whole_body[p]->page <= c.first_pages) {
+                EXPECT_EQ(first_body[p]->page, whole_body[p]->page);
+                EXPECT_EQ(first_body[p]->column, whole_body[p]->column);
+            } else {
+                EXPECT_EQ(first_body[p]->page, c.first_pages + 1);
+            }
+        }
+        if (!c.partial) {
+            EXPECT_EQ(first, whole);
+            continue;
+        }
+        EXPECT_GE(first.page_count, c.first_pages + 1);
+        lay_out_own_pages(first, std::move(*fonts));
+        EXPECT_EQ(first, whole);
+    }
+}
+
 TEST(LayoutFixtures, PagesAsLibreOfficeLaysOutTheRevisedDocument) {
     // The pages LibreOffice gives each revised document, and the page of its
     // one changed clause there.

@@ -309,6 +309,9 @@ struct PreviewDocument {
     // The body's pages (page_count, its paragraphs' pages and columns) are
     // those of this program's own layout, set where Word's are not known.
     bool own_pages = false;
+    // Only the first of those pages are laid out yet: every paragraph after
+    // them stands on the page after, and page_count is provisional.
+    bool own_pages_partial = false;
     bool even_and_odd_headers = false;
 
     bool operator==(const PreviewDocument&) const = default;

@@ -15,9 +15,10 @@
 
 namespace vantorel {
 
-void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts) {
+void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts, std::uint32_t first_pages) {
+    // A partial layout's pages are its own, not Word's: laid out again, whole.
     if (document.stories.empty() || document.stories.front().kind != StoryKind::Body || is_presentation(document) ||
-        word_pages_known(document))
+        (!document.own_pages_partial && word_pages_known(document)))
         return;
 
     std::vector<RowPlace> places;
@@ -32,7 +33,7 @@ void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts) {
     {
         const DocumentFonts faces = loading.get();
         ReportWriter writer = make_report_writer(std::make_shared<const ReportFonts>(std::move(fonts)));
-        render_redline_pages(writer, faces, view, nullptr, ReportOptions{}, &places);
+        render_redline_pages(writer, faces, view, nullptr, ReportOptions{}, &places, first_pages);
         pages =
             static_cast<std::uint32_t>(std::count_if(writer.page_formats.begin(), writer.page_formats.end(),
                                                      [](const PageFormat& format) { return format.document_page; }));
@@ -51,7 +52,9 @@ void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts) {
         paragraph.column = last.column;
         std::erase_if(paragraph.breaks, [](const BreakMark& mark) { return mark.kind == BreakKind::RenderedPage; });
     }
+    document.own_pages_partial = first_pages != 0 && pages > first_pages;
     document.page_count = std::max<std::uint32_t>(pages, 1);
+    if (document.own_pages_partial) document.page_count = std::max(pages, document.stated_page_count.value_or(0));
     document.own_pages = true;
 }
 

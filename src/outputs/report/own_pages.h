@@ -15,6 +15,11 @@ namespace vantorel {
 // these pages, are left out. Anything else (a presentation, a document whose
 // pages Word gives) is left as it is. `fonts` are the report's built-in faces;
 // the faces the document needs are loaded beside them.
-void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts);
+// With `first_pages`, only the body up to the end of that page is laid out
+// where the document has more: the paragraphs after it stand on the page
+// after, the page count is the larger of those pages and the count the
+// document states, and the document is marked own_pages_partial. Laid out
+// again without it, such a document gets the pages of a whole layout.
+void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts, std::uint32_t first_pages = 0);
 
 }  // namespace vantorel

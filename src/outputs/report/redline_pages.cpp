@@ -618,7 +618,8 @@ void render_row_annotations(ReportWriter& writer, const ComparisonView& view, st
 
 std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
                                                  const ComparisonView& view, const Review* review,
-                                                 const ReportOptions& options, std::vector<RowPlace>* body_places) {
+                                                 const ReportOptions& options, std::vector<RowPlace>* body_places,
+                                                 std::uint32_t last_page) {
     std::vector<ChangePosition> positions(view.change_rows.size());
     if (body_places) body_places->assign(view.rows.size(), RowPlace{});
     const std::vector<ShownRow> shown = visible_rows(view, options.changes_only, {}, options.word_comments, {});
@@ -655,7 +656,9 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     // table rows laid out there too, 32 ms against 34 (medians of 11).
     std::vector<AheadRow> ahead_rows;
     std::vector<std::size_t> ahead_of(shown.size(), SIZE_MAX);
-    {
+    // A few first pages are laid out in order: helpers would mostly lay out
+    // rows past them.
+    if (last_page == 0) {
         std::size_t section = current;
         for (std::size_t at = 0; at < shown.size(); ++at) {
             const auto* shown_row = shown[at].as_row();
@@ -735,6 +738,7 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
         if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
         render_row_annotations(writer, view, t, first, end, review);
+        if (last_page != 0 && row.drawn_page > last_page) break;
     }
 
     auto mode = std::move(writer.document_pages);

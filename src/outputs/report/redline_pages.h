@@ -32,11 +32,13 @@ struct RowPlace {
 
 // Draws the document's pages; one position per numbered change of the view.
 // With `body_places`, one entry per row of the view is set there for every
-// row of the body drawn.
+// row of the body drawn. With `last_page`, the drawing stops at the first row
+// that begins past that document page (that row is drawn and placed).
 std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const DocumentFonts& document,
                                                  const ComparisonView& view, const Review* review,
                                                  const ReportOptions& options,
-                                                 std::vector<RowPlace>* body_places = nullptr);
+                                                 std::vector<RowPlace>* body_places = nullptr,
+                                                 std::uint32_t last_page = 0);
 
 // Where a row's change bar and number stand: in the left margin outside
 // whatever the row draws (a table or paragraph indented into the margin

@@ -18,6 +18,8 @@
 #include "compare_window/shown_rows.h"
 #include "compare_window/slots.h"
 #include "fake_services.h"
+#include "package/package.h"
+#include "support/docx.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -382,6 +384,65 @@ TEST_F(Applying, FailuresStaleResultsAndFocus) {
     EXPECT_TRUE(window.view.comparison.running());
     window.run_jobs();
     EXPECT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
+}
+
+// A document of six pages, one clause on each, whose pages Word does not give.
+Package clause_pages(std::string_view fifth) {
+    std::string body;
+    for (int page = 1; page <= 6; ++page) {
+        body += test::p(page == 5 ? std::string(fifth) : "Clause " + std::to_string(page) + " stands alone.");
+        if (page < 6) body += R"(<w:p><w:r><w:br w:type="page"/></w:r></w:p>)";
+    }
+    return test::docx(body);
+}
+
+// The compare job lays out only the pages a first screen shows; the rest
+// come once the comparison is shown, leaving the change, the rows and the
+// place in them as they were, and never onto another comparison.
+TEST_F(Applying, ALongDocumentsLaterPagesAreLaidOutOnceItIsShown) {
+    const fs::path original = root_ / "Clauses v1.docx";
+    const fs::path revised = root_ / "Clauses v2.docx";
+    ASSERT_TRUE(save_package(clause_pages("Clause 5 stands alone."), original));
+    ASSERT_TRUE(save_package(clause_pages("Clause 5 stands alone, amended."), revised));
+    testing::FakeWindow window;
+    window.view = build_app_view({original, revised}, std::nullopt, window.services());
+    window.run_job();
+    ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+    ASSERT_TRUE(window.view.preview);
+    EXPECT_TRUE(window.view.preview->own_pages_partial);
+    EXPECT_EQ(window.view.page_setup->page_count, 4u);
+    ASSERT_EQ(window.jobs.size(), 1u);
+    window.view.current_change = 0;
+    window.view.row_list.top_item = 3;
+    const auto rows = window.view.shown_rows;
+    const int redraws = window.redraws;
+    window.run_job();
+    ASSERT_TRUE(window.view.preview);
+    EXPECT_FALSE(window.view.preview->own_pages_partial);
+    EXPECT_EQ(window.view.page_setup->page_count, 6u);
+    EXPECT_EQ(window.view.current_change, std::optional<std::size_t>(0));
+    EXPECT_EQ(window.view.row_list.top_item, 3u);
+    EXPECT_EQ(window.view.shown_rows, rows);
+    EXPECT_GT(window.redraws, redraws);
+    // The paragraph of the change stands on its own page in the rows drawn.
+    std::vector<const PreviewParagraph*> body;
+    paragraph_blocks(window.view.preview->stories.front().blocks, body);
+    EXPECT_EQ(body.back()->page, 6u);
+
+    // Run again: the pages laid out for the comparison replaced come to nothing.
+    start_compare_run(window.view, window.services());
+    window.run_job();
+    ASSERT_EQ(window.jobs.size(), 1u);
+    const auto first_late = std::move(window.jobs.front());
+    window.jobs.clear();
+    start_compare_run(window.view, window.services());
+    window.run_job();
+    const auto shown = window.view.preview;
+    ASSERT_TRUE(shown && shown->own_pages_partial);
+    first_late()(window.view, window.services());
+    EXPECT_EQ(window.view.preview, shown);
+    window.run_jobs();
+    EXPECT_FALSE(window.view.preview->own_pages_partial);
 }
 
 TEST(EchoedWordComments, AreDroppedByAuthorAndText) {

@@ -22,6 +22,7 @@
 #include "compare_window/compare_run.h"
 #include "compare_window/file_tasks.h"
 #include "compare_window/folder_browser.h"
+#include "compare_window/untracked_marks.h"
 #include "exports/redline_save.h"
 #include "fake_services.h"
 #include "ipc/request.h"
@@ -463,11 +464,16 @@ TEST(VersionCheck, ItsNoticesAndThePairItShows) {
             {Kind::Warning,
              "Lease · v3 Theirs: every change against Lease · v2 Ours is tracked (4 tracked changes). The tracked "
              "changes could not all be matched"},
-            {Kind::Warning,
-             "Lease · v3 Theirs: 1 change against Lease · v2 Ours made without tracking, shown in the panel"},
         }));
     EXPECT_EQ(window.view.original_path, fs::path("/m/a.docx"));
     EXPECT_EQ(window.view.revised_path, fs::path("/m/b.docx"));
+    // The changes made without tracking are told once the pair is shown, in
+    // the comparison's count (here two), not the check's own (one).
+    window.view.review_state.untracked = std::vector<bool>{true, true};
+    notify_untracked_changes(window.view, window.services(), "/m/b.docx");
+    EXPECT_EQ(window.shown.back(), (kit::Notification{Kind::Warning,
+                                                      "Lease · v3 Theirs: 2 changes against Lease · v2 Ours made "
+                                                      "without tracking, marked Untracked in the panel"}));
 }
 
 TEST(Toolbar, ControlsFollowTheWindowsState) {
@@ -555,22 +561,24 @@ TEST(WindowShares, TheDocumentGetsItsShareFirst) {
     for (const Case& c : std::vector<Case>{
              {1600, true, {260, 300, 24, true}},
              {1280, true, {260, 300, 24, false}},
-             // The panel narrows for the document, but never past its whole header.
+             // The panel narrows for the document, down to the narrowest its header fits.
              {1080, true, {220, 220, 24, false}},
-             {1024, true, {212, 220, 24, false}},
-             {1000, true, {212, 220, 12, false}},
+             {1024, true, {180, 220, 24, false}},
+             {1000, true, {180, 220, 24, false}},
+             {960, true, {180, 220, 12, false}},
              // Narrower still: the card column keeps its least width beside the rows.
-             {760, true, {212, 220, 12, false}},
-             {560, true, {212, 220, 12, false}},
+             {760, true, {180, 220, 12, false}},
+             {560, true, {180, 220, 12, false}},
              {760, false, {0, 220, 12, false}},
              {560, false, {0, 220, 12, false}},
              {1600, false, {0, 300, 24, true}},
              {1080, true, {400, 220, 12, false}, 400, true},
              {900, true, {340, 220, 12, false}, 400, true},
-             {700, true, {212, 220, 12, false}, 400, true},
+             {700, true, {180, 220, 12, false}, 400, true},
              {1600, true, {400, 300, 24, true}, 400, true},
-             // A panel dragged narrower than its header keeps its own width.
-             {560, true, {200, 220, 12, false}, 200, true},
+             // A panel dragged to the narrowest keeps it.
+             {560, true, {180, 220, 12, false}, 180, true},
+             {560, true, {180, 220, 12, false}, 200, true},
          })
         EXPECT_EQ(window_shares(c.width, c.panel_width, c.side_panel, c.width_set), c.shares)
             << c.width << " " << c.side_panel << " " << c.panel_width;

@@ -127,7 +127,7 @@ TEST_F(SidePanelWindow, InASmallWindowThePanelGivesWayAndItsButtonsStayWhole) {
     QWidget* panel = small.findChild<QWidget*>("browser");
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->width(), kSidePanelWhole);
-    // Its buttons wrap or cut the caption, never run past the panel's edge.
+    // Its buttons wrap under the caption, never cut it nor run past the panel's edge.
     for (const char* id :
          {"browser-refresh", "browser-up", "browser-choose", "browser-sort-name", "browser-sort-modified"}) {
         auto* button = small.findChild<QWidget*>(id);
@@ -136,6 +136,13 @@ TEST_F(SidePanelWindow, InASmallWindowThePanelGivesWayAndItsButtonsStayWhole) {
         const QRect inside(button->mapTo(panel, QPoint(0, 0)), button->size());
         EXPECT_TRUE(panel->rect().contains(inside)) << id;
     }
+    auto* caption = small.findChild<QLabel*>("browser-caption");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), "Folder");
+    // The sort row keeps its buttons on one line.
+    auto* name = small.findChild<QWidget*>("browser-sort-name");
+    auto* modified = small.findChild<QWidget*>("browser-sort-modified");
+    EXPECT_EQ(name->mapTo(panel, QPoint(0, 0)).y(), modified->mapTo(panel, QPoint(0, 0)).y());
 }
 
 TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSettings) {

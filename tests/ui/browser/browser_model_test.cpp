@@ -133,6 +133,7 @@ TEST_F(BrowserPanelFolder, RowsMarkTheSlotsAndShowTimesOnlyByModified) {
     EXPECT_EQ(model.rows[2].slot, RowSlot::Revised);
     EXPECT_EQ(model.rows[2].badge, "Revised");
     EXPECT_EQ(model.rows[3].badge, "Original");
+    EXPECT_EQ(model.rows[3].tooltip.substr(0, model.rows[3].tooltip.find('\n')), "Lease v2.docx (Original)");
     for (const BrowserRowModel& row : model.rows) {
         EXPECT_EQ(row.modified_text, std::nullopt) << row.name;
         EXPECT_TRUE(row.active);

@@ -59,6 +59,8 @@ BrowserRowModel row_model(const BrowserPanelInput& input, const BrowserEntry& en
     }
     row.chevron = folder;
     row.tooltip = browser_entry_tooltip(entry.name, modified, !folder);
+    // A narrow panel shows the badge by its first letter: the tooltip names it.
+    if (row.badge) row.tooltip.insert(entry.name.size(), fmt::format(" ({})", *row.badge));
     return row;
 }
 

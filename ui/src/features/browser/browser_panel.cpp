@@ -1,6 +1,7 @@
 #include "browser/browser_panel.h"
 
 #include <QEnterEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kRowHeight = 32;
 constexpr int kHandleWidth = 6;
+constexpr int kHeaderSpacing = 2;
 
 QFont pixel_font(const QFont& base, int pixels, bool semibold) {
     QFont font = base;
@@ -159,8 +161,17 @@ void BrowserRow::paintEvent(QPaintEvent*) {
                            kit::render_icon(assets_, "icons/chevron-right.svg", muted, chevron, ratio));
         right -= 8;
     }
+    const QFont name_font = pixel_font(font(), 13, false);
+    const QFontMetrics name_metrics(name_font);
     if (model_.badge) {
-        const QString badge = text(*model_.badge);
+        QString badge = text(*model_.badge);
+        // In a narrow panel the badge shrinks to its first letter before it
+        // cuts the name ("lease-v1.…"), which tells the versions apart.
+        const int full_width = small_metrics.horizontalAdvance(badge) + 12;
+        const int time_width =
+            model_.modified_text ? small_metrics.horizontalAdvance(text(*model_.modified_text)) + 8 : 0;
+        if (name_metrics.horizontalAdvance(text(model_.name)) > right - full_width - 8 - time_width - left)
+            badge = badge.left(1);
         const int badge_width = small_metrics.horizontalAdvance(badge) + 12;
         const QRectF box(right - badge_width, (height() - 18) / 2.0, badge_width, 18);
         painter.setPen(QPen(kit::theme_colour(theme_, "border"), 1));
@@ -179,11 +190,17 @@ void BrowserRow::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(right - time_width, 0, time_width, height()), Qt::AlignVCenter | Qt::AlignLeft, time);
         right -= time_width + 8;
     }
-    const QFont name_font = pixel_font(font(), 13, false);
     painter.setFont(name_font);
     painter.setPen(kit::theme_colour(theme_, "foreground"));
     const int name_width = std::max(0, right - left);
-    const QString name = QFontMetrics(name_font).elidedText(text(model_.name), Qt::ElideRight, name_width);
+    // A name too long loses its extension first, then the middle of its
+    // stem: its end ("… v2") is what tells versions apart. The tooltip has it whole.
+    QString name = text(model_.name);
+    if (name_metrics.horizontalAdvance(name) > name_width) {
+        const qsizetype dot = name.lastIndexOf('.');
+        if (!model_.folder && dot > 0) name.truncate(dot);
+        name = name_metrics.elidedText(name, Qt::ElideMiddle, name_width);
+    }
     painter.drawText(QRect(left, 0, name_width, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
 }
 
@@ -212,21 +229,31 @@ BrowserPanel::BrowserPanel(QWidget* parent, const kit::AssetSource& assets) : QW
     layout->setContentsMargins(12, 12, 8, 8);
     layout->setSpacing(6);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(2);
-    // In the narrowest panel the caption gives way to the buttons.
+    // The caption beside its buttons; in a panel too narrow for both on one
+    // line (a small window's), the buttons go on a line of their own under it.
+    header_ = new QGridLayout();
+    header_->setContentsMargins(0, 0, 0, 0);
+    header_->setHorizontalSpacing(kHeaderSpacing);
+    header_->setVerticalSpacing(4);
     auto* caption = new ElidedLabel(this);
+    caption->setObjectName("browser-caption");
     caption->setFont(pixel_font(font(), 14, true));
     caption_ = caption;
-    header->addWidget(caption_, 1);
+    header_buttons_ = new QWidget(this);
+    auto* strip = new QHBoxLayout(header_buttons_);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(kHeaderSpacing);
     for (const char* id : {"browser-up", "browser-choose", "browser-refresh", "browser-project", "browser-close"}) {
         QPushButton* b = button(id);
+        b->setParent(header_buttons_);
         b->setProperty("kitStyle", "ghost");
         b->setFixedSize(24, 24);
-        header->addWidget(b);
+        strip->addWidget(b);
     }
-    layout->addLayout(header);
+    header_->addWidget(caption_, 0, 0);
+    header_->addWidget(header_buttons_, 0, 1);
+    header_->setColumnStretch(0, 1);
+    layout->addLayout(header_);
 
     auto* name = new ElidedLabel(this);
     name->setObjectName("browser-folder-name");
@@ -312,6 +339,31 @@ QPushButton* BrowserPanel::button(const std::string& id) {
     return b;
 }
 
+void BrowserPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit_header();
+}
+
+void BrowserPanel::fit_header() {
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const int caption = caption_->fontMetrics().horizontalAdvance(text(model_.caption));
+    const bool one_line = caption + kHeaderSpacing + header_buttons_->sizeHint().width() <= room;
+    if (one_line != header_one_line_) {
+        header_one_line_ = one_line;
+        header_->removeWidget(header_buttons_);
+        if (one_line)
+            header_->addWidget(header_buttons_, 0, 1);
+        else
+            header_->addWidget(header_buttons_, 1, 0, 1, 2, Qt::AlignRight);
+    }
+    // "Sort by" gives way before the sort buttons wrap: their tooltips say it.
+    int sort_width = 0;
+    for (const SortButtonModel& sort : model_.sort_row) sort_width += buttons_[sort.id]->sizeHint().width() + 4;
+    const int sort_caption = sort_caption_->fontMetrics().horizontalAdvance(text(model_.sort_caption)) + 4;
+    sort_caption_->setVisible(sort_caption + sort_width <= room);
+}
+
 void BrowserPanel::paint_icons(const kit::Theme& theme) {
     const kit::Rgba colour = theme.colour("foreground");
     const qreal ratio = devicePixelRatioF();
@@ -375,6 +427,7 @@ void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme
     choose->setVisible(model.choose_empty_label.has_value());
     choose->setText(model.choose_empty_label ? text(*model.choose_empty_label) : QString());
     if (icons_changed) paint_icons(theme);
+    fit_header();
 }
 
 SidePanelFrame::SidePanelFrame(QWidget* parent, const kit::AssetSource& assets) : QFrame(parent) {

@@ -15,6 +15,7 @@
 #include "browser/browser_model.h"
 #include "kit/theme.h"
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -67,9 +68,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPushButton* button(const std::string& id);
+    // The header's buttons beside the caption or under it, and "Sort by"
+    // shown, as the panel's width has room for.
+    void fit_header();
     void paint_icons(const kit::Theme& theme);
     // The rows in sight, drawn and placed; the list as tall as all of them.
     void place_rows();
@@ -79,6 +84,9 @@ private:
     bool drawn_ = false;
     std::optional<kit::Rgba> icon_colour_;
     std::map<std::string, QPushButton*> buttons_;
+    QGridLayout* header_ = nullptr;
+    QWidget* header_buttons_ = nullptr;
+    bool header_one_line_ = true;
     QLabel* caption_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* path_ = nullptr;

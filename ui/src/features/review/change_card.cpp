@@ -164,7 +164,8 @@ std::optional<ChangeCardModel> render_change_card(const AppView& view) {
         card.rationale_caption = fmt::format("Rationale for {} · {} {} · shown after them in the PDF report",
                                              group->title, count, count == 1 ? "change" : "changes");
     }
-    card.rationale_placeholder = "Why these changes were made (goes into the PDF report)";
+    // The caption above says where it goes: two lines hold this in the narrowest card.
+    card.rationale_placeholder = "Why these changes were made";
 
     if (std::optional<CardIssues> issues = card_issues(view)) {
         std::vector<CardControl> row;

@@ -9,6 +9,7 @@
 #include "comment_export/export.h"
 #include "compare_case/compare.h"
 #include "compare_job/copied_comments.h"
+#include "compare_job/later_pages.h"
 #include "package/package.h"
 #include "prefs/data_folder.h"
 #include "preview/reader.h"
@@ -26,9 +27,12 @@ namespace {
 
 // A document whose pages Word does not give gets the report's own, so that
 // the window's page layout numbers its pages as the report's list does. A
-// report face that cannot be read leaves the pages as they are.
+// report face that cannot be read leaves the pages as they are. Only the
+// pages a first screen shows are laid out here; the window lays out the rest
+// once it has drawn the comparison (lay_out_remaining_pages).
 void lay_out_pages(PreviewDocument& preview) {
-    if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(preview, std::move(*fonts));
+    if (Result<ReportFonts> fonts = load_builtin_fonts())
+        lay_out_own_pages(preview, std::move(*fonts), kFirstScreenPages);
 }
 
 ChangeCounts counts_of(const RedlineSummary& summary) {

@@ -182,6 +182,7 @@ ApplyOutcome apply_comparison(AppView& view, const Services& services, const Com
     sync_note_input(view);
     sync_rationale_input(view);
     if (view.focus == Focus::Nothing) view.focus = Focus::View;
+    lay_out_pages_later(view, services);
     return ApplyOutcome::Applied;
 }
 

@@ -123,9 +123,11 @@ void version_check_done(AppView& view, const Services& services, const VersionCh
     const VersionCheckFound& found = std::get<VersionCheckFound>(result.outcome);
     const std::string note = found.note ? ". " + *found.note : std::string();
     if (found.untracked > 0) {
-        notify(services, Kind::Warning,
-               fmt::format("{}: {} {} against {} made without tracking, shown in the panel{}", result.checked,
-                           found.untracked, count_word(found.untracked, "change", "changes"), result.against, note));
+        // Told once the comparison of the pair is shown, in that comparison's
+        // count, as the menu's check is: the check's own count takes each
+        // insertion, deletion, move and formatting change apart.
+        view.project_pane.untracked_shown =
+            ProjectPaneState::UntrackedCheckShown{found.original, found.revised, result.checked, result.against, note};
         set_slot_paths(view, services, found.original, found.revised);
         return;
     }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/text.h"
+#include "compare_job/later_pages.h"
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "line_layout/font_choice.h"
@@ -115,6 +116,29 @@ void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocumen
     view.preview = std::move(preview);
     view.current_change.reset();
     rebuild_change_view(view);
+}
+
+void install_laid_out_pages(AppView& view, std::shared_ptr<const PreviewDocument> preview, FullView full) {
+    view.full_view = std::move(full.view);
+    view.has_formatting_changes = full.has_formatting_changes;
+    select_shown_view(view);
+    view.page_setup = std::make_shared<const PageSetup>(
+        page_setup_for(*preview, *view.installed_fonts, view.ui_font_family, view.even_and_odd_headers));
+    view.preview = std::move(preview);
+    rebuild_change_view(view);
+}
+
+void lay_out_pages_later(AppView& view, const Services& services) {
+    if (!view.preview || !view.preview->own_pages_partial || !view.full_view || !services.spawn) return;
+    std::shared_ptr<const PreviewDocument> partial = view.preview;
+    services.spawn([partial, comments = view.full_view->comments]() mutable -> ViewTask {
+        std::optional<LaidOutPages> laid = lay_out_remaining_pages(*partial, std::move(comments));
+        return [partial, laid = std::move(laid)](AppView& view, const Services& services) mutable {
+            if (!laid || view.preview != partial) return;
+            install_laid_out_pages(view, std::move(laid->preview), std::move(laid->full));
+            redraw(services);
+        };
+    });
 }
 
 void select_shown_view(AppView& view) {

@@ -51,6 +51,16 @@ void build_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument>
 // The same with the full view already built from `preview`.
 void install_comparison_view(AppView& view, std::shared_ptr<const PreviewDocument> preview, FullView full);
 
+// The preview of the shown comparison with all its own pages and its views
+// built from it, for the preview whose first pages only were laid out: the
+// current change, the shown rows and the row list's place stay.
+void install_laid_out_pages(AppView& view, std::shared_ptr<const PreviewDocument> preview, FullView full);
+
+// Where the compare job laid out only the first screen's own pages, lays
+// out the rest on a job (at the lowest priority) and installs them, unless
+// another comparison is shown by then.
+void lay_out_pages_later(AppView& view, const Services& services);
+
 // The shown view follows show-formatting; the review's formatting-only and
 // shown-change flags follow the shown view.
 void select_shown_view(AppView& view);

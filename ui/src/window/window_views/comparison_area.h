@@ -94,9 +94,9 @@ void update_page_zoom(AppView& view, std::optional<float> list_width, float wind
 
 // How the window's width is shared out, the document first: the side
 // panel narrows from its width while the main column would get less than
-// 860 px (kMainColumnMinimum for a width the user set), down to the width
-// that keeps its header and sort row whole (a panel dragged narrower keeps
-// its own width); the shares follow the window's width alone, so that nothing moves when the
+// 860 px (kMainColumnMinimum for a width the user set), down to the
+// narrowest width its header and sort row fit (a panel dragged narrower
+// keeps its own width); the shares follow the window's width alone, so that nothing moves when the
 // window's state changes. The card column narrows from 300 down to
 // 220 px while the rows would get less than 560 px. The area's margins
 // shrink in a main column narrower than 800 px, and the two slot rows sit
@@ -111,9 +111,9 @@ struct WindowShares {
 };
 
 inline constexpr int kSidePanelMinimum = 180;
-// The folder pane's header (its caption and five buttons) and its sort row
-// on one line, whole.
-inline constexpr int kSidePanelWhole = 212;
+// The narrowest the folder pane gives way to: its header's buttons go under
+// the caption and its sort row drops "Sort by" there, so both stay whole.
+inline constexpr int kSidePanelWhole = kSidePanelMinimum;
 inline constexpr int kCardColumnWidth = 300;
 inline constexpr int kCardColumnMinimum = 220;
 
