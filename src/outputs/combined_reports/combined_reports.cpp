@@ -160,7 +160,8 @@ Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& re
         comparisons.push_back(std::move(*comparison));
     }
     const bool presentations = comparisons.front().presentation;
-    if (redline_file && presentations) return fail(std::string(kPresentationRedlineRefusal));
+    if (redline_file && presentations)
+        return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
 
     std::vector<std::string> names;
     for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));

@@ -3,19 +3,28 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "base/defaults.h"
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "base/utf8.h"
 #include "comment_carry/carry.h"
 #include "output_guard/output_guard.h"
 #include "package/package.h"
+#include "preview/reader.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "report/fonts.h"
+#include "report/own_pages.h"
 #include "report/several_reports.h"
+#include "review/fingerprint.h"
+#include "review/reference_only.h"
 
 namespace vantorel {
 namespace {
@@ -37,6 +46,28 @@ Result<Comparison> compare_two_files(const ComparisonRequest& request) {
 }
 
 bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline || outputs.pdf; }
+
+// The outputs BesideRevised names: told by the original's kind, since a
+// presentation has no redline whatever its output is called.
+Status name_outputs(ComparisonRequest& request) {
+    if (request.unnamed == UnnamedOutputs::Left) return {};
+    ComparisonOutputs& outputs = request.outputs;
+    auto kind = document_kind_of_file(request.original);
+    if (!kind) return fail(std::move(kind.error()));
+    if (*kind == DocumentKind::Word) {
+        if (!outputs.redline) outputs.redline = default_redline_path(request.revised);
+    } else if (outputs.redline) {
+        const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8(outputs.redline->extension().native()), ".pdf");
+        if (!pdf_name || (outputs.pdf && !same_path_text(*outputs.pdf, *outputs.redline)))
+            return fail(ErrorKind::PresentationOutputNotPdf, std::string(kPresentationRedlineRefusal) + " (`pdf`)");
+        outputs.pdf = std::move(outputs.redline);
+        outputs.redline.reset();
+    } else if (!outputs.pdf) {
+        outputs.pdf = default_report_path(request.revised);
+    }
+    if (!request.earlier.empty() && !outputs.pdf) outputs.pdf = default_report_path(request.revised);
+    return {};
+}
 
 // The refusals of a comparison's outputs in the words its users are told,
 // in the order they are tried: the two outputs as one file, either over the
@@ -68,9 +99,9 @@ std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
 
 }  // namespace
 
-Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
-                                          bool ignore_formatting) {
-    CompareOptions options{author, {}, !ignore_formatting};
+Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
+                                          const std::optional<std::string>& date, bool ignore_formatting) {
+    CompareOptions options{author.value_or(std::string(kDefaultChangeAuthor)), {}, !ignore_formatting};
     if (!date) {
         options.date = now_utc_text();
         return options;
@@ -98,7 +129,8 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
 
 Result<Comparison> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
-    if (!request.earlier.empty() && !outputs.pdf) return fail(std::string(kEarlierVersionsNeedReport));
+    if (!request.earlier.empty() && !outputs.pdf)
+        return fail(ErrorKind::EarlierVersionsNeedReport, std::string(kEarlierVersionsNeedReport));
     // Presentations have no redline whatever its name: told before the
     // redline's name is held against its kind.
     if (outputs.redline) {
@@ -107,7 +139,7 @@ Result<Comparison> run_comparison(const ComparisonRequest& request) {
             return kind && *kind == DocumentKind::PowerPoint;
         };
         if (presentation(request.revised) && (!request.earlier.empty() || presentation(request.original)))
-            return fail(std::string(kPresentationRedlineRefusal));
+            return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
     }
     // Nothing to write is nothing to refuse.
     if (writes_anything(outputs))
@@ -117,6 +149,22 @@ Result<Comparison> run_comparison(const ComparisonRequest& request) {
     if (request.earlier.empty()) return compare_two_files(request);
     return compare_with_earlier_versions(request.revised, request.earlier, outputs.redline.has_value(), request.options,
                                          request.report.word_comments, request.reviews);
+}
+
+Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
+    ComparisonOutcome outcome{request, {}, {}};
+    if (Status named = name_outputs(outcome.request); !named) return fail(std::move(named.error()));
+    auto compared = run_comparison(outcome.request);
+    if (!compared) return fail(std::move(compared.error()));
+    outcome.comparison = std::move(*compared);
+    if (Status written = write_comparison_outputs(outcome.request, outcome.comparison); !written)
+        return fail(std::move(written.error()));
+    // Carried once the outputs are known not to replace an input, since it
+    // writes; a failure to carry the comments does not fail the comparison.
+    if (const std::optional<CommentCarry>& carry = request.carry)
+        outcome.carried =
+            carry_comments_quietly(carry->original, carry->revised, carry->original_folder, carry->revised_folder);
+    return outcome;
 }
 
 Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison) {
@@ -234,6 +282,37 @@ ComparisonRequest project_comparison_request(const Project& project, const Proje
         request.reviews = reviews_dir(project);
     }
     return request;
+}
+
+ViewParts view_parts(const PreviewDocument& view, ViewPartsFor use) {
+    ViewParts parts;
+    if (use != ViewPartsFor::DocumentAlone) {
+        parts.fingerprints = change_fingerprints(view);
+        parts.reference_only_changes = reference_only_changes(view);
+    }
+    if (use != ViewPartsFor::Slides)
+        parts.comment_paragraphs =
+            std::make_shared<const CommentParagraphs>(comment_paragraphs(view, CommentSide::Revised));
+    return parts;
+}
+
+void lay_out_report_pages(PreviewDocument& view) {
+    if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(view, std::move(*fonts));
+}
+
+Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
+    Result<Package> package = open_package(path);
+    if (!package) return fail(std::move(package.error()));
+    Result<PreviewDocument> view = read_preview(*package);
+    if (!view) return fail(std::move(view.error()));
+    DocumentAlone alone;
+    // Word comments that cannot be read are left out without a word.
+    Result<std::vector<WordComment>> comments = read_word_comments(*package);
+    if (comments && !comments->empty())
+        alone.word_comments =
+            place_word_comments(*view, CommentedDocument{*view, {}}, CommentedDocument{*view, *comments});
+    alone.view = std::move(*view);
+    return alone;
 }
 
 std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,

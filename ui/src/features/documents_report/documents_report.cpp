@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/defaults.h"
 #include "combined_reports/combined_reports.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
@@ -73,7 +74,7 @@ void start_documents_report(AppView& view, const Services& services) {
     ExportPlan plan;
     plan.task = FileTask::DocumentsReport;
     plan.folder = project_start_folder(*project);
-    plan.name = suggested_file_name(project->name + "-comparison.pdf");
+    plan.name = suggested_file_name(report_file_name(project->name));
     plan.refusal = kReportOverwriteRefusal;
     for (const VersionPair& pair : inputs.pairs) {
         plan.compared.push_back(pair.original);
