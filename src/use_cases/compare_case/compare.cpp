@@ -32,12 +32,13 @@ namespace {
 // Two files: the pipeline's steps as the request's outputs and marks need them.
 Result<Comparison> compare_two_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
+    const bool shown = request.use == ComparisonUse::Shown;
     const ComparisonSteps steps{
-        .preview = request.keep_view || outputs.pdf.has_value() || request.mark_untracked || request.number_changes,
-        .word_comments = request.keep_view || (outputs.pdf && request.report.word_comments),
+        .preview = shown || outputs.pdf.has_value() || request.mark_untracked || request.number_changes,
+        .word_comments = shown || (outputs.pdf && request.report.word_comments),
         .untracked = request.mark_untracked,
         .redline_file = outputs.redline.has_value(),
-        .lenient = request.keep_view};
+        .lenient = shown};
     auto compared = compare_paths(request.original, request.revised, request.options, steps);
     if (!compared) return fail(std::move(compared.error()));
     if (request.number_changes && compared->kind == DocumentKind::Word && compared->preview)

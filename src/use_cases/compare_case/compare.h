@@ -55,6 +55,18 @@ struct CommentCarry {
     std::filesystem::path revised_folder{};
 };
 
+// What a comparison is made for.
+enum class ComparisonUse : std::uint8_t {
+    // Its outputs (or its counts): the view read back only as they need it.
+    Written,
+    // Shown as the window shows it: the view and both documents' Word
+    // comments kept, and a redline that cannot be read back, or a check for
+    // changes made without tracking that fails, leaves the comparison
+    // without them (the error kept) instead of failing it; the view is then
+    // drawn with its view_parts.
+    Shown,
+};
+
 struct ComparisonRequest {
     std::filesystem::path original{};
     std::filesystem::path revised{};
@@ -80,11 +92,8 @@ struct ComparisonRequest {
     // their names (kRedlineSuffix) keep out of the scans: it writes no project
     // file.
     const Project* project = nullptr;
-    // Two files only, as the window shows them: the view and both
-    // documents' Word comments kept, and a redline that cannot be read back,
-    // or a check for changes made without tracking that fails, leaves the
-    // comparison without them (the error kept) instead of failing it.
-    bool keep_view = false;
+    // What the comparison is for; Shown only for two files.
+    ComparisonUse use = ComparisonUse::Written;
     // compare_documents only: where unnamed outputs go, and the comments
     // carried after the writes.
     UnnamedOutputs unnamed = UnnamedOutputs::Left;

@@ -56,7 +56,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         .revised = request.revised,
         .options = {request.author, request.date, request.track_formatting},
         .mark_untracked = input.untracked_check,
-        .keep_view = true,
+        .use = ComparisonUse::Shown,
     });
     if (!ran) return std::unexpected(ran.error());
     Comparison* compared = &ran->comparison;
