@@ -30,7 +30,7 @@ using namespace vantorel::test_support;
 using Json = nlohmann::ordered_json;
 
 // Every file under the folder with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
+std::map<std::string, std::string> files_under(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         files[entry.path().lexically_relative(root).string()] =
@@ -157,7 +157,7 @@ TEST_F(OverwriteRefusals, EachFrontEndRefusesInItsWords) {
         tool("export_comments", {{"path", v3}, {"output", v3}}, itself),
     };
 
-    const std::map<std::string, std::string> before = snapshot(files_.path);
+    const std::map<std::string, std::string> before = files_under(files_.path);
     for (const Row& row : rows) {
         if (!row.command.empty()) {
             const std::string shown = fmt::format("{}", fmt::join(row.command, " "));
@@ -166,7 +166,7 @@ TEST_F(OverwriteRefusals, EachFrontEndRefusesInItsWords) {
             EXPECT_EQ(ran.status, 1) << shown;
             EXPECT_EQ(ran.err, "error: " + row.refusal + "\n") << shown;
             EXPECT_EQ(read_bytes(streams_.path / "program.out"), "") << shown;
-            EXPECT_EQ(snapshot(files_.path), before) << shown;
+            EXPECT_EQ(files_under(files_.path), before) << shown;
             continue;
         }
         const std::string shown = row.tool + " " + row.arguments.dump();
@@ -174,7 +174,7 @@ TEST_F(OverwriteRefusals, EachFrontEndRefusesInItsWords) {
         EXPECT_EQ(answer["result"]["isError"], true) << shown << "\n" << answer.dump();
         EXPECT_EQ(answer["result"]["content"], Json::array({{{"type", "text"}, {"text", row.refusal}}})) << shown;
         EXPECT_FALSE(answer["result"].contains("structuredContent")) << shown;
-        EXPECT_EQ(snapshot(files_.path), before) << shown;
+        EXPECT_EQ(files_under(files_.path), before) << shown;
     }
 }
 
@@ -183,12 +183,12 @@ TEST_F(OverwriteRefusals, EachFrontEndRefusesInItsWords) {
 TEST_F(OverwriteRefusals, TheServersReportOverAVersionItDoesNotCompareIsRefused) {
     // Version 1 is in no pair of the report (3 answers 2).
     const std::string v1 = version(1).string();
-    const std::map<std::string, std::string> expected = snapshot(files_.path);
+    const std::map<std::string, std::string> expected = files_under(files_.path);
     const Json answer =
         served_call(streams_.path, "export_documents_report", {{"project", matter().string()}, {"pdf", v1}});
     EXPECT_EQ(answer["result"]["isError"], true) << answer.dump();
     EXPECT_EQ(answer["result"]["content"][0]["text"], "write the PDF report to a .pdf file, not " + v1);
-    EXPECT_EQ(snapshot(files_.path), expected);
+    EXPECT_EQ(files_under(files_.path), expected);
 }
 
 }  // namespace

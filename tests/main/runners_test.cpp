@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "main/compare_runner.h"
 #include "main/console.h"
 #include "mcp/tools.h"
 #include "results/untracked.h"
@@ -70,6 +71,24 @@ TEST(Refusals, EachFrontEndWordsTheHintInItsOwnTerms) {
     const OperationError nested(Error("not a zip archive").context("cannot open x.docx"));
     EXPECT_EQ(command_line_error(nested).to_string(), "cannot open x.docx: not a zip archive");
     EXPECT_EQ(tool_error(nested).to_string(), "cannot open x.docx: not a zip archive");
+}
+
+// The command line's hint follows the error's kind, whatever its words and
+// whatever context lies above it.
+TEST(Refusals, TheCompareHintFollowsTheKindNotTheWords) {
+    const std::string need_report(kEarlierVersionsNeedReport);
+    struct Case {
+        Error error;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {Error(need_report, ErrorKind::EarlierVersionsNeedReport), need_report + ": give --pdf"},
+        {Error(need_report), need_report},
+        {Error("reworded", ErrorKind::EarlierVersionsNeedReport).context("outer"), "outer: reworded: give --pdf"},
+        {Error(std::string(kPresentationRedlineRefusal), ErrorKind::PresentationRedline),
+         std::string(kPresentationRedlineRefusal)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compare_error_text(c.error).to_string(), c.shown);
 }
 
 // The revised example carries no tracked changes: all its changes were made

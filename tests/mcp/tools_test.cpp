@@ -253,9 +253,9 @@ TEST(CompareDocuments, MarkedComparisonWithEarlierVersionsKeepsTheSwappedKeyOrde
     const fs::path older = s.save("older.docx", docx(p("One two.")));
     Json a = paths(sent, back);
     a["also_against"] = {older.string()};
-    auto result = also_against_arg(a, true, nullptr);
+    auto result = also_against_arg(a, true, nullptr, std::nullopt);
     ASSERT_TRUE(result) << result.error().to_string();
-    EXPECT_EQ(keys_of(*result),
+    EXPECT_EQ(keys_of(result->json),
               (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves", "sides_uncertain",
                                         "untracked_rows", "total_changes", "changes_truncated", "changes",
                                         "untracked_changes", "format", "untracked_blocks", "untracked_stories",
@@ -263,14 +263,15 @@ TEST(CompareDocuments, MarkedComparisonWithEarlierVersionsKeepsTheSwappedKeyOrde
     // Without earlier versions the marks follow the changes.
     Json single = paths(sent, back);
     single["output"] = (s.dir.path / "marked.docx").string();
-    auto marked = compare_files_tool(single, true, std::nullopt, nullptr);
+    auto marked = compare_files_tool(single, true, std::nullopt, nullptr, std::nullopt);
     ASSERT_TRUE(marked) << marked.error().to_string();
-    EXPECT_EQ(keys_of(*marked), (std::vector<std::string>{
-                                    "format", "insertions", "deletions", "formatting_changes", "moves",
-                                    "untracked_blocks", "untracked_stories", "total_changes", "changes_truncated",
-                                    "changes", "untracked_changes", "untracked_rows", "sides_uncertain", "output"}));
-    EXPECT_GE((*marked)["untracked_changes"].get<int>(), 1);
-    EXPECT_EQ(keys_of((*marked)["changes"][0]), (std::vector<std::string>{"kind", "text", "untracked", "change"}));
+    EXPECT_EQ(
+        keys_of(marked->json),
+        (std::vector<std::string>{"format", "insertions", "deletions", "formatting_changes", "moves",
+                                  "untracked_blocks", "untracked_stories", "total_changes", "changes_truncated",
+                                  "changes", "untracked_changes", "untracked_rows", "sides_uncertain", "output"}));
+    EXPECT_GE(marked->json["untracked_changes"].get<int>(), 1);
+    EXPECT_EQ(keys_of(marked->json["changes"][0]), (std::vector<std::string>{"kind", "text", "untracked", "change"}));
 }
 
 TEST(CompareDocuments, PresentationsGoToAPdfReport) {

@@ -93,5 +93,40 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
     EXPECT_EQ(operation_files(cases[2].request).size(), 2u);
 }
 
+// The one entry names the outputs the request leaves unnamed as it says,
+// writes what it named, and tells its refusals by kind.
+TEST(CompareDocuments, UnnamedOutputsGoWhereTheRequestSays) {
+    test::TempDir dir;
+    const fs::path original = dir.path / "lease v1.docx", revised = dir.path / "lease v2.docx";
+    ASSERT_TRUE(save_package(test::docx(p("One two three.")), original));
+    ASSERT_TRUE(save_package(test::docx(p("One two four.")), revised));
+    struct Case {
+        const char* name;
+        UnnamedOutputs unnamed;
+        std::optional<fs::path> redline;  // as the outcome names it, and written
+    };
+    const Case cases[] = {
+        {"left", UnnamedOutputs::Left, std::nullopt},
+        {"beside the revised file", UnnamedOutputs::BesideRevised, dir.path / "lease v2-redline.docx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComparisonRequest request{.original = original, .revised = revised, .unnamed = c.unnamed};
+        auto outcome = compare_documents(request);
+        ASSERT_TRUE(outcome) << outcome.error().to_string();
+        EXPECT_EQ(outcome->request.outputs.redline, c.redline);
+        EXPECT_FALSE(outcome->request.outputs.pdf);
+        EXPECT_EQ(outcome->comparison.summary.insertions, 1u);
+        if (c.redline) {
+            EXPECT_TRUE(fs::is_regular_file(*c.redline));
+        }
+    }
+    ComparisonRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt, false}}};
+    auto refused = compare_documents(several);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::EarlierVersionsNeedReport);
+    EXPECT_EQ(refused.error().to_string(), kEarlierVersionsNeedReport);
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -51,7 +51,7 @@ TEST(UseCaseRefusals, EachNamesWhatIsMissingAndTheValueItConcerns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.error);
-        EXPECT_EQ(c.error->refusal, c.refusal);
+        EXPECT_EQ(c.error->refusal(), c.refusal);
         EXPECT_EQ(c.error->error.to_string(), c.statement);
         EXPECT_EQ(c.error->subject, c.subject);
     }
@@ -62,7 +62,7 @@ TEST(UseCaseRefusals, AnErrorOfWhatAUseCaseCallsIsNoRefusal) {
     matter.add_version("v1.docx", p("one"));
     auto check = prepare_project_check(matter.project(), ProjectCheckRequest{.received = "v9", .against = "1"});
     ASSERT_FALSE(check);
-    EXPECT_EQ(check.error().refusal, Refusal::None);
+    EXPECT_EQ(check.error().refusal(), Refusal::None);
     EXPECT_TRUE(check.error().subject.empty());
 }
 

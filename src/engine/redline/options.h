@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/defaults.h"
 #include "base/time.h"
 
 namespace vantorel {
@@ -16,7 +17,9 @@ struct CompareOptions {
     bool track_formatting = true;  // record run and paragraph formatting differences
 };
 
-// Author "vantorel", date now_utc_text(), formatting tracked.
-inline CompareOptions default_compare_options() { return CompareOptions{"vantorel", now_utc_text(), true}; }
+// The default author, date now_utc_text(), formatting tracked.
+inline CompareOptions default_compare_options() {
+    return CompareOptions{std::string(kDefaultChangeAuthor), now_utc_text(), true};
+}
 
 }  // namespace vantorel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/defaults.h"
+
 namespace vantorel {
 namespace {
 
@@ -91,8 +93,9 @@ void add_compare_output(CommandSpec& command) {
                  "newer earlier version are marked with it. With `compare`, a file (the original comes first, then "
                  "these in the order given); with `project compare`, a version, named as FROM is (newest first in "
                  "the report)"}));
-    args.push_back(
-        option({.id = "author", .default_value = "vantorel", .help = "Author recorded on the tracked changes"}));
+    args.push_back(option({.id = "author",
+                           .default_value = std::string(kDefaultChangeAuthor),
+                           .help = "Author recorded on the tracked changes"}));
     args.push_back(option({.id = "date",
                            .help = "Timestamp recorded on the tracked changes (YYYY-MM-DDThh:mm:ssZ). Defaults to the "
                                    "current time"}));
@@ -111,8 +114,9 @@ void add_untracked_output(CommandSpec& command) {
                            .help = "Where to write the redline of the changes made without tracking"}));
     args.push_back(
         option({.id = "pdf", .kind = ArgKind::Path, .help = "Where to write those changes as a PDF report"}));
-    args.push_back(option(
-        {.id = "author", .default_value = "vantorel", .help = "Author recorded on the redline's tracked changes"}));
+    args.push_back(option({.id = "author",
+                           .default_value = std::string(kDefaultChangeAuthor),
+                           .help = "Author recorded on the redline's tracked changes"}));
     args.push_back(flag({.id = "ignore_formatting", .help = "Do not report formatting differences"}));
     args.push_back(flag({.id = "json", .help = "Print the result as JSON"}));
 }
@@ -405,8 +409,9 @@ CommandSpec project_report() {
                          .help = "Show only the changed paragraphs, with one paragraph of context around each"}));
     args.push_back(
         flag({.id = "pdf_no_comments", .help = "Leave the Word comments of the documents out of the report"}));
-    args.push_back(
-        option({.id = "author", .default_value = "vantorel", .help = "Author recorded on the tracked changes"}));
+    args.push_back(option({.id = "author",
+                           .default_value = std::string(kDefaultChangeAuthor),
+                           .help = "Author recorded on the tracked changes"}));
     args.push_back(option(
         {.id = "date", .help = "Timestamp of the comparison (YYYY-MM-DDThh:mm:ssZ). Defaults to the current time"}));
     args.push_back(flag(

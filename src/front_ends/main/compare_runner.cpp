@@ -16,22 +16,20 @@ Status apply_compare_output(ComparisonRequest& request, const CompareOutput& out
 }
 
 Error compare_error_text(Error error) {
-    if (error.messages.size() == 1 && error.message() == kEarlierVersionsNeedReport)
-        error.messages.push_back("give --pdf");
+    if (error.kind == ErrorKind::EarlierVersionsNeedReport) error.messages.push_back("give --pdf");
     return error;
 }
 
 Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
-    auto result = run_comparison(request);
-    if (!result) return fail(compare_error_text(std::move(result.error())));
-    if (Status written = write_comparison_outputs(request, *result); !written) return fail(std::move(written.error()));
+    auto outcome = compare_documents(request);
+    if (!outcome) return fail(compare_error_text(std::move(outcome.error())));
     if (output.json) {
-        nlohmann::ordered_json json = comparison_json(request, *result, {});
+        nlohmann::ordered_json json = comparison_json(outcome->request, outcome->comparison, {});
         merge_extra_fields(json, extra_fields);
         print_json(console, json);
     } else {
-        print(console, comparison_text(request, *result));
+        print(console, comparison_text(outcome->request, outcome->comparison));
     }
     return 0;
 }

@@ -24,8 +24,8 @@ Status apply_compare_output(ComparisonRequest& request, const CompareOutput& out
 // versions without a report are told to give --pdf.
 Error compare_error_text(Error error);
 
-// Runs the request, writes its outputs and prints its text, or its JSON
-// with the extra fields merged in. Status 0; a failure is returned
+// Runs the request through compare_documents (which writes its outputs)
+// and prints its text, or its JSON with the extra fields merged in. Status 0; a failure is returned
 // unprinted.
 Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console);

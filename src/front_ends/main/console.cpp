@@ -56,7 +56,7 @@ Status finish_output(Console& console) {
 }
 
 Error command_line_error(OperationError error) {
-    switch (error.refusal) {
+    switch (error.refusal()) {
     case Refusal::OurPartyUnset:
         return Error(error.error.message() +
                      "; set it with `vantorel project set --our-party`, or name the version to check against with "
@@ -70,6 +70,9 @@ Error command_line_error(OperationError error) {
         if (!error.subject.empty()) return Error(fmt::format("{} ({})", error.error.message(), error.subject));
         return std::move(error.error);
     case Refusal::NoSuchComment:
+    case Refusal::EarlierVersionsNeedReport:
+    case Refusal::PresentationRedline:
+    case Refusal::PresentationOutputNotPdf:
     case Refusal::None: break;
     }
     return std::move(error.error);

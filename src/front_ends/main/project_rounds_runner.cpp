@@ -56,29 +56,26 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
     }
     ComparisonRequest request = project_comparison_request(project, versions);
     if (Status applied = apply_compare_output(request, output); !applied) return fail(std::move(applied.error()));
-    auto result = run_comparison(request);
-    if (!result) return fail(compare_error_text(std::move(result.error())));
+    // The original's comments go to the revised version with a comparison of two.
+    const std::filesystem::path reviews = reviews_dir(project);
+    if (output.against.empty())
+        request.carry = CommentCarry{version_path(project, d, versions.original),
+                                     version_path(project, d, versions.revised), reviews, reviews};
+    auto outcome = compare_documents(request);
+    if (!outcome) return fail(compare_error_text(std::move(outcome.error())));
     if (!output.json)
         write_out(console, fmt::format("Comparing {} with {}\n", version_display_name(project, d, versions.original),
                                        version_display_name(project, d, versions.revised)));
-    if (output.against.empty()) {
-        // Carried once the outputs are known not to replace an input, since
-        // it writes; a failure to carry the comments must not stop the
-        // comparison.
-        const std::filesystem::path reviews = reviews_dir(project);
-        const auto carried = carry_comments_quietly(version_path(project, d, versions.original),
-                                                    version_path(project, d, versions.revised), reviews, reviews);
-        if (carried && !output.json && carried->carried > 0)
-            write_out(console, fmt::format("Carried {} comments to {}: {} on text not changed, {} on changed text, "
-                                           "{} on deleted text.\n",
-                                           carried->carried, version_display_name(project, d, versions.revised),
-                                           carried->not_changed, carried->changed, carried->deleted));
-    }
-    if (Status written = write_comparison_outputs(request, *result); !written) return fail(std::move(written.error()));
+    const std::optional<CarryReport>& carried = outcome->carried;
+    if (carried && !output.json && carried->carried > 0)
+        write_out(console, fmt::format("Carried {} comments to {}: {} on text not changed, {} on changed text, "
+                                       "{} on deleted text.\n",
+                                       carried->carried, version_display_name(project, d, versions.revised),
+                                       carried->not_changed, carried->changed, carried->deleted));
     if (output.json)
-        print_json(console, project_comparison_json(project, versions, request, *result, {}));
+        print_json(console, project_comparison_json(project, versions, outcome->request, outcome->comparison, {}));
     else
-        print(console, comparison_text(request, *result));
+        print(console, comparison_text(outcome->request, outcome->comparison));
     return 0;
 }
 

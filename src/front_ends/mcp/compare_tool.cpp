@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "comment_store/listings.h"
 #include "compare_case/compare.h"
 #include "mcp/tools.h"
 #include "package/package.h"
@@ -25,13 +26,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kDefaultMaxChanges = 200;
 
-// The revised file's name without its extension; a name whose only "." is
-// its first character is kept whole.
-std::filesystem::path beside_revised(const std::filesystem::path& revised, std::string_view suffix) {
-    const std::string stem = lossy_utf8(revised.stem().native());
-    return revised.parent_path() / (stem + std::string(suffix));
-}
-
 Result<std::optional<std::filesystem::path>> optional_path_arg(const Json& arguments, std::string_view name) {
     auto text = string_arg(arguments, name);
     if (!text) return fail(std::move(text.error()));
@@ -42,14 +36,6 @@ Result<std::optional<std::filesystem::path>> optional_path_arg(const Json& argum
 }
 
 }  // namespace
-
-std::filesystem::path default_redline_path(const std::filesystem::path& revised) {
-    return beside_revised(revised, "-redline.docx");
-}
-
-std::filesystem::path default_report_path(const std::filesystem::path& revised) {
-    return beside_revised(revised, "-comparison.pdf");
-}
 
 Result<std::size_t> max_changes_arg(const Json& arguments) {
     const auto found = arguments.find("max_changes");
@@ -63,8 +49,9 @@ Result<std::size_t> max_changes_arg(const Json& arguments) {
     return fail("max_changes must be a non-negative integer");
 }
 
-Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
-                                const std::optional<EarlierVersions>& earlier, const Project* project) {
+Result<ToolComparison> compare_files_tool(const Json& arguments, bool mark_untracked,
+                                          const std::optional<EarlierVersions>& earlier, const Project* project,
+                                          const std::optional<CommentCarry>& carry) {
     auto original = path_arg(arguments, "original");
     if (!original) return fail(std::move(original.error()));
     auto revised = path_arg(arguments, "revised");
@@ -77,34 +64,19 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
         return fail(fmt::format("the original document {} does not exist", display_path(*original)));
     if (!is_regular_document(*revised))
         return fail(fmt::format("the revised document {} does not exist", display_path(*revised)));
-    auto kind = document_kind_of_file(*original);
-    if (!kind) return fail(std::move(kind.error()));
-
     auto output = optional_path_arg(arguments, "output");
     if (!output) return fail(std::move(output.error()));
     auto pdf = optional_path_arg(arguments, "pdf");
     if (!pdf) return fail(std::move(pdf.error()));
-    if (*kind == DocumentKind::Word) {
-        if (!*output) *output = default_redline_path(*revised);
-    } else if (*output) {
-        const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8((**output).extension().native()), ".pdf");
-        if (!pdf_name || (*pdf && !same_path_text(**pdf, **output)))
-            return fail(std::string(kPresentationRedlineRefusal) + " (`pdf`)");
-        *pdf = std::move(*output);
-        output->reset();
-    } else if (!*pdf) {
-        *pdf = default_report_path(*revised);
-    }
-    if (earlier && !*pdf) *pdf = default_report_path(*revised);
 
     auto date = string_arg(arguments, "date");
     if (!date) return fail(std::move(date.error()));
     // The date is checked before the other options are read.
-    auto options = comparison_options(std::string(), *date, false);
+    auto options = comparison_options(std::nullopt, *date, false);
     if (!options) return fail(std::move(options.error()));
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));
-    options->author = author->value_or("vantorel");
+    if (*author) options->author = std::move(**author);
     auto ignore_formatting = bool_arg(arguments, "ignore_formatting");
     if (!ignore_formatting) return fail(std::move(ignore_formatting.error()));
     options->track_formatting = !ignore_formatting->value_or(false);
@@ -117,6 +89,7 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
     const ReportOptions report_options{.changes_only = changes_only->value_or(false),
                                        .word_comments = with_comments->value_or(true)};
     ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, mark_untracked};
+    request.unnamed = UnnamedOutputs::BesideRevised;
     // The number issue links and turns take, beside each listed change.
     request.number_changes = !earlier;
     if (earlier) {
@@ -126,13 +99,19 @@ Result<Json> compare_files_tool(const Json& arguments, bool mark_untracked,
         request.reviews = earlier->reviews;
     }
     request.project = project;
-    auto result = run_comparison(request);
-    if (!result) return fail(std::move(result.error()));
-    if (Status written = write_comparison_outputs(request, *result); !written) return fail(std::move(written.error()));
-    return comparison_json(request, *result, {.max_changes = *max_changes});
+    request.carry = carry;
+    auto outcome = compare_documents(request);
+    if (!outcome) return fail(std::move(outcome.error()));
+    return ToolComparison{comparison_json(outcome->request, outcome->comparison, {.max_changes = *max_changes}),
+                          std::move(outcome->carried)};
 }
 
-Result<Json> also_against_arg(const Json& arguments, bool mark_untracked, const Project* project) {
+void add_carried_comments(ToolComparison& compared) {
+    if (compared.carried && compared.json.is_object()) compared.json["comments"] = carry_report_json(*compared.carried);
+}
+
+Result<ToolComparison> also_against_arg(const Json& arguments, bool mark_untracked, const Project* project,
+                                        const std::optional<CommentCarry>& carry) {
     const auto given = arguments.find("also_against");
     std::vector<std::filesystem::path> paths;
     if (given != arguments.end() && !given->is_null()) {
@@ -144,29 +123,33 @@ Result<Json> also_against_arg(const Json& arguments, bool mark_untracked, const 
             paths.push_back(std::move(*path));
         }
     }
-    if (paths.empty()) return compare_files_tool(arguments, mark_untracked, std::nullopt, project);
+    if (paths.empty()) return compare_files_tool(arguments, mark_untracked, std::nullopt, project, carry);
     auto original = path_arg(arguments, "original");
     if (!original) return fail(std::move(original.error()));
     EarlierVersions earlier;
     earlier.versions.push_back({*original, std::nullopt, mark_untracked});
     for (std::filesystem::path& path : paths) earlier.versions.push_back({std::move(path), std::nullopt, false});
-    return compare_files_tool(arguments, false, earlier, project);
+    return compare_files_tool(arguments, false, earlier, project, carry);
 }
 
 Result<Json> tool_compare_documents(const Json& arguments, ToolNotes& notes) {
-    auto result = also_against_arg(arguments, false, nullptr);
-    if (!result) return fail(std::move(result.error()));
+    // The comments go from the original to the revised file when both have
+    // a folder for them; the lookup's warnings are told only with a result.
+    std::optional<CommentCarry> carry;
+    std::vector<std::string> warnings;
     auto original = path_arg(arguments, "original");
     auto revised = path_arg(arguments, "revised");
     if (original && revised) {
-        std::vector<std::string> warnings;
-        const std::optional<std::filesystem::path> original_folder = reviews_folder_of(*original, &warnings);
-        const std::optional<std::filesystem::path> revised_folder = reviews_folder_of(*revised, &warnings);
-        for (std::string& warning : warnings) notes.push_back(std::move(warning));
+        std::optional<std::filesystem::path> original_folder = reviews_folder_of(*original, &warnings);
+        std::optional<std::filesystem::path> revised_folder = reviews_folder_of(*revised, &warnings);
         if (original_folder && revised_folder)
-            add_carried_comments(*result, *original, *revised, *original_folder, *revised_folder);
+            carry = CommentCarry{*original, *revised, std::move(*original_folder), std::move(*revised_folder)};
     }
-    return result;
+    auto result = also_against_arg(arguments, false, nullptr, carry);
+    if (!result) return fail(std::move(result.error()));
+    for (std::string& warning : warnings) notes.push_back(std::move(warning));
+    add_carried_comments(*result);
+    return std::move(result->json);
 }
 
 }  // namespace vantorel

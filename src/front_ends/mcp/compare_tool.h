@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "combined_reports/combined_reports.h"
+#include "compare_case/compare.h"
 #include "project/project.h"
 
 namespace vantorel {
@@ -26,29 +27,36 @@ struct EarlierVersions {
     std::optional<std::filesystem::path> reviews;
 };
 
+// A comparison's result as a tool shows it, and what carrying the comments
+// did, which the tool adds last as "comments" (add_carried_comments).
+struct ToolComparison {
+    nlohmann::ordered_json json;
+    std::optional<CarryReport> carried;
+};
+
+void add_carried_comments(ToolComparison& compared);
+
 // Reads "also_against": without paths it runs the core with `mark_untracked`
-// (and the project, as compare_files_tool takes it);
+// (and the project and the comments to carry, as compare_files_tool takes them);
 // with them, the original first and then those paths, the flag travelling in
 // the original's entry. Errors: "also_against holds paths", "also_against
 // must be an array of paths", and those of the core.
-Result<nlohmann::ordered_json> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked,
-                                                const Project* project);
+Result<ToolComparison> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked,
+                                        const Project* project, const std::optional<CommentCarry>& carry);
 
 // The comparison's arguments read and refused in order (the documents, the
-// outputs, the date, then the other options) into the request, the
-// comparison run and written, and its result shown. `mark_untracked` counts
+// outputs, the date, then the other options) into the request, whose
+// unnamed outputs go beside the revised file; compare_documents runs it
+// (writing it and carrying the comments when `carry` is given) and its
+// result is shown. `mark_untracked` counts
 // only without earlier versions; `project`, when given, is the project whose
 // versions are compared (held by the caller).
-Result<nlohmann::ordered_json> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
-                                                  const std::optional<EarlierVersions>& earlier,
-                                                  const Project* project);
+Result<ToolComparison> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
+                                          const std::optional<EarlierVersions>& earlier, const Project* project,
+                                          const std::optional<CommentCarry>& carry);
 
 // "max_changes": 200 when not given, else a non-negative integer. Error:
 // "max_changes must be a non-negative integer".
 Result<std::size_t> max_changes_arg(const nlohmann::ordered_json& arguments);
-
-// "{stem}-redline.docx" and "{stem}-comparison.pdf" beside the revised file.
-std::filesystem::path default_redline_path(const std::filesystem::path& revised);
-std::filesystem::path default_report_path(const std::filesystem::path& revised);
 
 }  // namespace vantorel

@@ -185,7 +185,7 @@ Result<std::filesystem::path> expand_home(std::string_view text) {
 }
 
 Error tool_error(OperationError error) {
-    switch (error.refusal) {
+    switch (error.refusal()) {
     case Refusal::OurPartyUnset:
         return Error(error.error.message() + ": call set_our_party, or name the version to check against in `against`");
     case Refusal::NoSuchComment: return Error(error.error.message() + "; list_comments gives their numbers");
@@ -193,6 +193,9 @@ Error tool_error(OperationError error) {
     case Refusal::NoCommentsFolder:
     case Refusal::ClosedWithoutStatuses:
     case Refusal::ClosedNotAStatus:
+    case Refusal::EarlierVersionsNeedReport:
+    case Refusal::PresentationRedline:
+    case Refusal::PresentationOutputNotPdf:
     case Refusal::None: break;
     }
     return std::move(error.error);
@@ -201,12 +204,6 @@ Error tool_error(OperationError error) {
 bool is_regular_document(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-void add_carried_comments(Json& result, const std::filesystem::path& original, const std::filesystem::path& revised,
-                          const std::filesystem::path& original_folder, const std::filesystem::path& revised_folder) {
-    const auto carried = carry_comments_quietly(original, revised, original_folder, revised_folder);
-    if (carried && result.is_object()) result["comments"] = carry_report_json(*carried);
 }
 
 }  // namespace vantorel

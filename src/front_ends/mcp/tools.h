@@ -71,13 +71,6 @@ Result<std::filesystem::path> expand_home(std::string_view text);
 // block the server, which answers one request at a time.
 bool is_regular_document(const std::filesystem::path& path);
 
-// Adds "comments" (what carrying the original's open text comments onto the
-// revised Word document did) to a comparison's result; nothing to carry, a
-// presentation and every failure leave the result as it is.
-void add_carried_comments(nlohmann::ordered_json& result, const std::filesystem::path& original,
-                          const std::filesystem::path& revised, const std::filesystem::path& original_folder,
-                          const std::filesystem::path& revised_folder);
-
 // The `project` argument, a project file or its matter folder, loaded; files
 // saved into the documents' folders since its last write are recorded and
 // the issues carried over to them. Error: "project is required: the path of

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/defaults.h"
 #include "base/file.h"
 #include "base/text.h"
 #include "base/time.h"
@@ -62,30 +63,33 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
 
     auto also_from = also_from_arg(arguments);
     if (!also_from) return fail(std::move(also_from.error()));
-    Result<Json> result;
+    const std::filesystem::path reviews = reviews_dir(*project);
+    const CommentCarry carry{version_path(*project, d, versions.original), version_path(*project, d, versions.revised),
+                             reviews, reviews};
+    Result<ToolComparison> result;
     if (also_from->empty()) {
-        result = also_against_arg(derived, request.mark_untracked, &*project);
+        result = also_against_arg(derived, request.mark_untracked, &*project, carry);
     } else {
         auto earlier = earlier_project_versions(*project, d, versions.original, versions.revised, *also_from);
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
         derived["original"] = display_path(version_path(*project, d, versions.earlier.front()));
         const ComparisonRequest several = project_comparison_request(*project, versions);
-        result = compare_files_tool(
-            derived, false, EarlierVersions{several.earlier, several.earlier_numbers, several.reviews}, &*project);
+        result = compare_files_tool(derived, false,
+                                    EarlierVersions{several.earlier, several.earlier_numbers, several.reviews},
+                                    &*project, carry);
     }
     if (!result) return fail(std::move(result.error()));
+    Json& json = result->json;
 
     const std::size_t shown = versions.earlier.empty() ? versions.original : versions.earlier.front();
-    (*result)["document"] = project->documents.at(d).name;
-    (*result)["original_version"] = shown + 1;
-    (*result)["original_title"] = version_display_name(*project, d, shown);
-    (*result)["revised_version"] = versions.revised + 1;
-    (*result)["revised_title"] = version_display_name(*project, d, versions.revised);
-    const std::filesystem::path reviews = reviews_dir(*project);
-    add_carried_comments(*result, version_path(*project, d, versions.original),
-                         version_path(*project, d, versions.revised), reviews, reviews);
-    return result;
+    json["document"] = project->documents.at(d).name;
+    json["original_version"] = shown + 1;
+    json["original_title"] = version_display_name(*project, d, shown);
+    json["revised_version"] = versions.revised + 1;
+    json["revised_title"] = version_display_name(*project, d, versions.revised);
+    add_carried_comments(*result);
+    return std::move(json);
 }
 
 Result<Json> tool_check_untracked_changes(const Json& arguments, ToolNotes& notes) {
@@ -129,7 +133,7 @@ std::filesystem::path default_documents_report_path(const Project& project) {
     // project file's own name is, so that "/" or ".." cannot lead the report
     // out of the matter folder.
     const std::string name = safe_file_name(trim_whitespace(project.name), "Project");
-    return project_folder(project) / (name + "-comparison.pdf");
+    return project_folder(project) / report_file_name(name);
 }
 
 Result<Json> tool_export_documents_report(const Json& arguments, ToolNotes& notes) {
@@ -180,7 +184,8 @@ Result<Json> tool_export_documents_report(const Json& arguments, ToolNotes& note
     if (!changes_only) return fail(std::move(changes_only.error()));
     auto with_comments = bool_arg(arguments, "pdf_comments");
     if (!with_comments) return fail(std::move(with_comments.error()));
-    request.options = CompareOptions{author->value_or("vantorel"), now_utc_text(), !ignore_formatting->value_or(false)};
+    request.options = CompareOptions{author->value_or(std::string(kDefaultChangeAuthor)), now_utc_text(),
+                                     !ignore_formatting->value_or(false)};
     request.report =
         ReportOptions{.changes_only = changes_only->value_or(false), .word_comments = with_comments->value_or(true)};
     auto summaries = run_documents_report(*project, request);

@@ -91,7 +91,7 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
         compared.kind = *kind;
     }
     if (compared.kind == DocumentKind::PowerPoint) {
-        if (steps.redline_file) return fail(std::string(kPresentationRedlineRefusal));
+        if (steps.redline_file) return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
         auto slides = compare_presentations(original, revised, options);
         if (!slides) return fail(std::move(slides.error()));
         compared.summary = std::move(slides->summary);

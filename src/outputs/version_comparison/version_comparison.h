@@ -28,7 +28,7 @@ struct VersionComparison {
 };
 
 // Compares version `from` with version `to` of the document (author
-// "vantorel", now, formatting tracked) and finds its stored review. Errors:
+// the default author, now, formatting tracked) and finds its stored review. Errors:
 // "could not open {path}" above the package error, those of telling the
 // kinds apart, of the comparison and of reading the redline back.
 Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,

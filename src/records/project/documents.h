@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/defaults.h"
 #include "base/file.h"
 #include "base/result.h"
 #include "project/project.h"
@@ -20,7 +21,7 @@
 namespace vantorel {
 
 // The stem of the files the program writes itself, which scans leave out.
-inline constexpr std::string_view output_suffix = "-redline";
+inline constexpr std::string_view output_suffix = kRedlineSuffix;
 
 // What scans of document folders found; each scan appends.
 struct FolderChanges {

@@ -1,7 +1,11 @@
 #pragma once
 // Failures travel as values: an Error holds the chain of context messages,
-// outermost first ("cannot open x.docx" -> "not a zip archive" -> cause).
+// outermost first ("cannot open x.docx" -> "not a zip archive" -> cause),
+// and the kind of failure, which a front end reads to word a hint in its own
+// terms (a flag on the command line, an argument over MCP) rather than
+// reading the messages.
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -10,12 +14,31 @@
 
 namespace vantorel {
 
+// The failures a caller answers by giving one more input or another one;
+// every other error is None, told as it is.
+enum class ErrorKind : std::uint8_t {
+    None,
+    EarlierVersionsNeedReport,  // several earlier versions compared without a PDF report
+    PresentationRedline,        // a redline file asked of two presentations
+    PresentationOutputNotPdf,   // a presentation's one output named other than as its PDF report
+    OurPartyUnset,              // the version sent could not be found: no party of ours, and none named
+    NoCommentsFolder,           // no folder for the comments was given, and none was found
+    ClosedWithoutStatuses,      // closing statuses were named without the statuses
+    ClosedNotAStatus,           // a status marked as closing is not one of the statuses
+    NoSuchComment,              // there is no comment of that number
+    NothingToCompare,           // no document has two versions
+};
+
 struct Error {
     // messages[0] is the outermost context; the last entry is the root cause.
     std::vector<std::string> messages;
+    // Kept through every context added above it.
+    ErrorKind kind = ErrorKind::None;
 
     Error() = default;
-    explicit Error(std::string message) { messages.push_back(std::move(message)); }
+    explicit Error(std::string message, ErrorKind of = ErrorKind::None) : kind(of) {
+        messages.push_back(std::move(message));
+    }
 
     // The outermost message.
     const std::string& message() const { return messages.front(); }
@@ -51,6 +74,10 @@ using Status = Result<void>;
 inline std::unexpected<Error> fail(std::string message) { return std::unexpected<Error>(Error(std::move(message))); }
 
 inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(std::move(error)); }
+
+inline std::unexpected<Error> fail(ErrorKind kind, std::string message) {
+    return std::unexpected<Error>(Error(std::move(message), kind));
+}
 
 // Wraps the error of a failed result in an outer context message.
 template <typename T>

@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "base/defaults.h"
 #include "base/file.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "base/utf8.h"
 #include "comment_carry/carry.h"
 #include "comment_store/store.h"
 #include "output_guard/output_guard.h"
 #include "package/package.h"
+#include "preview/reader.h"
 #include "project/storage.h"
 #include "project/versions.h"
+#include "report/fonts.h"
+#include "report/own_pages.h"
 #include "report/several_reports.h"
+#include "review/fingerprint.h"
+#include "review/reference_only.h"
 
 namespace vantorel {
 namespace {
@@ -24,12 +33,13 @@ namespace {
 // Two files: the pipeline's steps as the request's outputs and marks need them.
 Result<Comparison> compare_two_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
+    const bool shown = request.use == ComparisonUse::Shown;
     const ComparisonSteps steps{
-        .preview = request.keep_view || outputs.pdf.has_value() || request.mark_untracked || request.number_changes,
-        .word_comments = request.keep_view || (outputs.pdf && request.report.word_comments),
+        .preview = shown || outputs.pdf.has_value() || request.mark_untracked || request.number_changes,
+        .word_comments = shown || (outputs.pdf && request.report.word_comments),
         .untracked = request.mark_untracked,
         .redline_file = outputs.redline.has_value(),
-        .lenient = request.keep_view};
+        .lenient = shown};
     auto compared = compare_paths(request.original, request.revised, request.options, steps);
     if (!compared) return fail(std::move(compared.error()));
     if (request.number_changes && compared->kind == DocumentKind::Word && compared->preview)
@@ -38,6 +48,28 @@ Result<Comparison> compare_two_files(const ComparisonRequest& request) {
 }
 
 bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline || outputs.pdf; }
+
+// The outputs BesideRevised names: told by the original's kind, since a
+// presentation has no redline whatever its output is called.
+Status name_outputs(ComparisonRequest& request) {
+    if (request.unnamed == UnnamedOutputs::Left) return {};
+    ComparisonOutputs& outputs = request.outputs;
+    auto kind = document_kind_of_file(request.original);
+    if (!kind) return fail(std::move(kind.error()));
+    if (*kind == DocumentKind::Word) {
+        if (!outputs.redline) outputs.redline = default_redline_path(request.revised);
+    } else if (outputs.redline) {
+        const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8(outputs.redline->extension().native()), ".pdf");
+        if (!pdf_name || (outputs.pdf && !same_path_text(*outputs.pdf, *outputs.redline)))
+            return fail(ErrorKind::PresentationOutputNotPdf, std::string(kPresentationRedlineRefusal) + " (`pdf`)");
+        outputs.pdf = std::move(outputs.redline);
+        outputs.redline.reset();
+    } else if (!outputs.pdf) {
+        outputs.pdf = default_report_path(request.revised);
+    }
+    if (!request.earlier.empty() && !outputs.pdf) outputs.pdf = default_report_path(request.revised);
+    return {};
+}
 
 // The refusals of a comparison's outputs in the words its users are told,
 // in the order they are tried: the two outputs as one file, either over the
@@ -69,9 +101,9 @@ std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
 
 }  // namespace
 
-Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
-                                          bool ignore_formatting) {
-    CompareOptions options{author, {}, !ignore_formatting};
+Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
+                                          const std::optional<std::string>& date, bool ignore_formatting) {
+    CompareOptions options{author.value_or(std::string(kDefaultChangeAuthor)), {}, !ignore_formatting};
     if (!date) {
         options.date = now_utc_text();
         return options;
@@ -99,7 +131,8 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
 
 Result<Comparison> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
-    if (!request.earlier.empty() && !outputs.pdf) return fail(std::string(kEarlierVersionsNeedReport));
+    if (!request.earlier.empty() && !outputs.pdf)
+        return fail(ErrorKind::EarlierVersionsNeedReport, std::string(kEarlierVersionsNeedReport));
     // Presentations have no redline whatever its name: told before the
     // redline's name is held against its kind.
     if (outputs.redline) {
@@ -108,7 +141,7 @@ Result<Comparison> run_comparison(const ComparisonRequest& request) {
             return kind && *kind == DocumentKind::PowerPoint;
         };
         if (presentation(request.revised) && (!request.earlier.empty() || presentation(request.original)))
-            return fail(std::string(kPresentationRedlineRefusal));
+            return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
     }
     // Nothing to write is nothing to refuse.
     if (writes_anything(outputs))
@@ -118,6 +151,22 @@ Result<Comparison> run_comparison(const ComparisonRequest& request) {
     if (request.earlier.empty()) return compare_two_files(request);
     return compare_with_earlier_versions(request.revised, request.earlier, outputs.redline.has_value(), request.options,
                                          request.report.word_comments, request.reviews);
+}
+
+Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
+    ComparisonOutcome outcome{request, {}, {}};
+    if (Status named = name_outputs(outcome.request); !named) return fail(std::move(named.error()));
+    auto compared = run_comparison(outcome.request);
+    if (!compared) return fail(std::move(compared.error()));
+    outcome.comparison = std::move(*compared);
+    if (Status written = write_comparison_outputs(outcome.request, outcome.comparison); !written)
+        return fail(std::move(written.error()));
+    // Carried once the outputs are known not to replace an input, since it
+    // writes; a failure to carry the comments does not fail the comparison.
+    if (const std::optional<CommentCarry>& carry = request.carry)
+        outcome.carried =
+            carry_comments_quietly(carry->original, carry->revised, carry->original_folder, carry->revised_folder);
+    return outcome;
 }
 
 Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison) {
@@ -278,6 +327,37 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
     return std::optional<CarryReport>(report);
 }
 
+ViewParts view_parts(const PreviewDocument& view, ViewPartsFor use) {
+    ViewParts parts;
+    if (use != ViewPartsFor::DocumentAlone) {
+        parts.fingerprints = change_fingerprints(view);
+        parts.reference_only_changes = reference_only_changes(view);
+    }
+    if (use != ViewPartsFor::Slides)
+        parts.comment_paragraphs =
+            std::make_shared<const CommentParagraphs>(comment_paragraphs(view, CommentSide::Revised));
+    return parts;
+}
+
+void lay_out_report_pages(PreviewDocument& view, std::uint32_t first_pages) {
+    if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(view, std::move(*fonts), first_pages);
+}
+
+Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
+    Result<Package> package = open_package(path);
+    if (!package) return fail(std::move(package.error()));
+    Result<PreviewDocument> view = read_preview(*package);
+    if (!view) return fail(std::move(view.error()));
+    DocumentAlone alone;
+    // Word comments that cannot be read are left out without a word.
+    Result<std::vector<WordComment>> comments = read_word_comments(*package);
+    if (comments && !comments->empty())
+        alone.word_comments =
+            place_word_comments(*view, CommentedDocument{*view, {}}, CommentedDocument{*view, *comments});
+    alone.view = std::move(*view);
+    return alone;
+}
+
 std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
@@ -347,7 +427,8 @@ Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& re
         comparisons.push_back(std::move(*comparison));
     }
     const bool presentations = comparisons.front().presentation;
-    if (redline_file && presentations) return fail(std::string(kPresentationRedlineRefusal));
+    if (redline_file && presentations)
+        return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
 
     std::vector<std::string> names;
     for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));

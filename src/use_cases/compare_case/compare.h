@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,12 @@
 
 #include "base/result.h"
 #include "combined_reports/combined_reports.h"
+#include "comment_carry/carry.h"
+#include "comment_store/anchoring.h"
 #include "comment_store/listings.h"
+#include "comments/word_comments.h"
 #include "pipeline/pipeline.h"
+#include "preview/model.h"
 #include "project/project.h"
 #include "redline/options.h"
 #include "redline/state.h"
@@ -27,6 +32,40 @@
 #include "untracked/marks.h"
 
 namespace vantorel {
+
+// Where the outputs a request does not name go.
+enum class UnnamedOutputs : std::uint8_t {
+    // Nowhere: only the named outputs are written (the command line, which
+    // requires one).
+    Left,
+    // Beside the revised document: a Word comparison's redline, a
+    // presentation's PDF report, and the report of several comparisons; a
+    // presentation's one named output is taken as its PDF report (the MCP
+    // tools, whose caller may name none).
+    BesideRevised,
+};
+
+// The original's open text comments carried to the revised document once
+// the comparison is written: the two documents (the original may be another
+// version than the one compared) and the folders of their comment files.
+struct CommentCarry {
+    std::filesystem::path original{};
+    std::filesystem::path revised{};
+    std::filesystem::path original_folder{};
+    std::filesystem::path revised_folder{};
+};
+
+// What a comparison is made for.
+enum class ComparisonUse : std::uint8_t {
+    // Its outputs (or its counts): the view read back only as they need it.
+    Written,
+    // Shown as the window shows it: the view and both documents' Word
+    // comments kept, and a redline that cannot be read back, or a check for
+    // changes made without tracking that fails, leaves the comparison
+    // without them (the error kept) instead of failing it; the view is then
+    // drawn with its view_parts.
+    Shown,
+};
 
 struct ComparisonRequest {
     std::filesystem::path original{};
@@ -50,14 +89,24 @@ struct ComparisonRequest {
     // The project whose versions are compared, held by the caller: no output
     // may replace one of its versions, and the outputs are kept out of its
     // documents' scans. None for a plain comparison, whose outputs only
-    // their names ("-redline") keep out of the scans: it writes no project
+    // their names (kRedlineSuffix) keep out of the scans: it writes no project
     // file.
     const Project* project = nullptr;
-    // Two files only, as the window shows them: the view and both
-    // documents' Word comments kept, and a redline that cannot be read back,
-    // or a check for changes made without tracking that fails, leaves the
-    // comparison without them (the error kept) instead of failing it.
-    bool keep_view = false;
+    // What the comparison is for; Shown only for two files.
+    ComparisonUse use = ComparisonUse::Written;
+    // compare_documents only: where unnamed outputs go, and the comments
+    // carried after the writes.
+    UnnamedOutputs unnamed = UnnamedOutputs::Left;
+    std::optional<CommentCarry> carry{};
+};
+
+// What compare_documents did: the request as it ran (its outputs named),
+// the comparison, and what carrying the comments did (none when not asked,
+// when there was nothing to carry or it failed).
+struct ComparisonOutcome {
+    ComparisonRequest request{};
+    Comparison comparison{};
+    std::optional<CarryReport> carried{};
 };
 
 // The refusal of several earlier versions without a PDF report; the front
@@ -65,11 +114,20 @@ struct ComparisonRequest {
 inline constexpr std::string_view kEarlierVersionsNeedReport =
     "comparing with several earlier versions writes a PDF report";
 
-// Author unchanged, the date given (checked) or now, formatting tracked
-// unless ignored. Error: "date {quoted} is not of the form
-// YYYY-MM-DDThh:mm:ssZ" above the parser's message.
-Result<CompareOptions> comparison_options(const std::string& author, const std::optional<std::string>& date,
-                                          bool ignore_formatting);
+// The author given or kDefaultChangeAuthor, the date given (checked) or now,
+// formatting tracked unless ignored. Error: "date {quoted} is not of the
+// form YYYY-MM-DDThh:mm:ssZ" above the parser's message.
+Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
+                                          const std::optional<std::string>& date, bool ignore_formatting);
+
+// The one entry of a comparison that writes: the outputs the request leaves
+// unnamed named as it says, the comparison run (its outputs refused first
+// when they would replace an input or a version), its outputs written and
+// the comments carried. Errors: "{presentation refusal} (`pdf`)" of kind
+// PresentationOutputNotPdf (the tools' wording; only for BesideRevised),
+// those of telling the original's kind, then those of run_comparison and
+// write_comparison_outputs.
+Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request);
 
 // The files of each comparison the request makes: the two documents, or
 // each earlier version with the revised one; the redline and the report.
@@ -91,6 +149,44 @@ Result<Comparison> run_comparison(const ComparisonRequest& request);
 // its outputs kept out of its documents' scans before. Errors: those of the
 // report, "cannot write {redline}", "writing {pdf}".
 Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison);
+
+// What a view of a comparison (or of a document alone) is drawn with beside
+// the view itself: each numbered change's review fingerprint, the changes
+// that touch only references, and, asked for where text comments can
+// anchor, the paragraphs of the revised document they anchor in.
+struct ViewParts {
+    std::vector<std::string> fingerprints{};
+    std::vector<std::size_t> reference_only_changes{};
+    std::shared_ptr<const CommentParagraphs> comment_paragraphs{};
+};
+
+// Which of the view parts are asked for.
+enum class ViewPartsFor : std::uint8_t {
+    Slides,        // a presentation comparison: no text comments anchor
+    WordDocument,  // a Word comparison: the comment paragraphs too
+    DocumentAlone  // a Word document reviewed alone: its comment paragraphs only
+};
+
+// The parts the view needs, from the view alone (only read: the caller may
+// read it at the same time).
+ViewParts view_parts(const PreviewDocument& view, ViewPartsFor use);
+
+// A document whose pages Word does not give gets the report's own, so that
+// a page layout numbers its pages as the report's list does. A report face
+// that cannot be read leaves the pages as they are. With first_pages, only
+// the pages a first screen shows are laid out and the rest wait, marked
+// partial, for a later whole layout.
+void lay_out_report_pages(PreviewDocument& view, std::uint32_t first_pages = 0);
+
+// One document opened and read as it is reviewed alone: its view and its
+// Word comments placed on it (comments that cannot be read are left out).
+struct DocumentAlone {
+    PreviewDocument view{};
+    std::vector<PlacedComment> word_comments{};
+};
+
+// Errors: those of opening the package and reading its view.
+Result<DocumentAlone> open_document_alone(const std::filesystem::path& path);
 
 // One earlier version of a report that leads with a comparison already
 // made, with the folder whose stored review its comparison shows.

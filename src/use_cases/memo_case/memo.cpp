@@ -26,4 +26,12 @@ Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& sour
     return export_key_changes_memo(project, source.comparison, source.issues, status, request.output);
 }
 
+KeyChangesMemo compose_shown_memo(const MemoContext& context, const std::optional<MemoIssues>& issues) {
+    return compose_memo(context, issues);
+}
+
+Status write_shown_memo(const KeyChangesMemo& memo, const std::filesystem::path& output) {
+    return write_key_changes_memo(memo, output);
+}
+
 }  // namespace vantorel

@@ -34,4 +34,13 @@ struct MemoRequest {
 
 Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request);
 
+// The memo of a comparison already made and shown (the window's open one),
+// composed from its view and review and, for versions of a project, the
+// issues linked to them: nothing is compared again.
+KeyChangesMemo compose_shown_memo(const MemoContext& context, const std::optional<MemoIssues>& issues);
+
+// Such a memo written as a PDF or a Word document, by the output's
+// extension; the output is the caller's to guard. Errors: those of writing.
+Status write_shown_memo(const KeyChangesMemo& memo, const std::filesystem::path& output);
+
 }  // namespace vantorel

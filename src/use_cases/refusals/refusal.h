@@ -4,7 +4,6 @@
 // the hint in its own names for the inputs (a flag on the command line, an
 // argument over MCP). Every other failure is an Error told as it is.
 
-#include <cstdint>
 #include <expected>
 #include <string>
 #include <utility>
@@ -13,25 +12,22 @@
 
 namespace vantorel {
 
-enum class Refusal : std::uint8_t {
-    None,
-    OurPartyUnset,          // the version sent could not be found: no party of ours, and none named
-    NoCommentsFolder,       // no folder for the comments was given, and none was found
-    ClosedWithoutStatuses,  // closing statuses were named without the statuses
-    ClosedNotAStatus,       // `subject` (quoted) is marked as closing but is not one of the statuses
-    NoSuchComment,          // there is no comment `subject`
-    NothingToCompare,       // no document has two versions; `subject`: why each was left out
-};
+// The refusals are kinds of error, which the error itself carries.
+using Refusal = ErrorKind;
 
+// An error and the value it concerns, when the front end's hint names it.
 struct OperationError {
     Error error;
-    Refusal refusal = Refusal::None;
     std::string subject{};
 
     // An error that is no refusal converts, so that a use case passes on
     // the errors of what it calls unchanged.
     OperationError(Error plain, Refusal kind = Refusal::None, std::string value = {})  // NOLINT: implicit on purpose
-        : error(std::move(plain)), refusal(kind), subject(std::move(value)) {}
+        : error(std::move(plain)), subject(std::move(value)) {
+        if (kind != Refusal::None) error.kind = kind;
+    }
+
+    Refusal refusal() const { return error.kind; }
 };
 
 template <typename T>

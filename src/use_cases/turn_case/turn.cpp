@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/defaults.h"
 #include "base/time.h"
 #include "issues/operations.h"
 #include "output_guard/output_guard.h"
@@ -72,7 +73,7 @@ Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
         if (!guarded) return fail(std::move(guarded.error()));
         kept = std::move(*guarded);
     }
-    const CompareOptions options{"vantorel", now_utc_text(), request.track_formatting};
+    const CompareOptions options{std::string(kDefaultChangeAuthor), now_utc_text(), request.track_formatting};
     auto turn = compare_for_turn(request.sent, request.received, options);
     if (!turn) return fail(std::move(turn.error()));
     auto declined = resolve_turn_decisions(*turn, nullptr, request.choices);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/defaults.h"
 #include "base/result.h"
 #include "issues/issues_file.h"
 #include "output_guard/output_guard.h"
@@ -74,7 +75,7 @@ struct ProjectCheckRequest {
     std::string received{"latest"};        // the version checked, by name
     std::optional<std::string> against{};  // the version sent, by name; none: the last from our party before
     ComparisonOutputs outputs{};
-    std::string author{"vantorel"};
+    std::string author{kDefaultChangeAuthor};
     bool track_formatting = true;
     bool drifted_issues = false;  // the issues file read for the document's issues whose clause changed
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/defaults.h"
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,14 @@ protected:
     WindowViewSettings window_;
     bool window_open_ = true;
 };
+
+// The redline's ending is the one the core names its outputs with, in the
+// settings record and as the page's default alike.
+TEST_F(PreferencesPage, TheRedlineEndingDefaultsToTheCoresSuffix) {
+    EXPECT_EQ(default_prefs().redline_suffix, kRedlineSuffix);
+    const std::vector<PrefSection> page = render_preferences_page(input());
+    EXPECT_EQ(item(page, "redline-suffix").default_value, PrefValue(std::string(kRedlineSuffix)));
+}
 
 TEST_F(PreferencesPage, SectionsGroupsAndItemsInTheirOrder) {
     const std::vector<PrefSection> page = render_preferences_page(input());

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/defaults.h"
 #include "combined_reports/combined_reports.h"
 #include "compare_job/compare_job.h"
 #include "compare_window/app_view.h"
@@ -60,39 +61,40 @@ void start_documents_report(AppView& view, const Services& services) {
         if (!view.excluded_report_folders.contains(project->documents[d].folder)) chosen.push_back(d);
     // An empty choice would mean every document.
     if (chosen.empty()) return;
-    DocumentsReportInputs inputs;
-    for (DocumentPair& compared : default_comparisons(*project, chosen).pairs)
-        inputs.pairs.push_back(std::move(compared.pair));
-    if (inputs.pairs.empty()) return;
-    inputs.title = project->name;
-    inputs.reviews = reviews_dir(*project);
+    DocumentsReportInputs inputs{*project, {}};
+    DocumentsReportRequest& request = inputs.request;
+    request.comparisons = default_comparisons(*project, chosen);
+    if (request.comparisons.pairs.empty()) return;
+    request.title = project->name;
     // As a comparison started in the window.
     const Prefs prefs = services.prefs ? services.prefs() : Prefs{};
-    inputs.options = CompareOptions{change_author(prefs), export_timestamp(services), prefs.track_formatting};
-    inputs.report = ReportOptions{view.only_changes, view.show_comments};
+    request.options = CompareOptions{change_author(prefs), export_timestamp(services), prefs.track_formatting};
+    request.report = ReportOptions{view.only_changes, view.show_comments};
 
     ExportPlan plan;
     plan.task = FileTask::DocumentsReport;
     plan.folder = project_start_folder(*project);
-    plan.name = suggested_file_name(project->name + "-comparison.pdf");
+    plan.name = suggested_file_name(report_file_name(project->name));
     plan.refusal = kReportOverwriteRefusal;
-    for (const VersionPair& pair : inputs.pairs) {
-        plan.compared.push_back(pair.original);
-        plan.compared.push_back(pair.revised);
+    for (const DocumentPair& compared : request.comparisons.pairs) {
+        plan.compared.push_back(compared.pair.original);
+        plan.compared.push_back(compared.pair.revised);
     }
     plan.project = project;
-    plan.count = inputs.pairs.size();
+    plan.count = request.comparisons.pairs.size();
     start_export(view, services, std::move(plan),
                  [inputs = std::move(inputs)](const fs::path& target) { return documents_report_job(inputs, target); });
 }
 
 ExportOutcome documents_report_job(const DocumentsReportInputs& inputs, const fs::path& target) {
-    auto summaries =
-        compare_project_documents(inputs.title, inputs.pairs, target, inputs.options, inputs.report, inputs.reviews);
+    DocumentsReportRequest request = inputs.request;
+    request.pdf = target;
+    auto summaries = run_documents_report(inputs.project, request);
     if (!summaries) return {summaries.error().to_string(), {}};
+    const std::vector<DocumentPair>& pairs = request.comparisons.pairs;
     std::vector<std::string> without_comments;
-    for (std::size_t i = 0; i < summaries->size() && i < inputs.pairs.size(); ++i)
-        if ((*summaries)[i].comments_unread) without_comments.push_back(inputs.pairs[i].document);
+    for (std::size_t i = 0; i < summaries->size() && i < pairs.size(); ++i)
+        if ((*summaries)[i].comments_unread) without_comments.push_back(pairs[i].pair.document);
     if (without_comments.empty()) return {};
     return {std::nullopt, fmt::format("It leaves out the Word comments of {}, which could not be read",
                                       joined_names(without_comments)) +

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "compare_window/menu_model.h"
+#include "documents_report_case/documents_report.h"
 #include "exports/export_flow.h"
 #include "project/project.h"
 #include "project/versions.h"
-#include "redline/options.h"
-#include "report/inputs.h"
 
 namespace vantorel {
 
@@ -47,11 +46,8 @@ void toggle_report_folder(AppView& view, const Services& services, const std::st
 
 // What the job owns, copied when the export starts.
 struct DocumentsReportInputs {
-    std::string title;  // the project's name
-    std::vector<VersionPair> pairs;
-    CompareOptions options;
-    std::filesystem::path reviews;
-    ReportOptions report;
+    Project project;
+    DocumentsReportRequest request;  // its PDF the target the job is given
 };
 
 // Nothing without a project, or without a document to compare that is not

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/defaults.h"
 #include "base/paths.h"
 #include "combined_reports/combined_reports.h"
 #include "compare_case/compare.h"
@@ -146,7 +147,7 @@ void start_earlier_report(AppView& view, const Services& services) {
     ExportPlan plan;
     plan.task = FileTask::ComparisonReport;
     plan.folder = export_start_folder(request.revised);
-    plan.name = suggested_file_name(export_stem(request.revised) + "-comparison.pdf");
+    plan.name = suggested_file_name(report_file_name(export_stem(request.revised)));
     plan.refusal = kReportOverwriteRefusal;
     plan.compared = {request.original, request.revised};
     for (const EarlierVersionChoice& choice : kept) plan.compared.push_back(choice.path);

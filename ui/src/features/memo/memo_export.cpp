@@ -7,7 +7,7 @@
 #include "compare_window/app_view.h"
 #include "compare_window/services.h"
 #include "issues/operations.h"
-#include "key_changes/memo_docx.h"
+#include "memo_case/memo.h"
 #include "project/versions.h"
 #include "project_issues/project_issues.h"
 
@@ -64,7 +64,7 @@ void start_memo_export(AppView& view, const Services& services, MemoFormat forma
         context.original_name = loose_title(request.original);
         context.revised_name = loose_title(request.revised);
     }
-    KeyChangesMemo memo = compose_memo(context, issues);
+    KeyChangesMemo memo = compose_shown_memo(context, issues);
     if (memo.decisions.empty() && memo.themes.empty() && memo.raised_or_resolved.empty()) {
         notify(services, kit::NotificationKind::Info, std::string(kNothingForMemoMessage));
         return;
@@ -85,7 +85,7 @@ void start_memo_export(AppView& view, const Services& services, MemoFormat forma
 }
 
 ExportOutcome memo_export_job(const KeyChangesMemo& memo, const fs::path& target) {
-    if (Status written = write_key_changes_memo(memo, target); !written) return {written.error().to_string(), {}};
+    if (Status written = write_shown_memo(memo, target); !written) return {written.error().to_string(), {}};
     return {};
 }
 

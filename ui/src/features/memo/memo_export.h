@@ -15,7 +15,7 @@
 
 #include "compare_window/menu_model.h"
 #include "exports/export_flow.h"
-#include "key_changes/memo.h"
+#include "memo_case/memo.h"
 
 namespace vantorel {
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/defaults.h"
 #include "base/text.h"
 
 namespace vantorel {
@@ -111,7 +112,7 @@ PrefSection comparison(const PreferencesInput& input) {
                               "Save redline\u2026 suggests the revised document's name with this ending, next to it: "
                               "contract v2-redline.docx.",
                               PrefControl::TextField, {"save", "suffix", "blackline", "compare"});
-    suffix.default_value = PrefValue(std::string("-redline"));
+    suffix.default_value = PrefValue(std::string(kRedlineSuffix));
     bind_setting(
         suffix, input, [](const Prefs& p) { return p.redline_suffix; },
         [](std::string text) { return redline_suffix_change(std::move(text)); });

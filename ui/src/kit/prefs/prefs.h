@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/defaults.h"
 #include "base/result.h"
 #include "view/layout.h"
 
@@ -33,7 +34,7 @@ struct Prefs {
     std::optional<std::uint32_t> side_panel_width;
     std::string change_author;
     bool track_formatting = true;
-    std::string redline_suffix = "-redline";
+    std::string redline_suffix = std::string(kRedlineSuffix);
     Layout layout = Layout::Page;
     bool only_changes = false;
     bool show_comments = true;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/defaults.h"
 #include "base/run_beside.h"
 #include "base/text.h"
 #include "comment_export/export.h"
@@ -12,12 +13,8 @@
 #include "compare_job/later_pages.h"
 #include "package/package.h"
 #include "prefs/data_folder.h"
-#include "preview/reader.h"
 #include "project/storage.h"
 #include "report/fonts.h"
-#include "report/own_pages.h"
-#include "review/fingerprint.h"
-#include "review/reference_only.h"
 
 namespace vantorel {
 
@@ -25,44 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A document whose pages Word does not give gets the report's own, so that
-// the window's page layout numbers its pages as the report's list does. A
-// report face that cannot be read leaves the pages as they are. Only the
-// pages a first screen shows are laid out here; the window lays out the rest
-// once it has drawn the comparison (lay_out_remaining_pages).
-void lay_out_pages(PreviewDocument& preview) {
-    if (Result<ReportFonts> fonts = load_builtin_fonts())
-        lay_out_own_pages(preview, std::move(*fonts), kFirstScreenPages);
-}
-
-ChangeCounts counts_of(const RedlineSummary& summary) {
-    return {summary.insertions,         summary.deletions,        summary.moves,
-            summary.formatting_changes, summary.untracked_blocks, summary.untracked_stories};
-}
-
 Result<CompareOutcome> review_alone(const CompareJobInput& input) {
-    Result<Package> package = open_package(input.request.original);
-    if (!package) return std::unexpected(package.error());
-    Result<PreviewDocument> preview = read_preview(*package);
-    if (!preview) return std::unexpected(preview.error());
+    Result<DocumentAlone> alone = open_document_alone(input.request.original);
+    if (!alone) return std::unexpected(alone.error());
+    PreviewDocument& preview = alone->view;
     CompareOutcome outcome;
     outcome.text_comments = open_document_comments(input.request.original, input.revised_comments_folder, std::nullopt,
                                                    nullptr, input.tags);
-    // Word comments that cannot be read are left out without a word.
-    Result<std::vector<WordComment>> comments = read_word_comments(*package);
-    if (comments && !comments->empty()) {
+    if (!alone->word_comments.empty())
         outcome.word_comments =
-            place_word_comments(*preview, CommentedDocument{*preview, {}}, CommentedDocument{*preview, *comments});
-        outcome.word_comments =
-            drop_copied_word_comments(std::move(outcome.word_comments), outcome.text_comments->store.comments);
-    }
-    outcome.even_and_odd_headers = preview->even_and_odd_headers;
-    lay_out_pages(*preview);
-    if (!has_slides(*preview))
-        outcome.comment_paragraphs =
-            std::make_shared<const CommentParagraphs>(comment_paragraphs(*preview, CommentSide::Revised));
-    outcome.full_view = build_full_view(*preview, std::move(outcome.word_comments));
-    outcome.view = std::make_shared<const PreviewDocument>(std::move(*preview));
+            drop_copied_word_comments(std::move(alone->word_comments), outcome.text_comments->store.comments);
+    outcome.even_and_odd_headers = preview.even_and_odd_headers;
+    lay_out_report_pages(preview, kFirstScreenPages);
+    if (!has_slides(preview))
+        outcome.comment_paragraphs = view_parts(preview, ViewPartsFor::DocumentAlone).comment_paragraphs;
+    outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));
+    outcome.view = std::make_shared<const PreviewDocument>(std::move(preview));
     return outcome;
 }
 
@@ -76,21 +51,24 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.
-    Result<Comparison> compared = run_comparison(ComparisonRequest{
+    // Nothing is written: no output is named.
+    Result<ComparisonOutcome> ran = compare_documents(ComparisonRequest{
         .original = request.original,
         .revised = request.revised,
         .options = {request.author, request.date, request.track_formatting},
         .mark_untracked = input.untracked_check,
-        .keep_view = true,
+        .use = ComparisonUse::Shown,
     });
-    if (!compared) return std::unexpected(compared.error());
+    if (!ran) return std::unexpected(ran.error());
+    Comparison* compared = &ran->comparison;
     outcome.review_location =
         comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
-    outcome.counts = counts_of(compared->summary);
+    outcome.counts = count_changes(compared->summary);
 
     if (compared->kind == DocumentKind::PowerPoint) {
-        outcome.fingerprints = change_fingerprints(*compared->preview);
-        outcome.reference_only_changes = reference_only_changes(*compared->preview);
+        ViewParts parts = view_parts(*compared->preview, ViewPartsFor::Slides);
+        outcome.fingerprints = std::move(parts.fingerprints);
+        outcome.reference_only_changes = std::move(parts.reference_only_changes);
         outcome.full_view = build_full_view(*compared->preview, {});
         outcome.view = std::make_shared<const PreviewDocument>(std::move(*compared->preview));
         return outcome;
@@ -106,15 +84,15 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     PreviewDocument& preview = *compared->preview;
     // Only the pages drawn from the view need it.
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
-    lay_out_pages(preview);
+    lay_out_report_pages(preview, kFirstScreenPages);
     // What needs only the read-back redline goes on beside the comments and
     // the view: the large pair is applied 9 to 16 ms sooner on two cores and
     // 6 ms on eight (medians of 15 launches).
     auto beside = run_beside([&outcome, &preview] {
-        outcome.fingerprints = change_fingerprints(preview);
-        outcome.reference_only_changes = reference_only_changes(preview);
-        outcome.comment_paragraphs =
-            std::make_shared<const CommentParagraphs>(comment_paragraphs(preview, CommentSide::Revised));
+        ViewParts parts = view_parts(preview, ViewPartsFor::WordDocument);
+        outcome.fingerprints = std::move(parts.fingerprints);
+        outcome.reference_only_changes = std::move(parts.reference_only_changes);
+        outcome.comment_paragraphs = std::move(parts.comment_paragraphs);
     });
     outcome.text_comments =
         open_document_comments(request.revised, input.revised_comments_folder,
@@ -135,7 +113,7 @@ std::optional<fs::path> application_reviews_folder() { return data_item_path("re
 
 std::string change_author(const Prefs& prefs) {
     std::string author = trim_whitespace(prefs.change_author);
-    return author.empty() ? std::string("vantorel") : author;
+    return author.empty() ? std::string(kDefaultChangeAuthor) : author;
 }
 
 CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews) {

@@ -87,7 +87,7 @@ std::optional<CompareRequest> launch_compare_request(const std::vector<std::file
 CompareResult compare_job(CompareJobInput input);
 
 // The author stamped on tracked changes: the setting trimmed of white space,
-// or "vantorel" when that leaves nothing.
+// or the default author when that leaves nothing.
 std::string change_author(const Prefs& prefs);
 
 // A story of the preview is a slide: a presentation comparison.

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "base/defaults.h"
 #include "base/file.h"
 #include "base/paths.h"
 #include "project/project.h"
@@ -84,7 +85,7 @@ std::optional<CompareRequest> lone_document(const std::optional<fs::path>& origi
     if (original.has_value() == revised.has_value()) return std::nullopt;
     const fs::path& path = original ? *original : *revised;
     if (!existing_document(path) || kind_from_extension(path) != DocumentKindByName::Word) return std::nullopt;
-    return CompareRequest{path, path, "vantorel", now, true, true};
+    return CompareRequest{path, path, std::string(kDefaultChangeAuthor), now, true, true};
 }
 
 std::optional<SlotRefusal> check_save_target(const CompareRequest& request, const fs::path& target) {

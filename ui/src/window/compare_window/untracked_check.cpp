@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/defaults.h"
 #include "base/file.h"
 #include "base/paths.h"
 #include "base/time.h"
@@ -35,7 +36,8 @@ bool same_pair(const std::pair<fs::path, fs::path>& pair, const fs::path& origin
 
 Result<UntrackedCheckFindings> run_check(const fs::path& sent, const fs::path& draft, const fs::path& output) {
     // The check's own settings, not the user's: it must find every difference.
-    UntrackedCheckRequest request{sent, draft, {output, std::nullopt}, {"vantorel", now_utc_text(), true}, true};
+    UntrackedCheckRequest request{
+        sent, draft, {output, std::nullopt}, {std::string(kDefaultChangeAuthor), now_utc_text(), true}, true};
     Result<UntrackedReport> report = run_untracked_check(request);
     if (!report) return fail(std::move(report.error()));
     UntrackedCheckFindings findings;

@@ -65,7 +65,7 @@ std::filesystem::path untracked_check_output(const Project& project, const std::
 void check_untracked(AppView& view, const Services& services, std::size_t document, std::size_t version);
 
 // The background part: the check of run_untracked_check, with the author
-// "vantorel", now, formatting tracked; the redline of the changes made
+// the default author, now, formatting tracked; the redline of the changes made
 // without tracking written at the output only when there is one (its
 // folders made first). Two checks of one draft write the file each through
 // a temporary file of its own, so the last one's whole file is what stays.

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/defaults.h"
 #include "base/file.h"
 #include "base/operation_files.h"
 #include "comment_export/export.h"
@@ -49,7 +50,7 @@ void export_comparison_report(AppView& view, const Services& services) {
     job.revised = done.request.revised;
     const fs::path revised = done.request.revised;
     services.save_file(
-        export_start_folder(revised), export_stem(revised) + "-comparison.pdf", kPdfFilter,
+        export_start_folder(revised), report_file_name(export_stem(revised)), kPdfFilter,
         [job = std::move(job)](AppView& view, const Services& services, std::optional<fs::path> chosen) mutable {
             if (!chosen) return;
             job.target = *chosen;
