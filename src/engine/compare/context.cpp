@@ -111,6 +111,13 @@ PrefixMap merge_namespace_declarations(XmlElement& target, XmlElement& source) {
     return replaced;
 }
 
+RedlineWriter new_story_writer(const RedlineContext& context, PartImporter& importer) {
+    RedlineWriter writer = new_redline_writer(context.options, importer, context.next_revision_id);
+    writer.original_styles = context.original_styles;
+    writer.revised_styles = context.revised_styles;
+    return writer;
+}
+
 Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name) {
     Result<std::vector<Relationship>> relationships = read_relationships(package, part_name);
     if (!relationships) return fail(std::move(relationships.error()));

@@ -23,6 +23,7 @@
 namespace vantorel {
 
 struct PartImporter;
+struct StyleSheet;  // styles/styles.h
 
 enum class ChangeKind : std::uint8_t { Insertion = 0, Deletion = 1, Formatting = 2, Move = 3 };
 
@@ -189,6 +190,15 @@ struct RedlineWriter {
     // lists: kept while the top-level story's alignment memo may refer to
     // them.
     std::deque<BlockList> text_box_stories;
+    // The documents' styles, when known: formatting written otherwise that
+    // reads the same through them is no change. Null: what is written
+    // directly is compared alone.
+    const StyleSheet* original_styles = nullptr;
+    const StyleSheet* revised_styles = nullptr;
+    // The properties of the two paragraphs being written (null for none):
+    // their styles are what the runs' formatting sits on.
+    const XmlElement* original_paragraph_properties = nullptr;
+    const XmlElement* revised_paragraph_properties = nullptr;
 };
 
 RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,
