@@ -14,6 +14,7 @@
 #include "redline/runs.h"
 #include "redline/story.h"
 #include "styles/format_words.h"
+#include "xml/canonical.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -568,21 +569,19 @@ std::vector<Element*> text_box_contents(Element& element) {
     return contents;
 }
 
-// The element as text, its text boxes emptied.
-std::string text_box_shell(const XmlElement& element) {
+// The element with its text boxes emptied.
+XmlElement text_box_shell(const XmlElement& element) {
     XmlElement shell = element;
     for (XmlElement* content : text_box_contents(shell)) content->children.clear();
-    std::string out;
-    write_xml(shell, out);
-    return out;
+    return shell;
 }
 
 // Two drawings (a text box, with its VML copy beside it) that differ only in
-// the text of their boxes.
+// the text of their boxes: the rest equal as XML.
 bool only_text_boxes_differ(const XmlElement& original, const XmlElement& revised) {
     const std::size_t boxes = text_box_contents(original).size();
     return boxes > 0 && boxes == text_box_contents(revised).size() &&
-           text_box_shell(original) == text_box_shell(revised);
+           xml_equal(text_box_shell(original), text_box_shell(revised), word_property_element);
 }
 
 // The one object of a change's items, when it has exactly one.
