@@ -27,12 +27,21 @@ constexpr std::string_view kStyles =
     R"(<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>)"
     R"(<w:style w:type="character" w:styleId="Stress"><w:name w:val="Stress"/><w:rPr><w:b/></w:rPr></w:style>)"
     R"(<w:style w:type="character" w:styleId="Emphasis"><w:name w:val="Emphasis"/><w:rPr><w:i/></w:rPr></w:style>)"
+    R"(<w:style w:type="table" w:styleId="Grid"><w:name w:val="Grid"/><w:rPr><w:b/></w:rPr></w:style>)"
+    R"(<w:style w:type="table" w:styleId="Banded"><w:name w:val="Banded"/><w:tblStylePr w:type="firstRow">)"
+    R"(<w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>)"
     R"(</w:styles>)";
 
-// A paragraph "The word" whose second run has `rpr`, and an unchanged one.
-Package document(std::string_view ppr, std::string_view rpr) {
-    Package package = test::docx("<w:p>" + std::string(ppr) + test::r("The ") + "<w:r>" + std::string(rpr) +
-                                 "<w:t>word</w:t></w:r></w:p>" + test::p("Unchanged text."));
+// A paragraph "The word" whose second run has `rpr`, and an unchanged one;
+// with `table`, the first in a table of that style.
+Package document(std::string_view ppr, std::string_view rpr, std::string_view table = "") {
+    std::string paragraph =
+        "<w:p>" + std::string(ppr) + test::r("The ") + "<w:r>" + std::string(rpr) + "<w:t>word</w:t></w:r></w:p>";
+    if (!table.empty())
+        paragraph = "<w:tbl><w:tblPr><w:tblStyle w:val=\"" + std::string(table) +
+                    "\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + paragraph +
+                    "</w:tc></w:tr></w:tbl>";
+    Package package = test::docx(paragraph + test::p("Unchanged text."));
     put_part(package, "word/styles.xml", std::string(kStyles));
     return package;
 }
@@ -47,6 +56,7 @@ TEST(BuildRedline, FormattingComparesAsItReadsThroughTheStyles) {
         std::string revised_ppr;
         const char* revised_rpr;
         std::size_t changes;  // formatting changes listed
+        const char* table = "";
     };
     const std::string heading = style("Heading1");
     const std::string quote = style("Quote");
@@ -76,13 +86,17 @@ TEST(BuildRedline, FormattingComparesAsItReadsThroughTheStyles) {
          "<w:rPr><w:rStyle w:val=\"Emphasis\"/></w:rPr>", 1},
         {"another paragraph style", heading, "", quote, "", 1},
         {"spacing other than the default", "", "", "<w:pPr><w:spacing w:after=\"0\"/></w:pPr>", "", 1},
+        {"bold the table style gives", "", "", "", "<w:rPr><w:b/></w:rPr>", 0, "Grid"},
+        {"bold switched off in a bold table", "", "", "", "<w:rPr><w:b w:val=\"0\"/></w:rPr>", 1, "Grid"},
+        // A style that formats the first row on its own: compared as written.
+        {"bold in a table whose first row is bold", "", "", "", "<w:rPr><w:b/></w:rPr>", 1, "Banded"},
         {"an indent other than the style's", quote, "",
          "<w:pPr><w:pStyle w:val=\"Quote\"/><w:ind w:left=\"360\"/></w:pPr>", "", 1},
     };
     for (const Case& c : cases) {
         Result<Redline> redline =
-            build_redline(document(c.original_ppr, c.original_rpr), document(c.revised_ppr, c.revised_rpr),
-                          {"T", "2024-01-01T00:00:00Z", true}, true);
+            build_redline(document(c.original_ppr, c.original_rpr, c.table),
+                          document(c.revised_ppr, c.revised_rpr, c.table), {"T", "2024-01-01T00:00:00Z", true}, true);
         ASSERT_TRUE(redline) << c.what << ": " << redline.error().to_string();
         const auto& changes = redline->summary.changes;
         EXPECT_EQ(changes.size(), c.changes) << c.what;

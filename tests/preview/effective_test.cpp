@@ -72,7 +72,8 @@ TEST(EffectiveRunProperties, LayersMergeAsWordReadsThem) {
     for (const Case& c : cases) {
         const XmlElement ppr = *c.ppr ? parse(c.ppr) : XmlElement();
         const XmlElement rpr = *c.rpr ? parse(c.rpr) : XmlElement();
-        const XmlElement effective = effective_run_properties(sheet, *c.ppr ? &ppr : nullptr, *c.rpr ? &rpr : nullptr);
+        const XmlElement effective =
+            effective_run_properties(sheet, std::nullopt, *c.ppr ? &ppr : nullptr, *c.rpr ? &rpr : nullptr);
         EXPECT_TRUE(xml_equal(effective, parse(c.effective))) << c.what << ": " << written(effective);
     }
 }
@@ -114,10 +115,53 @@ TEST(EffectiveParagraphProperties, LayersMergeAsWordReadsThem) {
     };
     for (const Case& c : cases) {
         const XmlElement ppr = *c.ppr ? parse(c.ppr) : XmlElement();
-        const XmlElement effective = effective_paragraph_properties(sheet, *c.ppr ? &ppr : nullptr);
+        const XmlElement effective = effective_paragraph_properties(sheet, std::nullopt, *c.ppr ? &ppr : nullptr);
         EXPECT_TRUE(xml_equal(effective, parse(c.effective), word_property_element))
             << c.what << ": " << written(effective);
     }
+}
+
+// A table style is a layer below the paragraph style, and one more style
+// that turns a toggle over.
+TEST(EffectiveProperties, TheTableStyleIsALayerOfItsOwn) {
+    const StyleSheet sheet =
+        sheet_from(R"(<w:style w:type="table" w:default="1" w:styleId="Plain"/>)"
+                   R"(<w:style w:type="table" w:styleId="Grid"><w:pPr><w:spacing w:after="0"/></w:pPr>)"
+                   R"(<w:rPr><w:b/><w:sz w:val="18"/></w:rPr></w:style>)"
+                   R"(<w:style w:type="table" w:styleId="Banded"><w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr>)"
+                   R"(</w:tblStylePr></w:style>)"
+                   R"(<w:style w:type="paragraph" w:styleId="Bold"><w:rPr><w:b/></w:rPr></w:style>)"
+                   R"(<w:style w:type="paragraph" w:styleId="Big"><w:rPr><w:sz w:val="28"/></w:rPr></w:style>)");
+    const XmlElement bold = parse(R"(<w:pPr><w:pStyle w:val="Bold"/></w:pPr>)");
+    const XmlElement big = parse(R"(<w:pPr><w:pStyle w:val="Big"/></w:pPr>)");
+    struct Case {
+        const char* what;
+        std::optional<std::string_view> table;
+        const XmlElement* ppr;
+        const char* run;
+        const char* paragraph;
+    };
+    const Case cases[] = {
+        {"the table style's own", "Grid", nullptr, R"(<w:rPr><w:b/><w:sz w:val="18"/></w:rPr>)",
+         R"(<w:pPr><w:spacing w:after="0"/></w:pPr>)"},
+        {"the paragraph style's bold turns the table style's off", "Grid", &bold,
+         R"(<w:rPr><w:sz w:val="18"/></w:rPr>)", R"(<w:pPr><w:spacing w:after="0"/></w:pPr>)"},
+        {"the paragraph style's size over the table style's", "Grid", &big,
+         R"(<w:rPr><w:b/><w:sz w:val="28"/></w:rPr>)", R"(<w:pPr><w:spacing w:after="0"/></w:pPr>)"},
+        {"no table", std::nullopt, &bold, R"(<w:rPr><w:b/></w:rPr>)", "<w:pPr/>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(xml_equal(effective_run_properties(sheet, c.table, c.ppr, nullptr), parse(c.run))) << c.what;
+        EXPECT_TRUE(xml_equal(effective_paragraph_properties(sheet, c.table, c.ppr), parse(c.paragraph))) << c.what;
+    }
+    const XmlElement named = parse(R"(<w:tblPr><w:tblStyle w:val="Grid"/></w:tblPr>)");
+    const XmlElement undefined = parse(R"(<w:tblPr><w:tblStyle w:val="Gone"/></w:tblPr>)");
+    EXPECT_EQ(table_style_in_force(sheet, &named), "Grid");
+    EXPECT_EQ(table_style_in_force(sheet, &undefined), "Plain");
+    EXPECT_EQ(table_style_in_force(sheet, nullptr), "Plain");
+    EXPECT_FALSE(table_style_in_force(empty_style_sheet(), &named));
+    EXPECT_TRUE(table_style_is_conditional(sheet, "Banded"));
+    EXPECT_FALSE(table_style_is_conditional(sheet, "Grid"));
 }
 
 }  // namespace effective_cases

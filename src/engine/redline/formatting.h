@@ -5,6 +5,9 @@
 // with its properties unchanged or a size equal to the document default
 // is no formatting change.
 
+#include <optional>
+#include <string_view>
+
 #include "model/model.h"
 #include "redline/state.h"
 
@@ -12,12 +15,13 @@ namespace vantorel {
 
 // Two formats of equal text, in the paragraphs the writer is writing, read
 // the same. `font_hint_matters`: whether the w:rFonts hint changes how the
-// text shows. False when the writer knows no styles.
+// text shows. False when the writer knows no styles, or inside a table
+// whose style formats rows or cells on their own.
 bool same_effective_run_format(const RedlineWriter& writer, const RunFormat& revised, const RunFormat& original,
                                bool font_hint_matters);
 
 // Two paragraphs' properties read the same, and so does the formatting
-// their styles give their runs. False when the writer knows no styles.
+// their styles give their runs. False where same_effective_run_format is.
 bool same_effective_paragraph_format(const RedlineWriter& writer, const Paragraph& original, const Paragraph& revised);
 
 // Sets the writer's paragraph pair for as long as it lives, then puts back
@@ -33,6 +37,24 @@ private:
     RedlineWriter& writer_;
     const XmlElement* original_;
     const XmlElement* revised_;
+};
+
+// Sets the writer's pair of tables for as long as it lives, then puts back
+// the pair before (a table in a cell of another): the table styles their
+// paragraphs sit on, and whether one of them formats rows or cells on their
+// own, in which case formatting inside is compared as written.
+class TableStyleScope {
+public:
+    TableStyleScope(RedlineWriter& writer, const Table& original, const Table& revised);
+    TableStyleScope(const TableStyleScope&) = delete;
+    TableStyleScope& operator=(const TableStyleScope&) = delete;
+    ~TableStyleScope();
+
+private:
+    RedlineWriter& writer_;
+    std::optional<std::string_view> original_;
+    std::optional<std::string_view> revised_;
+    bool conditional_ = false;
 };
 
 }  // namespace vantorel

@@ -858,6 +858,7 @@ XmlElement row_pair(RedlineWriter& writer, const Row& old_row, const Row& new_ro
 }
 
 XmlElement table_pair(RedlineWriter& writer, const Table& original, const Table& revised) {
+    const TableStyleScope table_styles(writer, original, revised);
     XmlElement table = revised.shell;
     const std::vector<AlignStep> steps = align_item_lists(writer, original.rows, revised.rows);
     WrapperPartners partners;

@@ -199,6 +199,14 @@ struct RedlineWriter {
     // their styles are what the runs' formatting sits on.
     const XmlElement* original_paragraph_properties = nullptr;
     const XmlElement* revised_paragraph_properties = nullptr;
+    // The table styles of the two tables being written (none outside a
+    // table or for a table without one).
+    std::optional<std::string_view> original_table_style;
+    std::optional<std::string_view> revised_table_style;
+    // Tables being written whose style formats rows or cells on their own,
+    // which the style chain read here does not take in: inside one,
+    // formatting is compared as written.
+    unsigned conditional_tables = 0;
 };
 
 RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,

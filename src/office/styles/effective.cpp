@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantorel {
 namespace {
@@ -182,10 +183,14 @@ std::optional<std::string_view> defined_style(const StyleSheet& sheet, const Xml
 
 }  // namespace
 
-XmlElement effective_run_properties(const StyleSheet& sheet, const XmlElement* paragraph_properties,
-                                    const XmlElement* run_properties) {
+XmlElement effective_run_properties(const StyleSheet& sheet, std::optional<std::string_view> table_style,
+                                    const XmlElement* paragraph_properties, const XmlElement* run_properties) {
     PropertySet set;
     if (sheet.doc_defaults_rpr) apply(set, *sheet.doc_defaults_rpr, run_skipped);
+    PropertySet table;
+    if (table_style)
+        for (const StyleDefinition* definition : style_chain(sheet, *table_style))
+            if (definition->rpr) apply(table, *definition->rpr, run_skipped);
     PropertySet paragraph_style;
     if (const auto id = defined_style(sheet, paragraph_properties, "w:pStyle", sheet.default_paragraph_style))
         for (const StyleDefinition* definition : style_chain(sheet, *id))
@@ -195,17 +200,23 @@ XmlElement effective_run_properties(const StyleSheet& sheet, const XmlElement* p
         for (const StyleDefinition* definition : style_chain(sheet, *id))
             if (definition->rpr) apply(character_style, *definition->rpr, run_skipped);
 
-    for (const PropertySet* layer : {&paragraph_style, &character_style})
+    const PropertySet* layers[] = {&table, &paragraph_style, &character_style};
+    for (const PropertySet* layer : layers)
         for (const auto& [name, property] : *layer)
             if (!among(toggles, name)) merge_property(set, property);
+    // Each style that sets a toggle turns it over.
     for (const std::string_view name : toggles) {
-        const auto in_paragraph = paragraph_style.find(name);
-        const auto in_character = character_style.find(name);
-        const bool paragraph_on = in_paragraph != paragraph_style.end() && is_on(in_paragraph->second);
-        const bool character_on = in_character != character_style.end() && is_on(in_character->second);
-        if (in_paragraph == paragraph_style.end() && in_character == character_style.end()) continue;
+        bool set_by_a_style = false;
+        bool on = false;
+        for (const PropertySet* layer : layers) {
+            const auto found = layer->find(name);
+            if (found == layer->end()) continue;
+            set_by_a_style = true;
+            on = on != is_on(found->second);
+        }
+        if (!set_by_a_style) continue;
         XmlElement toggle{std::string(name)};
-        if (paragraph_on == character_on) toggle.attributes.push_back({"w:val", "0"});
+        if (!on) toggle.attributes.push_back({"w:val", "0"});
         set.insert_or_assign(std::string(name), std::move(toggle));
     }
     if (run_properties) apply(set, *run_properties, run_skipped);
@@ -214,15 +225,34 @@ XmlElement effective_run_properties(const StyleSheet& sheet, const XmlElement* p
     return as_element("w:rPr", set);
 }
 
-XmlElement effective_paragraph_properties(const StyleSheet& sheet, const XmlElement* paragraph_properties) {
+XmlElement effective_paragraph_properties(const StyleSheet& sheet, std::optional<std::string_view> table_style,
+                                          const XmlElement* paragraph_properties) {
     PropertySet set;
     if (sheet.doc_defaults_ppr) apply(set, *sheet.doc_defaults_ppr, paragraph_skipped);
+    if (table_style)
+        for (const StyleDefinition* definition : style_chain(sheet, *table_style))
+            if (definition->ppr) apply(set, *definition->ppr, paragraph_skipped);
     if (const auto id = defined_style(sheet, paragraph_properties, "w:pStyle", sheet.default_paragraph_style))
         for (const StyleDefinition* definition : style_chain(sheet, *id))
             if (definition->ppr) apply(set, *definition->ppr, paragraph_skipped);
     if (paragraph_properties) apply(set, *paragraph_properties, paragraph_skipped);
     normalise_switches(set, paragraph_switches);
     return as_element("w:pPr", set);
+}
+
+std::optional<std::string_view> table_style_in_force(const StyleSheet& sheet, const XmlElement* table_properties) {
+    const std::optional<std::string_view> id =
+        defined_style(sheet, table_properties, "w:tblStyle", sheet.default_table_style);
+    if (!id) return std::nullopt;
+    // A view of the sheet's own id, which lives as long as the sheet.
+    const auto found = sheet.styles.find(*id);
+    if (found == sheet.styles.end()) return std::nullopt;
+    return std::string_view(found->first);
+}
+
+bool table_style_is_conditional(const StyleSheet& sheet, std::string_view table_style) {
+    const std::vector<const StyleDefinition*> chain = style_chain(sheet, table_style);
+    return std::ranges::any_of(chain, [](const StyleDefinition* definition) { return definition->conditional; });
 }
 
 }  // namespace vantorel
