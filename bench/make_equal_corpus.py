@@ -10,7 +10,10 @@ re-serialised by lxml, the document opened and saved by python-docx, the
 attributes of every element in reverse order, the parts pretty-printed (white
 space between elements), the namespaces bound to other prefixes, every run
 of text split at every character into runs of the same formatting, empty
-runs with run properties added beside every run. The originals are the
+runs with run properties added beside every run, the children of every
+property element (w:rPr, w:pPr, ...) in reverse order, runs given directly
+the size and bold their styles already give them, every paragraph and
+character style renamed with its properties kept. The originals are the
 project's own .docx fixtures (tests/) and documents built here: those of
 bench/make_edit_corpus.py and one with the texts Word splits into runs
 between editing sessions ("2,000", "Program\u2019s", CJK text).
@@ -307,8 +310,162 @@ def empty_runs(data):
     return map_parts(data, change)
 
 
+PROPERTY_ELEMENTS = {q(n) for n in ("rPr", "pPr", "tblPr", "tcPr", "trPr", "sectPr")}
+
+
+def reordered_properties(data):
+    """The children of every property element (w:rPr, w:pPr, w:tblPr,
+    w:tcPr, w:trPr, w:sectPr) in reverse order."""
+    def change(name, root):
+        for element in root.iter():
+            if element.tag not in PROPERTY_ELEMENTS:
+                continue
+            children = [c for c in element if isinstance(c.tag, str)]
+            if len(children) < 2:
+                continue
+            for c in children:
+                element.remove(c)
+            for c in reversed(children):
+                c.tail = None
+                element.append(c)
+        return lxml_bytes(root)
+    return map_parts(data, change)
+
+
+class Styles:
+    """The style chain of a styles part, read as far as these saves need it:
+    the document defaults, each style's w:basedOn and w:rPr."""
+
+    def __init__(self, root):
+        self.defaults = None
+        self.styles = {}
+        self.default_paragraph = None
+        self.default_character = None
+        if root is None:
+            return
+        defaults = root.find("%s/%s/%s" % (q("docDefaults"), q("rPrDefault"), q("rPr")))
+        self.defaults = defaults
+        for style in root.iter(q("style")):
+            sid = style.get(q("styleId"))
+            if sid is None or sid in self.styles:
+                continue
+            self.styles[sid] = style
+            if style.get(q("default")) in ("1", "true", "on"):
+                if style.get(q("type")) == "paragraph":
+                    self.default_paragraph = sid
+                elif style.get(q("type")) == "character":
+                    self.default_character = sid
+
+    def chain(self, sid):
+        out, seen = [], set()
+        while sid in self.styles and sid not in seen:
+            seen.add(sid)
+            out.append(self.styles[sid])
+            based = self.styles[sid].find(q("basedOn"))
+            sid = based.get(q("val")) if based is not None else None
+        return list(reversed(out))
+
+    def chain_value(self, sid, local):
+        """The last w:rPr child named `local` along the chain, or None."""
+        found = None
+        for style in self.chain(sid):
+            rpr = style.find(q("rPr"))
+            if rpr is not None and rpr.find(q(local)) is not None:
+                found = rpr.find(q(local))
+        return found
+
+
+def switch_on(element):
+    return element.get(q("val"), "1") in ("1", "on", "true")
+
+
+def style_equivalent(data):
+    """Direct formatting that changes nothing shown: every run of text
+    given, as its own properties, the size and the bold its style chain
+    already gives it (or the document default size), where it sets neither
+    itself."""
+    styles_part = zipfile.ZipFile(io.BytesIO(data)).read("word/styles.xml") \
+        if "word/styles.xml" in zipfile.ZipFile(io.BytesIO(data)).namelist() else None
+    styles = Styles(etree.fromstring(styles_part) if styles_part else None)
+
+    def style_of(properties, local, fallback):
+        if properties is not None:
+            ref = properties.find(q(local))
+            if ref is not None and ref.get(q("val")) in styles.styles:
+                return ref.get(q("val"))
+        return fallback
+
+    def change(name, root):
+        if not STORIES.match(name):
+            return lxml_bytes(root)
+        for paragraph in root.iter(q("p")):
+            pstyle = style_of(paragraph.find(q("pPr")), "pStyle", styles.default_paragraph)
+            for run in paragraph.iter(q("r")):
+                if run.find(q("t")) is None:
+                    continue
+                rpr = run.find(q("rPr"))
+                if rpr is not None and any(rpr.find(q(k)) is not None for k in ("ins", "del", "rPrChange")):
+                    continue
+                cstyle = style_of(rpr, "rStyle", styles.default_character)
+                added = []
+                if rpr is None or rpr.find(q("sz")) is None:
+                    size = styles.chain_value(cstyle, "sz") if cstyle else None
+                    if size is None and pstyle:
+                        size = styles.chain_value(pstyle, "sz")
+                    if size is None and styles.defaults is not None:
+                        size = styles.defaults.find(q("sz"))
+                    if size is not None and size.get(q("val")):
+                        added.append(("sz", size.get(q("val"))))
+                if rpr is None or rpr.find(q("b")) is None:
+                    # Only where one style alone gives bold: a character
+                    # style on a paragraph style's bold turns it off.
+                    by_paragraph = styles.chain_value(pstyle, "b") if pstyle else None
+                    by_character = styles.chain_value(cstyle, "b") if cstyle else None
+                    given = [v for v in (by_paragraph, by_character) if v is not None]
+                    if len(given) == 1 and switch_on(given[0]):
+                        added.append(("b", None))
+                if not added:
+                    continue
+                if rpr is None:
+                    rpr = etree.Element(q("rPr"))
+                    run.insert(0, rpr)
+                for local, value in added:
+                    element = etree.SubElement(rpr, q(local))
+                    if value is not None:
+                        element.set(q("val"), value)
+        return lxml_bytes(root)
+    return map_parts(data, change)
+
+
+def renamed_styles(data):
+    """Every paragraph and character style given another id and name, its
+    properties left as they are, and every reference to it renamed."""
+    source = zipfile.ZipFile(io.BytesIO(data))
+    if "word/styles.xml" not in source.namelist():
+        return data
+    styles = etree.fromstring(source.read("word/styles.xml"))
+    renamed = {}
+    for style in styles.iter(q("style")):
+        if style.get(q("type")) in ("paragraph", "character") and style.get(q("styleId")):
+            renamed[style.get(q("styleId"))] = style.get(q("styleId")) + "Renamed"
+    references = {q(n) for n in ("pStyle", "rStyle", "basedOn", "next", "link")}
+
+    def change(name, root):
+        for element in root.iter():
+            if element.tag == q("style") and element.get(q("styleId")) in renamed:
+                element.set(q("styleId"), renamed[element.get(q("styleId"))])
+                label = element.find(q("name"))
+                if label is not None:
+                    label.set(q("val"), label.get(q("val"), "") + " (renamed)")
+            elif element.tag in references and element.get(q("val")) in renamed:
+                element.set(q("val"), renamed[element.get(q("val"))])
+        return lxml_bytes(root)
+    return map_parts(data, change)
+
+
 SAVES = [("lxml", by_lxml), ("python_docx", by_python_docx), ("attributes", reversed_attributes),
-         ("pretty", pretty), ("prefixes", renamed_prefixes), ("split_runs", split_runs), ("empty_runs", empty_runs)]
+         ("pretty", pretty), ("prefixes", renamed_prefixes), ("split_runs", split_runs), ("empty_runs", empty_runs),
+         ("reordered", reordered_properties), ("style_direct", style_equivalent), ("styles_renamed", renamed_styles)]
 
 
 # ---- more kinds of edits ----

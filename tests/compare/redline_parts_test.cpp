@@ -142,6 +142,46 @@ TEST(RelationshipContentKeys, KeysNameWhatTheRelationshipPointsTo) {
     EXPECT_TRUE(none->empty());
 }
 
+// A chart or a diagram saved again by another tool is the same drawing:
+// its part keys by its content as XML; other parts by their bytes.
+TEST(RelationshipContentKeys, DrawingPartsKeyByTheirXml) {
+    constexpr std::string_view chart_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+    constexpr std::string_view data_type =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
+    struct Case {
+        std::string_view type;
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {chart_type, "<c:chartSpace xmlns:c=\"urn:c\"><c:x a=\"1\" b=\"2\"/></c:chartSpace>",
+         "<?xml version=\"1.0\"?>\n<n:chartSpace xmlns:n=\"urn:c\">\n  <n:x b=\"2\" a=\"1\"></n:x>\n</n:chartSpace>",
+         true},
+        {data_type, "<d:dataModel xmlns:d=\"urn:d\"><d:pt/></d:dataModel>",
+         "<d:dataModel xmlns:d=\"urn:d\">\n<d:pt></d:pt>\n</d:dataModel>", true},
+        {chart_type, "<c:chartSpace xmlns:c=\"urn:c\"><c:x a=\"1\"/></c:chartSpace>",
+         "<c:chartSpace xmlns:c=\"urn:c\"><c:x a=\"2\"/></c:chartSpace>", false},
+        // not a drawing's part: its bytes
+        {"t", "<x a=\"1\" b=\"2\"/>", "<x b=\"2\" a=\"1\"/>", false},
+    };
+    for (const Case& c : cases) {
+        const auto keys = [&](const char* data) {
+            const std::string rels =
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"" +
+                std::string(c.type) + "\" Target=\"charts/chart1.xml\"/></Relationships>";
+            const Package package = with_parts({{"word/document.xml", "<w:document/>"},
+                                                {"word/_rels/document.xml.rels", rels},
+                                                {"word/charts/chart1.xml", data}});
+            Result<RelationshipKeys> read = relationship_content_keys(package, "word/document.xml");
+            EXPECT_TRUE(read);
+            return read ? read->at("rId1") : std::string();
+        };
+        EXPECT_EQ(keys(c.a) == keys(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
 Package sections_package(std::string_view body) {
     const std::string rels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"

@@ -181,7 +181,7 @@ TEST(RunPropsKey, WhatCountsAsFormatting) {
         {"bold is not italic", "<w:rPr><w:b/></w:rPr>", "<w:rPr><w:i/></w:rPr>", false},
         {"bold is formatting", "<w:rPr><w:b/></w:rPr>", "", false},
         {"value counts", "<w:rPr><w:sz w:val=\"24\"/></w:rPr>", "<w:rPr><w:sz w:val=\"28\"/></w:rPr>", false},
-        {"order counts", "<w:rPr><w:b/><w:i/></w:rPr>", "<w:rPr><w:i/><w:b/></w:rPr>", false},
+        {"the children's order does not count", "<w:rPr><w:b/><w:i/></w:rPr>", "<w:rPr><w:i/><w:b/></w:rPr>", true},
         {"kept rPr attribute counts", "<w:rPr w:foo=\"1\"><w:b/></w:rPr>", "<w:rPr><w:b/></w:rPr>", false},
         {"rsid inside a kept child is ignored by canonical form",
          "<w:rPr><w:rFonts w:ascii=\"A\" w:rsidR=\"1\"/></w:rPr>", "<w:rPr><w:rFonts w:ascii=\"A\"/></w:rPr>", true},
@@ -212,7 +212,9 @@ TEST(ParagraphPropsKey, MarkFormattingSectionsAndChangesDoNotCount) {
     }
     XmlElement centred = parse("<w:pPr w:x=\"1\"><w:pStyle w:val=\"H1\"/><w:rPr/><w:jc w:val=\"center\"/></w:pPr>");
     EXPECT_EQ(paragraph_props_key(std::optional<XmlElement>(centred)),
-              "<w:pPr><w:pStyle w:val=H1></><w:jc w:val=center></></>");
+              "<w:pPr><w:jc w:val=center></><w:pStyle w:val=H1></></>");
+    XmlElement reordered = parse("<w:pPr><w:jc w:val=\"center\"/><w:pStyle w:val=\"H1\"/></w:pPr>");
+    EXPECT_EQ(paragraph_props_key(&reordered), paragraph_props_key(&centred));
 
     XmlElement stripped = paragraph_props_without_changes(&centred);
     EXPECT_EQ(stripped.name, "w:pPr");

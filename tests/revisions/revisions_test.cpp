@@ -242,6 +242,17 @@ const MarkCase kMarkCases[] = {
      R"(<w:bookmarkStart w:id="0" w:name="x"/><w:proofErr w:type="spellStart"/></w:p><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:bookmarkStart w:id="0" w:name="x"/><w:tbl/><w:p/></w:body>)",
      R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:bookmarkStart w:id="0" w:name="x"/><w:proofErr w:type="spellStart"/></w:p><w:tbl/><w:p/></w:body>)"},
+    {"a run of properties and an empty text is no content",
+     R"(<w:body><w:p>)" DEL_MARK
+     R"(<w:bookmarkStart w:id="0" w:name="x"/><w:bookmarkEnd w:id="0"/><w:r><w:rPr><w:b/></w:rPr><w:t/></w:r></w:p>)"
+     R"(<w:tbl/><w:p/></w:body>)",
+     R"(<w:body><w:bookmarkStart w:id="0" w:name="x"/><w:bookmarkEnd w:id="0"/><w:tbl/><w:p/></w:body>)",
+     R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:bookmarkStart w:id="0" w:name="x"/><w:bookmarkEnd w:id="0"/>)"
+     R"(<w:r><w:rPr><w:b/></w:rPr><w:t/></w:r></w:p><w:tbl/><w:p/></w:body>)"},
+    {"a run with a space is content",
+     R"(<w:body><w:p>)" DEL_MARK R"(<w:r><w:t xml:space="preserve"> </w:t></w:r></w:p><w:tbl/><w:p/></w:body>)",
+     R"(<w:body><w:p><w:pPr><w:rPr/></w:pPr><w:r><w:t xml:space="preserve"> </w:t></w:r></w:p><w:tbl/><w:p/></w:body>)",
+     nullptr},
     {"paragraph whose only wrapper goes counts as empty",
      R"(<w:body><w:p>)" DEL_MARK
      R"(<w:del w:id="3"><w:r><w:delText>gone</w:delText></w:r></w:del></w:p><w:tbl/><w:p/></w:body>)",

@@ -65,6 +65,49 @@ TEST(XmlEqual, SavedAgainByOtherMeans) {
     }
 }
 
+// Each child of a property element sets one property: editors write them
+// in orders of their own. Order elsewhere stays order.
+TEST(XmlEqual, PropertyChildrenInAnyOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"<w:rPr><w:b/><w:i/><w:sz w:val=\"24\"/></w:rPr>", "<w:rPr><w:sz w:val=\"24\"/><w:i/><w:b/></w:rPr>", true},
+        {"<w:pPr><w:jc w:val=\"left\"/><w:ind w:left=\"1\"/></w:pPr>",
+         "<w:pPr>\n <w:ind w:left=\"1\"/>\n <w:jc w:val=\"left\"/>\n</w:pPr>", true},
+        // nested: the paragraph mark's run properties inside the paragraph's
+        {"<w:pPr><w:rPr><w:b/><w:i/></w:rPr><w:jc w:val=\"left\"/></w:pPr>",
+         "<w:pPr><w:jc w:val=\"left\"/><w:rPr><w:i/><w:b/></w:rPr></w:pPr>", true},
+        {"<w:tblPr><w:tblW w:w=\"0\"/><w:tblLook w:val=\"1\"/></w:tblPr>",
+         "<w:tblPr><w:tblLook w:val=\"1\"/><w:tblW w:w=\"0\"/></w:tblPr>", true},
+        {"<w:tcPr><w:tcW w:w=\"1\"/><w:vAlign w:val=\"top\"/></w:tcPr>",
+         "<w:tcPr><w:vAlign w:val=\"top\"/><w:tcW w:w=\"1\"/></w:tcPr>", true},
+        {"<w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>", "<w:trPr><w:tblHeader/><w:cantSplit/></w:trPr>", true},
+        {"<w:sectPr><w:pgSz w:w=\"1\"/><w:pgMar w:top=\"1\"/></w:sectPr>",
+         "<w:sectPr><w:pgMar w:top=\"1\"/><w:pgSz w:w=\"1\"/></w:sectPr>", true},
+        // a set, not a list: one child more is a difference
+        {"<w:rPr><w:b/></w:rPr>", "<w:rPr><w:b/><w:b/></w:rPr>", false},
+        {"<w:rPr><w:b/><w:i/></w:rPr>", "<w:rPr><w:i/><w:b w:val=\"0\"/></w:rPr>", false},
+        // the tab stops inside are a list
+        {"<w:pPr><w:tabs><w:tab w:pos=\"1\"/><w:tab w:pos=\"2\"/></w:tabs></w:pPr>",
+         "<w:pPr><w:tabs><w:tab w:pos=\"2\"/><w:tab w:pos=\"1\"/></w:tabs></w:pPr>", false},
+        // a paragraph's runs are content, in order
+        {"<w:p><w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+         "<w:p><w:r><w:t>b</w:t></w:r><w:r><w:t>a</w:t></w:r></w:p>", false},
+    };
+    for (const Case& c : cases) {
+        const XmlElement a = parse_ok(c.a);
+        const XmlElement b = parse_ok(c.b);
+        EXPECT_EQ(xml_equal(a, b, word_property_element), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(xml_hash(a, word_property_element) == xml_hash(b, word_property_element), c.equal)
+            << c.a << " / " << c.b;
+    }
+    // Without the rule order counts.
+    EXPECT_FALSE(xml_equal(parse_ok("<w:rPr><w:b/><w:i/></w:rPr>"), parse_ok("<w:rPr><w:i/><w:b/></w:rPr>")));
+}
+
 TEST(UsualPrefixes, AnyPrefixForAKnownNamespaceReadsAsTheUsualOne) {
     struct Case {
         std::string source;

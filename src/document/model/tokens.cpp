@@ -137,8 +137,8 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
     // Names by namespace and attributes as a set (the XML layer's canonical
     // writer), so that a part saved again by another tool, with its
     // attributes in another order or its namespaces declared elsewhere,
-    // keys as it did.
-    CanonicalWriter writer(out);
+    // keys as it did; the children of property elements in any order.
+    CanonicalWriter writer(out, word_property_element);
     auto open = [&](const XmlElement& e) {
         writer.open(e, [&](const XmlElement& owner, const XmlAttribute& a) -> std::optional<std::string_view> {
             if (canonical_skips_attribute(owner.name, a.name)) return std::nullopt;

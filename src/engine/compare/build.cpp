@@ -27,6 +27,7 @@
 #include "rels/rels.h"
 #include "rels/section_refs.h"
 #include "revisions/revisions.h"
+#include "styles/styles.h"
 #include "xml/namespaces.h"
 
 namespace vantorel {
@@ -139,7 +140,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     Result<PartImporter> importer = open_part_importer(context.original, redline, names.part, names.part);
     if (!importer) return fail(std::move(importer.error()));
     importer->next_drawing_id = context.next_drawing_id;
-    RedlineWriter writer = new_redline_writer(context.options, *importer, context.next_revision_id);
+    RedlineWriter writer = new_story_writer(context, *importer);
 
     // The writer keys blocks by identity: every list read stays alive (and
     // in place) until the writer is done.
@@ -491,6 +492,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
                            merge_comments,
                            std::move(*original_info),
                            std::move(*revised_info)};
+    const StyleSheet original_styles = read_document_styles(original, context.original_info);
+    const StyleSheet revised_styles = read_document_styles(revised, context.revised_info);
+    context.original_styles = &original_styles;
+    context.revised_styles = &revised_styles;
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections),   std::move(revised_side.sections),
@@ -512,8 +517,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     CommentIdMap comment_ids =
         merge_comments ? match_word_comments(original, revised, context.revised_info.main.name) : CommentIdMap{};
 
-    RedlineWriter writer =
-        with_comment_ids(new_redline_writer(context.options, importer, context.next_revision_id), comment_ids);
+    RedlineWriter writer = with_comment_ids(new_story_writer(context, importer), comment_ids);
     writer.note_numbers = note_numbers;
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
     track_fields_whole(body, writer.next_revision_id);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "rels/rels.h"
+#include "xml/canonical.h"
 
 namespace vantorel {
 
@@ -111,6 +112,33 @@ PrefixMap merge_namespace_declarations(XmlElement& target, XmlElement& source) {
     return replaced;
 }
 
+RedlineWriter new_story_writer(const RedlineContext& context, PartImporter& importer) {
+    RedlineWriter writer = new_redline_writer(context.options, importer, context.next_revision_id);
+    writer.original_styles = context.original_styles;
+    writer.revised_styles = context.revised_styles;
+    return writer;
+}
+
+namespace {
+
+// The XML parts a drawing in the text points to (a chart, the four parts of
+// a diagram): two of them equal as XML are one drawing, however each was
+// written.
+bool drawing_part(const Relationship& relationship) {
+    static constexpr std::string_view kinds[] = {
+        "/chart", "/diagramData", "/diagramLayout", "/diagramQuickStyle", "/diagramColors", "/diagramDrawing"};
+    return std::ranges::any_of(kinds, [&](std::string_view kind) { return relationship.rel_type.ends_with(kind); });
+}
+
+std::uint64_t content_hash(const Package& package, const Relationship& relationship, std::string_view name,
+                           const Part& part) {
+    if (drawing_part(relationship))
+        if (Result<XmlElement> root = read_xml_part(package, name)) return xml_hash(*root, word_property_element);
+    return hash_bytes(part.data);
+}
+
+}  // namespace
+
 Result<RelationshipKeys> relationship_content_keys(const Package& package, std::string_view part_name) {
     Result<std::vector<Relationship>> relationships = read_relationships(package, part_name);
     if (!relationships) return fail(std::move(relationships.error()));
@@ -127,7 +155,7 @@ RelationshipKeys relationship_content_keys(const Package& package, std::string_v
         } else {
             const std::string target = resolve_part_target(part_name, relationship.target);
             if (const Part* part = find_part(package, target))
-                key = fmt::format("part:{:016x}", hash_bytes(part->data));
+                key = fmt::format("part:{:016x}", content_hash(package, relationship, target, *part));
             else
                 key = "missing:" + target;
         }

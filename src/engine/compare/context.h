@@ -15,6 +15,7 @@
 #include "redline/options.h"
 #include "redline/state.h"
 #include "rels/rels.h"
+#include "styles/styles.h"
 #include "xml/xml.h"
 
 namespace vantorel {
@@ -33,7 +34,14 @@ struct RedlineContext {
     // copy of the revised package and shares its main part.
     PackageInfo original_info;
     PackageInfo revised_info;
+    // The documents' styles, for telling formatting that reads the same
+    // through them (null: direct formatting is compared alone).
+    const StyleSheet* original_styles = nullptr;
+    const StyleSheet* revised_styles = nullptr;
 };
+
+// A writer for one story of the comparison, knowing the documents' styles.
+RedlineWriter new_story_writer(const RedlineContext& context, PartImporter& importer);
 
 // The ECMA-376 Markup Compatibility namespace (markup-compatibility/2006).
 inline constexpr std::string_view markup_compatibility_namespace =

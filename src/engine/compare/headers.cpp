@@ -67,7 +67,7 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
     if (!importer) return fail(std::move(importer.error()));
     importer->next_drawing_id = context.next_drawing_id;
 
-    RedlineWriter writer = new_redline_writer(context.options, *importer, context.next_revision_id);
+    RedlineWriter writer = new_story_writer(context, *importer);
     std::vector<XmlNode> nodes;
     if (original_root && revised_part) {
         nodes = redline_story(writer, original_blocks.blocks, revised_blocks.blocks);

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "model/tokens.h"
+#include "xml/canonical.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -55,9 +56,11 @@ void append_attribute_keys(const XmlElement& element, std::span<const std::strin
         if (auto value = attr(element, name)) key += fmt::format("{}={};", name, *value);
 }
 
+// Equal as XML, equal keys: a presentation saved again by another tool
+// keys as it did.
 void append_element_key(const XmlElement& element, std::string& key) {
     key += k_xml_declaration;
-    write_xml(element, key);
+    canonical_xml_form(element, key);
 }
 
 // Every paragraph of a shape, table cells row by row and cell by cell.

@@ -9,10 +9,12 @@
 #include "diff/diff.h"
 #include "model/tokens.h"
 #include "redline/blocks.h"
+#include "redline/formatting.h"
 #include "redline/run_revisions.h"
 #include "redline/runs.h"
 #include "redline/story.h"
 #include "styles/format_words.h"
+#include "xml/canonical.h"
 #include "xml/walk.h"
 
 namespace vantorel {
@@ -254,23 +256,28 @@ std::string key_without_font_hint(const RunFormat& format) {
 // are equal (the usual case) instead of copying them: copies take
 // bench_redline BM_GeneratedRedline/4 from 548 to 562 million
 // instructions. Formats that differ only in a font hint that changes
-// nothing in `text` are the same formatting to a reader.
-FormatChange shared_format_change(const RunFormat* new_format, const RunFormat& old_format, std::string_view text) {
+// nothing in `text`, or that read the same through the documents' styles,
+// are the same formatting to a reader.
+FormatChange shared_format_change(const RedlineWriter& writer, const RunFormat* new_format, const RunFormat& old_format,
+                                  std::string_view text) {
     if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
-    if (!font_hint_matters(text) && key_without_font_hint(*new_format) == key_without_font_hint(old_format))
+    const bool hint_matters = font_hint_matters(text);
+    if (!hint_matters && key_without_font_hint(*new_format) == key_without_font_hint(old_format))
+        return {SharedElement::of(new_format), new_format->key};
+    if (same_effective_run_format(writer, *new_format, old_format, hint_matters))
         return {SharedElement::of(new_format), new_format->key};
     return format_change_props(*new_format, old_format);
 }
 
 // An unchanged stretch of the revised piece's text; its format compared
 // with the original piece's, when there is one.
-MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piece, std::string_view text,
-                             const RunPiece* original, bool starts_piece) {
+MarkedPiece& push_equal_text(const RedlineWriter& writer, std::vector<MarkedPiece>& out, const RunPiece& piece,
+                             std::string_view text, const RunPiece* original, bool starts_piece) {
     MarkedPiece& marked = out.emplace_back();
     marked.source.kind = PieceSourceKind::Text;
     marked.source.text = text;
     if (original) {
-        FormatChange change = shared_format_change(piece.run_format, *original->run_format, text);
+        FormatChange change = shared_format_change(writer, piece.run_format, *original->run_format, text);
         marked.run_properties = std::move(change.run_properties);
         marked.run_key = std::move(change.run_key);
     } else {
@@ -289,7 +296,8 @@ MarkedPiece& push_equal_text(std::vector<MarkedPiece>& out, const RunPiece& piec
 // change covers exactly the characters concerned. Characters are numbered
 // across all pieces of an item; a piece without text holds none. Pieces are
 // walked by their character ranges, without a per-character list.
-void character_split(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
+void character_split(const RedlineWriter& writer, const ContentItem& x, const ContentItem& y,
+                     std::vector<MarkedPiece>& out) {
     std::size_t original_total = 0;
     for (const RunPiece& piece : x.pieces()) original_total += char_count(piece.source.text);
 
@@ -332,7 +340,7 @@ void character_split(const ContentItem& x, const ContentItem& y, std::vector<Mar
             const std::size_t from = byte;
             byte = e == piece_end ? text.size() : advance_chars(text, byte, e - c);
 
-            MarkedPiece& marked = push_equal_text(out, piece, text.substr(from, byte - from),
+            MarkedPiece& marked = push_equal_text(writer, out, piece, text.substr(from, byte - from),
                                                   has_op ? &x.pieces()[op] : nullptr, starts_piece);
             marked.leading_markers.assign(markers.begin(), markers.end());
             markers = {};
@@ -374,7 +382,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
     // The item's pieces are appended to `out` directly; `first` is where they start.
     const std::size_t first = out.size();
     if (track && all_text_pieces(x) && all_text_pieces(y)) {
-        character_split(x, y, out);
+        character_split(writer, x, y, out);
     } else {
         append_item_pieces(y, RevisionState::Unchanged, true, out);
         // Only the first piece is compared: an object item has one piece.
@@ -382,7 +390,8 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
             const RunPiece& first_piece = y.pieces().front();
             const std::string_view text =
                 first_piece.source.kind == PieceSourceKind::Text ? first_piece.source.text : std::string_view();
-            FormatChange change = shared_format_change(first_piece.run_format, *x.pieces().front().run_format, text);
+            FormatChange change =
+                shared_format_change(writer, first_piece.run_format, *x.pieces().front().run_format, text);
             out[first].run_properties = std::move(change.run_properties);
             out[first].run_key = std::move(change.run_key);
         }
@@ -502,8 +511,8 @@ std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
 
 // The characters [from, to) of a white-space item's text pieces, in
 // `state`; unchanged ones are compared with the format of `original`.
-void append_space_chars(const ContentItem& item, std::size_t from, std::size_t to, RevisionState state,
-                        const RunPiece* original, std::vector<MarkedPiece>& out) {
+void append_space_chars(const RedlineWriter& writer, const ContentItem& item, std::size_t from, std::size_t to,
+                        RevisionState state, const RunPiece* original, std::vector<MarkedPiece>& out) {
     std::size_t c = 0;  // characters before the piece
     for (const RunPiece& piece : item.pieces()) {
         const std::string_view text = piece.source.text;
@@ -514,7 +523,7 @@ void append_space_chars(const ContentItem& item, std::size_t from, std::size_t t
             const std::size_t begin_byte = advance_chars(text, 0, start - c);
             const std::size_t end_byte = advance_chars(text, begin_byte, end - start);
             const std::string_view part = text.substr(begin_byte, end_byte - begin_byte);
-            MarkedPiece& marked = push_equal_text(out, piece, part, original, start == c);
+            MarkedPiece& marked = push_equal_text(writer, out, piece, part, original, start == c);
             if (state != RevisionState::Unchanged) {
                 marked.run_properties = SharedElement::of(piece.run_format);
                 marked.run_key = piece.run_format->key;
@@ -530,7 +539,8 @@ void append_space_chars(const ContentItem& item, std::size_t from, std::size_t t
 // was): the white space both sides have stays, and only the difference is
 // inserted or deleted, so that a space taken out reads as one space
 // deleted, not as a new blank for an old one. False for any other change.
-bool append_space_length_change(const ContentItem& x, const ContentItem& y, std::vector<MarkedPiece>& out) {
+bool append_space_length_change(const RedlineWriter& writer, const ContentItem& x, const ContentItem& y,
+                                std::vector<MarkedPiece>& out) {
     if (x.kind != TokenKind::Space || y.kind != TokenKind::Space || !x.markers().empty() || !y.markers().empty() ||
         !all_text_pieces(x) || !all_text_pieces(y) || x.pieces().empty())
         return false;
@@ -538,11 +548,11 @@ bool append_space_length_change(const ContentItem& x, const ContentItem& y, std:
     const std::size_t n = x.text().size();
     const std::size_t m = y.text().size();
     const std::size_t common = std::min(n, m);
-    append_space_chars(y, 0, common, RevisionState::Unchanged, &x.pieces().front(), out);
+    append_space_chars(writer, y, 0, common, RevisionState::Unchanged, &x.pieces().front(), out);
     if (m > n)
-        append_space_chars(y, common, m, RevisionState::Inserted, nullptr, out);
+        append_space_chars(writer, y, common, m, RevisionState::Inserted, nullptr, out);
     else
-        append_space_chars(x, common, n, RevisionState::Deleted, nullptr, out);
+        append_space_chars(writer, x, common, n, RevisionState::Deleted, nullptr, out);
     return true;
 }
 
@@ -559,21 +569,19 @@ std::vector<Element*> text_box_contents(Element& element) {
     return contents;
 }
 
-// The element as text, its text boxes emptied.
-std::string text_box_shell(const XmlElement& element) {
+// The element with its text boxes emptied.
+XmlElement text_box_shell(const XmlElement& element) {
     XmlElement shell = element;
     for (XmlElement* content : text_box_contents(shell)) content->children.clear();
-    std::string out;
-    write_xml(shell, out);
-    return out;
+    return shell;
 }
 
 // Two drawings (a text box, with its VML copy beside it) that differ only in
-// the text of their boxes.
+// the text of their boxes: the rest equal as XML.
 bool only_text_boxes_differ(const XmlElement& original, const XmlElement& revised) {
     const std::size_t boxes = text_box_contents(original).size();
     return boxes > 0 && boxes == text_box_contents(revised).size() &&
-           text_box_shell(original) == text_box_shell(revised);
+           xml_equal(text_box_shell(original), text_box_shell(revised), word_property_element);
 }
 
 // The one object of a change's items, when it has exactly one.
@@ -648,7 +656,7 @@ std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const Co
             continue;
         }
         if (step.original.size() == 1 && step.revised.size() == 1 &&
-            append_space_length_change(o[step.original.front()], r[step.revised.front()], pieces))
+            append_space_length_change(writer, o[step.original.front()], r[step.revised.front()], pieces))
             continue;
         if (append_text_box_change(writer, step, o, r, pieces)) continue;
         append_change_pieces(writer, step.original, step.revised, o, r, pieces);
@@ -732,7 +740,8 @@ bool properties_changed(const RedlineWriter& writer, const Paragraph& original, 
     // ones. Making them for every pair costs bench_redline BM_BuildRedline
     // 5% more instructions on the calling thread (445 million against 425).
     return writer.options.track_formatting && !same_paragraph_properties(original, revised) &&
-           paragraph_props_key(original.properties) != paragraph_props_key(revised.properties);
+           paragraph_props_key(original.properties) != paragraph_props_key(revised.properties) &&
+           !same_effective_paragraph_format(writer, original, revised);
 }
 
 // All of the original's content deleted and all of the revised's inserted,
@@ -754,6 +763,7 @@ std::vector<MarkedPiece> whole_pieces(RedlineWriter& writer, std::span<const Con
 // change of its own.
 XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, const Paragraph& revised,
                           bool unrelated = false) {
+    const ParagraphPairScope styles_of(writer, original, revised);
     // An equal pair of paragraphs of plain runs with nothing to mark: the
     // pieces would end the writer's change stretch and list nothing.
     const bool plain = !unrelated && plain_items(original, revised);
@@ -848,6 +858,7 @@ XmlElement row_pair(RedlineWriter& writer, const Row& old_row, const Row& new_ro
 }
 
 XmlElement table_pair(RedlineWriter& writer, const Table& original, const Table& revised) {
+    const TableStyleScope table_styles(writer, original, revised);
     XmlElement table = revised.shell;
     const std::vector<AlignStep> steps = align_item_lists(writer, original.rows, revised.rows);
     WrapperPartners partners;

@@ -158,7 +158,14 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .comment_ids = {},
                          .story_depth = 0,
                          .stretch = {},
-                         .text_box_stories = {}};
+                         .text_box_stories = {},
+                         .original_styles = nullptr,
+                         .revised_styles = nullptr,
+                         .original_paragraph_properties = nullptr,
+                         .revised_paragraph_properties = nullptr,
+                         .original_table_style = std::nullopt,
+                         .revised_table_style = std::nullopt,
+                         .conditional_tables = 0};
 }
 
 RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids) {

@@ -23,6 +23,7 @@
 namespace vantorel {
 
 struct PartImporter;
+struct StyleSheet;  // styles/styles.h
 
 enum class ChangeKind : std::uint8_t { Insertion = 0, Deletion = 1, Formatting = 2, Move = 3 };
 
@@ -183,6 +184,23 @@ struct RedlineWriter {
     // lists: kept while the top-level story's alignment memo may refer to
     // them.
     std::deque<BlockList> text_box_stories;
+    // The documents' styles, when known: formatting written otherwise that
+    // reads the same through them is no change. Null: what is written
+    // directly is compared alone.
+    const StyleSheet* original_styles = nullptr;
+    const StyleSheet* revised_styles = nullptr;
+    // The properties of the two paragraphs being written (null for none):
+    // their styles are what the runs' formatting sits on.
+    const XmlElement* original_paragraph_properties = nullptr;
+    const XmlElement* revised_paragraph_properties = nullptr;
+    // The table styles of the two tables being written (none outside a
+    // table or for a table without one).
+    std::optional<std::string_view> original_table_style;
+    std::optional<std::string_view> revised_table_style;
+    // Tables being written whose style formats rows or cells on their own,
+    // which the style chain read here does not take in: inside one,
+    // formatting is compared as written.
+    unsigned conditional_tables = 0;
 };
 
 RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,

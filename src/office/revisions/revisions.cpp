@@ -82,12 +82,26 @@ void remove_discarded_markers(XmlElement& paragraph, const RevisionDecider& deci
     });
 }
 
+// A run of nothing but properties and empty texts: nothing a reader sees
+// (a tool that gives empty paragraphs a run writes them).
+bool shows_nothing(const XmlElement& run) {
+    return std::all_of(run.children.begin(), run.children.end(), [](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        if (element == nullptr) return true;
+        if (element->name == "w:rPr") return true;
+        return element->name == "w:t" &&
+               std::all_of(element->children.begin(), element->children.end(),
+                           [](const XmlNode& text) { return text.is_text() && text.text().empty(); });
+    });
+}
+
 bool has_content(const XmlElement& paragraph, const RevisionDecider& decider) {
     for (const XmlNode& node : paragraph.children) {
         const XmlElement* element = node.as_element();
         if (element == nullptr) continue;
         const std::string& name = element->name;
         if (name == "w:pPr" || name == "w:proofErr" || is_anchor_marker(name)) continue;
+        if (name == "w:r" && shows_nothing(*element)) continue;
         if (is_wrapper(name) && discards(*element, decider)) continue;
         return true;
     }

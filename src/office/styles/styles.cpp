@@ -105,6 +105,7 @@ void resolve_styles(StyleSheet& sheet, const XmlElement& root) {
         if (const XmlElement* ppr = child(*element, "w:pPr")) definition.ppr = *ppr;
         if (const XmlElement* rpr = child(*element, "w:rPr")) definition.rpr = *rpr;
         if (const XmlElement* tblpr = child(*element, "w:tblPr")) definition.tblpr = *tblpr;
+        definition.conditional = has_child(*element, "w:tblStylePr");
         sheet.styles.emplace(definition.id, std::move(definition));
     }
     try {

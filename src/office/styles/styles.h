@@ -32,6 +32,7 @@ struct StyleDefinition {
     std::optional<XmlElement> rpr;        // copy of the first "w:rPr" child
     std::optional<XmlElement> tblpr;      // copy of the first "w:tblPr" child
     StyleKind kind = StyleKind::ParagraphStyle;
+    bool conditional = false;  // has "w:tblStylePr" children (formatting of a table's first row and the like)
 };
 
 // Key of the cache of style layers: (table style id, paragraph style id).

@@ -1,6 +1,7 @@
 #include "xml/canonical.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "base/siphash.h"
@@ -9,6 +10,12 @@
 #include "xml/walk.h"
 
 namespace vantorel {
+
+bool word_property_element(std::string_view canonical_name) {
+    static constexpr std::string_view names[] = {"w:rPr",  "w:pPr",  "w:tblPr", "w:tblPrEx",
+                                                 "w:tcPr", "w:trPr", "w:sectPr"};
+    return std::ranges::find(names, canonical_name) != std::end(names);
+}
 
 std::string_view CanonicalWriter::namespace_of(std::string_view prefix, bool& found) const {
     for (std::size_t i = bindings_.size(); i-- > 0;)
@@ -55,14 +62,17 @@ void CanonicalWriter::open(const XmlElement& element) {
 }
 
 void CanonicalWriter::open_with(const XmlElement& element, std::span<CanonicalAttribute> attributes) {
-    frames_.push_back(bindings_.size());
+    if (!frames_.empty() && frames_.back().unordered) child_starts_.push_back(out_.size());
+    frames_.push_back(Frame{bindings_.size(), child_starts_.size(), false});
     for (const XmlAttribute& a : element.attributes) {
         if (!is_declaration(a.name)) continue;
         const std::string_view prefix = a.name.size() == 5 ? std::string_view() : std::string_view(a.name).substr(6);
         bindings_.emplace_back(prefix, a.value);
     }
     out_ += '<';
+    const std::size_t name_start = out_.size();
     name(element.name, false);
+    if (unordered_) frames_.back().unordered = unordered_(std::string_view(out_).substr(name_start));
     if (attributes.size() <= 1) {
         for (const CanonicalAttribute& a : attributes) {
             out_ += ' ';
@@ -94,13 +104,27 @@ void CanonicalWriter::open_with(const XmlElement& element, std::span<CanonicalAt
 }
 
 void CanonicalWriter::close() {
+    const Frame frame = frames_.back();
+    if (frame.unordered && child_starts_.size() - frame.first_child > 1) {
+        // The children's forms, each up to the next one's start, sorted.
+        const std::size_t from = child_starts_[frame.first_child];
+        std::vector<std::string> forms;
+        for (std::size_t i = frame.first_child; i < child_starts_.size(); ++i) {
+            const std::size_t end = i + 1 < child_starts_.size() ? child_starts_[i + 1] : out_.size();
+            forms.emplace_back(out_.substr(child_starts_[i], end - child_starts_[i]));
+        }
+        std::sort(forms.begin(), forms.end());
+        out_.resize(from);
+        for (const std::string& form : forms) out_ += form;
+    }
+    child_starts_.resize(frame.first_child);
     out_ += "</>";
-    bindings_.resize(frames_.back());
+    bindings_.resize(frame.bindings);
     frames_.pop_back();
 }
 
-void canonical_xml_form(const XmlElement& element, std::string& out) {
-    CanonicalWriter writer(out);
+void canonical_xml_form(const XmlElement& element, std::string& out, UnorderedChildren unordered) {
+    CanonicalWriter writer(out, unordered);
     walk(
         element,
         [&](const XmlElement& e) {
@@ -115,18 +139,18 @@ void canonical_xml_form(const XmlElement& element, std::string& out) {
         });
 }
 
-bool xml_equal(const XmlElement& a, const XmlElement& b) {
+bool xml_equal(const XmlElement& a, const XmlElement& b, UnorderedChildren unordered) {
     if (a == b) return true;
     std::string form_a;
     std::string form_b;
-    canonical_xml_form(a, form_a);
-    canonical_xml_form(b, form_b);
+    canonical_xml_form(a, form_a, unordered);
+    canonical_xml_form(b, form_b, unordered);
     return form_a == form_b;
 }
 
-std::uint64_t xml_hash(const XmlElement& element) {
+std::uint64_t xml_hash(const XmlElement& element, UnorderedChildren unordered) {
     std::string form;
-    canonical_xml_form(element, form);
+    canonical_xml_form(element, form, unordered);
     SipHash13 hasher(0, 0);
     hasher.update(form);
     return hasher.finish();
