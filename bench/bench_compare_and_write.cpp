@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "compare_case/compare.h"
 #include "large_pair.h"
+#include "use_cases/compare_case/compare.h"
 
 using namespace vantorel;
 

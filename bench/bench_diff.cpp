@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "diff/diff.h"
+#include "support/diff/diff.h"
 
 namespace {
 

@@ -23,20 +23,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "desktop/desktop_main.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "install/integration.h"
-#include "kit/app_context.h"
-#include "kit/application.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "large_pair.h"
-#include "panel/document_panel.h"
-#include "panel/row_list.h"
-#include "window_views/document_rows.h"
-#include "window_views/icons.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/desktop_main.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/install/integration.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/application.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/panel/row_list.h"
+#include "ui/window/window_views/document_rows.h"
+#include "ui/window/window_views/icons.h"
 
 using namespace vantorel;
 using Clock = std::chrono::steady_clock;
@@ -50,7 +50,7 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool applied(const AppView& state) {
+bool applied(const WindowState& state) {
     return state.comparison.kind == ComparisonState::Kind::Done ||
            state.comparison.kind == ComparisonState::Kind::Failed;
 }
@@ -92,7 +92,7 @@ bool time_frames(DocumentPanel& panel, const kit::AssetSource& icons) {
 }
 
 // The frames of each layout, the page layout first.
-void time_layouts(CompareView& view, DocumentPanel& panel, const kit::AssetSource& icons, int& status) {
+void time_layouts(RootWidget& view, DocumentPanel& panel, const kit::AssetSource& icons, int& status) {
     const std::pair<Layout, const char*> layouts[] = {
         {Layout::Page, "page layout"}, {Layout::Redline, "redline"}, {Layout::SideBySide, "side-by-side pages"}};
     for (const auto& [layout, name] : layouts) {
@@ -140,25 +140,26 @@ int main(int argc, char** argv) {
     DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
                                  kit::Application app(argc, argv);
                                  app.context().set_assets(std::make_shared<IconAssets>());
-                                 app.run([&](kit::AppContext& cx) {
-                                     kit::Window& window = open_main_window(cx, *installer, std::move(launch));
+                                 app.run([&](kit::AppContext& app_context) {
+                                     kit::Window& window = open_main_window(app_context, *installer, std::move(launch));
                                      auto* poll = new QTimer(&window);
-                                     QObject::connect(poll, &QTimer::timeout, &window, [&window, &status, &cx, poll] {
-                                         auto* view = dynamic_cast<CompareView*>(window.root()->view());
-                                         if (!view || !applied(view->state())) return;
-                                         poll->stop();
-                                         auto* panel = window.findChild<DocumentPanel*>("document-panel");
-                                         if (view->state().comparison.kind == ComparisonState::Kind::Failed) {
-                                             std::fprintf(stderr, "%s\n", view->state().comparison.message.c_str());
-                                             status = 1;
-                                         } else if (!panel) {
-                                             status = 1;
-                                         } else {
-                                             time_layouts(*view, *panel, cx.assets(), status);
-                                         }
-                                         std::fflush(stdout);
-                                         window.close();
-                                     });
+                                     QObject::connect(
+                                         poll, &QTimer::timeout, &window, [&window, &status, &app_context, poll] {
+                                             auto* view = dynamic_cast<RootWidget*>(window.root()->view());
+                                             if (!view || !applied(view->state())) return;
+                                             poll->stop();
+                                             auto* panel = window.findChild<DocumentPanel*>("document-panel");
+                                             if (view->state().comparison.kind == ComparisonState::Kind::Failed) {
+                                                 std::fprintf(stderr, "%s\n", view->state().comparison.message.c_str());
+                                                 status = 1;
+                                             } else if (!panel) {
+                                                 status = 1;
+                                             } else {
+                                                 time_layouts(*view, *panel, app_context.assets(), status);
+                                             }
+                                             std::fflush(stdout);
+                                             window.close();
+                                         });
                                      poll->start(1);
                                  });
                              }};

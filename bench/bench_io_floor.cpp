@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/heap.h"
-#include "package/package.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "support/base/heap.h"
+#include "support/xml/xml.h"
 
 using namespace vantorel;
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/model.h"
-#include "xml/xml.h"
+#include "document/model/model.h"
+#include "support/xml/xml.h"
 
 using namespace vantorel;
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "package/package.h"
-#include "preview/reader.h"
-#include "xml/xml.h"
+#include "document/display/reader.h"
+#include "office/package/package.h"
+#include "support/xml/xml.h"
 
 using namespace vantorel;
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "compare/build.h"
+#include "engine/compare/build.h"
 #include "large_pair.h"
-#include "package/package.h"
+#include "office/package/package.h"
 
 using namespace vantorel;
 

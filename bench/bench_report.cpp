@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "comments/word_comments.h"
-#include "compare/build.h"
+#include "document/comments/word_comments.h"
+#include "document/display/reader.h"
+#include "engine/compare/build.h"
 #include "large_pair.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "report/comparison_report.h"
+#include "office/package/package.h"
+#include "outputs/report/comparison_report.h"
 
 using namespace vantorel;
 

@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/build.h"
-#include "desktop/desktop_main.h"
-#include "desktop/launch.h"
-#include "install/installer.h"
-#include "install/integration.h"
-#include "package/package.h"
-#include "redline/options.h"
+#include "engine/compare/build.h"
+#include "engine/redline/options.h"
+#include "office/package/package.h"
+#include "ui/desktop/startup/desktop_main.h"
+#include "ui/desktop/startup/launch.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/install/integration.h"
 #include "window_watch.h"
 
 using namespace vantorel;

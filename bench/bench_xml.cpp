@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "package/package.h"
-#include "redline/options.h"
+#include "engine/redline/options.h"
+#include "office/package/package.h"
 
 namespace vantorel::bench {
 

@@ -9,16 +9,16 @@
 
 #include <cstdio>
 
-#include "app/compare_view.h"
-#include "kit/root.h"
-#include "kit/window.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
 #include "window_watch.h"
 
 using namespace vantorel;
 
 namespace {
 
-bool applied(const AppView& state) {
+bool applied(const WindowState& state) {
     return state.comparison.kind == ComparisonState::Kind::Done ||
            state.comparison.kind == ComparisonState::Kind::Failed;
 }
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    CompareView* view() const { return dynamic_cast<CompareView*>(window_.root()->view()); }
+    RootWidget* view() const { return dynamic_cast<RootWidget*>(window_.root()->view()); }
 
     void report() {
         if (view() && view()->state().comparison.kind == ComparisonState::Kind::Failed) {

@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "cli/convert.h"
-#include "cli/definition.h"
-#include "cli/parse.h"
+#include "front_ends/cli/convert.h"
+#include "front_ends/cli/definition.h"
+#include "front_ends/cli/parse.h"
 #include "fuzz_support.h"
 
 namespace {

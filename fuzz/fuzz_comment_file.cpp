@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "comment_store/store.h"
 #include "fuzz_support.h"
+#include "records/comment_store/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using vantorel::fuzz::check;

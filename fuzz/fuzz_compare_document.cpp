@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "compare/build.h"
+#include "engine/compare/build.h"
 #include "fuzz_support.h"
-#include "package/package.h"
+#include "office/package/package.h"
 #include "support/docx.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "json/json.h"
-#include "mcp/rpc.h"
-#include "mcp_catalogue/catalogue.h"
+#include "front_ends/mcp/rpc.h"
+#include "front_ends/mcp_catalogue/catalogue.h"
+#include "support/json/json.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/tokens.h"
-#include "xml/xml.h"
+#include "document/model/tokens.h"
+#include "support/xml/xml.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "package/package.h"
+#include "office/package/package.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto package = vantorel::read_package(std::string_view(reinterpret_cast<const char*>(data), size));

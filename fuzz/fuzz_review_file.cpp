@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "review/review.h"
-#include "review/store.h"
+#include "records/review/review.h"
+#include "records/review/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using vantorel::fuzz::check;

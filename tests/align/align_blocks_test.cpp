@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "align/align_blocks.h"
 #include "align/step_printer.h"
+#include "engine/align/align_blocks.h"
 
 using namespace vantorel;
 using namespace vantorel::test;

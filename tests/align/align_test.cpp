@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "align/align.h"
 #include "align/step_printer.h"
-#include "model/tokens.h"
+#include "document/model/tokens.h"
+#include "engine/align/align.h"
 
 using namespace vantorel;
 using namespace vantorel::test;

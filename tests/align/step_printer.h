@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "align/align_blocks.h"
+#include "engine/align/align_blocks.h"
 
 namespace vantorel {
 inline void PrintTo(const AlignStep& step, std::ostream* os) {

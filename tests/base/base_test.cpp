@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/result.h"
-#include "base/siphash.h"
+#include "support/base/result.h"
+#include "support/base/siphash.h"
 
 using namespace vantorel;
 

@@ -1,4 +1,4 @@
-#include "base/file.h"
+#include "support/base/file.h"
 
 #include <gtest/gtest.h>
 

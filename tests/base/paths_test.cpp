@@ -1,7 +1,7 @@
 // The two rules of when paths name the same thing: the file they name, and
 // how they are written.
 
-#include "base/paths.h"
+#include "support/base/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/text.h"
+#include "support/base/text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "base/time.h"
+#include "support/base/time.h"
 
 using namespace vantorel;
 using namespace std::chrono;

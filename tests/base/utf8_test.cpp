@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 using namespace vantorel;
 

@@ -1,7 +1,7 @@
 // Change sites: where a change sits (its clause and excerpt), each side's
 // text of a change, and finding changes by their words.
 
-#include "change_sites/change_sites.h"
+#include "document/change_sites/change_sites.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@ namespace {
 
 using M = RevisionMark;
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::optional<std::string> label = std::nullopt,
+DisplayParagraph paragraph(std::vector<DisplayRun> runs, std::optional<std::string> label = std::nullopt,
                            std::optional<std::string> style = std::nullopt) {
-    PreviewParagraph p;
+    DisplayParagraph p;
     p.runs = std::move(runs);
     if (label) {
         p.list_label.emplace();
@@ -22,21 +22,21 @@ PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::optional<std::stri
     return p;
 }
 
-PreviewParagraph plain(std::string text, std::optional<std::string> label = std::nullopt,
+DisplayParagraph plain(std::string text, std::optional<std::string> label = std::nullopt,
                        std::optional<std::string> style = std::nullopt) {
     return paragraph({{std::move(text), false, M::None}}, std::move(label), std::move(style));
 }
 
-PreviewDocument lease_preview() {
-    PreviewDocument preview;
+DisplayDocument lease_preview() {
+    DisplayDocument preview;
     Story body{"Document", StoryKind::Body, {}};
     body.blocks.emplace_back(plain("Payment", std::string("5."), std::string("Heading1")));
     body.blocks.emplace_back(
         paragraph({{"Rent is due ", false, M::None}, {"monthly", false, M::Inserted}}, std::string("(b)")));
-    PreviewTable table;
-    PreviewRow row;
+    DisplayTable table;
+    DisplayRow row;
     for (const char* text : {"Fee", "Amount"}) {
-        PreviewCell cell;
+        DisplayCell cell;
         cell.blocks.emplace_back(paragraph({{text, false, M::Inserted}}));
         row.cells.push_back(std::move(cell));
     }
@@ -56,7 +56,7 @@ PreviewDocument lease_preview() {
 }
 
 TEST(LocateChange, ClauseAndExcerptOfEachChange) {
-    const PreviewDocument preview = lease_preview();
+    const DisplayDocument preview = lease_preview();
     EXPECT_EQ(locate_change(preview, 0), (ChangeSite{"(b) (5 Payment)", "Rent is due monthly"}));
     EXPECT_EQ(locate_change(preview, 1), (ChangeSite{"(b) (5 Payment)", "Fee Amount"}));
     EXPECT_EQ(locate_change(preview, 2), (ChangeSite{"(b) (5 Payment)", "Term is two years and renewable"}));
@@ -66,7 +66,7 @@ TEST(LocateChange, ClauseAndExcerptOfEachChange) {
 }
 
 TEST(ChangeSideText, EachSideOfAChangeAsItReads) {
-    const PreviewDocument preview = lease_preview();
+    const DisplayDocument preview = lease_preview();
     struct Case {
         std::size_t change;
         const char* original;
@@ -88,7 +88,7 @@ TEST(ChangeSideText, EachSideOfAChangeAsItReads) {
 }
 
 TEST(FindChange, WordsInAnyCaseAndSpacing) {
-    const PreviewDocument preview = lease_preview();
+    const DisplayDocument preview = lease_preview();
     EXPECT_EQ(find_change(preview, "  MONTHLY "), std::vector<std::size_t>{0});
     EXPECT_EQ(find_change(preview, "fee\tamount"), std::vector<std::size_t>{1});
     EXPECT_EQ(find_change(preview, "NOT"), std::vector<std::size_t>{3});

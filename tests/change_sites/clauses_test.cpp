@@ -1,4 +1,4 @@
-#include "change_sites/clauses.h"
+#include "document/change_sites/clauses.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(Excerpt, CutsLongTextsAtABlankPastTheMiddle) {
     for (const Case& c : cases) EXPECT_EQ(excerpt(c.text, c.limit), c.expected) << c.text;
 }
 
-PreviewParagraph labelled(std::string text, std::optional<std::string> label, std::optional<std::string> style = {}) {
-    PreviewParagraph p = plain(std::move(text));
+DisplayParagraph labelled(std::string text, std::optional<std::string> label, std::optional<std::string> style = {}) {
+    DisplayParagraph p = plain(std::move(text));
     if (label) p.list_label = ListLabel{*label, std::nullopt, RunStyle{}, LevelSuffix::Tab, 0};
     p.style_id = std::move(style);
     return p;
@@ -44,7 +44,7 @@ PreviewParagraph labelled(std::string text, std::optional<std::string> label, st
 TEST(TrackClause, NumbersAndHeadingsRunOnFromParagraphToParagraph) {
     ClauseTrack track;
     struct Step {
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         std::string clause;
     } steps[] = {
         {labelled("Payment", "5.", "Heading1"), "5 Payment"},
@@ -61,15 +61,15 @@ TEST(TrackClause, NumbersAndHeadingsRunOnFromParagraphToParagraph) {
     }
 
     // A heading whose words were all deleted still names the clause.
-    PreviewParagraph deleted = para({run("Liability", D)});
+    DisplayParagraph deleted = para({run("Liability", D)});
     deleted.format.outline_level = 1;
     track_clause(deleted, track);
     EXPECT_EQ(track.heading, "Liability");
 }
 
-PreviewParagraph at_level(std::string text, std::string label, std::uint8_t level,
+DisplayParagraph at_level(std::string text, std::string label, std::uint8_t level,
                           std::optional<std::string> style = {}) {
-    PreviewParagraph p = labelled(std::move(text), std::move(label), std::move(style));
+    DisplayParagraph p = labelled(std::move(text), std::move(label), std::move(style));
     p.list_label->level = level;
     return p;
 }
@@ -77,7 +77,7 @@ PreviewParagraph at_level(std::string text, std::string label, std::uint8_t leve
 TEST(TrackClause, SubParagraphLabelsReadWithTheNumbersAboveThem) {
     ClauseTrack track;
     struct Step {
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         std::string clause;
     } steps[] = {
         {at_level("The Services", "2.", 0, "Heading1"), "2 The Services"},

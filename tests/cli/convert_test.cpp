@@ -1,4 +1,4 @@
-#include "cli/convert.h"
+#include "front_ends/cli/convert.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
-#include "cli/definition.h"
-#include "cli/parse.h"
+#include "front_ends/cli/definition.h"
+#include "front_ends/cli/parse.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

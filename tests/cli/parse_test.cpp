@@ -1,4 +1,4 @@
-#include "cli/parse.h"
+#include "front_ends/cli/parse.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // version each change was made after, the report that shows them, the JSON
 // summary, and the project's choice of which comparison marks untracked changes.
 
-#include "combined_reports/combined_reports.h"
+#include "outputs/combined_reports/combined_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include <fmt/format.h>
 
-#include "compare_case/compare.h"
-#include "documents_report_case/documents_report.h"
-#include "project/edits.h"
+#include "records/project/edits.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
+#include "use_cases/compare_case/compare.h"
+#include "use_cases/documents_report_case/documents_report.h"
 
 namespace vantorel {
 namespace {

@@ -1,11 +1,11 @@
-#include "comment_carry/carry.h"
+#include "outputs/comment_carry/carry.h"
 
 #include <gtest/gtest.h>
 
-#include "comment_store/operations.h"
-#include "comment_store/store.h"
-#include "compare_case/compare.h"
+#include "records/comment_store/operations.h"
+#include "records/comment_store/store.h"
 #include "support/comment_docx.h"
+#include "use_cases/compare_case/compare.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -27,7 +27,7 @@ TextComment on(std::uint32_t id, std::string quote, std::string prefix = {}, std
 }
 
 // The redline of an earlier and a later version, as its preview reads.
-PreviewDocument redline_preview() {
+DisplayDocument redline_preview() {
     return document({story("Document", StoryKind::Body,
                            {
                                plain("The Buyer pays the price."),                                         // 0
@@ -111,7 +111,7 @@ TEST(CarryOpenComments, NoParagraphLeftOnTheLaterSide) {
     CommentFile earlier = new_comment_file();
     earlier.comments = {on(1, "Removed")};
     CommentFile later = new_comment_file();
-    const PreviewDocument redline =
+    const DisplayDocument redline =
         document({story("Document", StoryKind::Body, {para({run("Removed clause.", D)}, D)})});
     EXPECT_EQ(carry_open_comments(earlier, "h", "", later, redline), (CarryReport{1, 0, 0, 1}));
     EXPECT_EQ(later.comments[0].anchor, (TextAnchor{0, "", "", "", "Clause"}));

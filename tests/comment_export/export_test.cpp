@@ -1,12 +1,12 @@
-#include "comment_export/export.h"
+#include "outputs/comment_export/export.h"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "comment_store/operations.h"
-#include "comments/word_comments.h"
-#include "preview/reader.h"
+#include "document/comments/word_comments.h"
+#include "document/display/reader.h"
+#include "records/comment_store/operations.h"
 #include "support/comment_docx.h"
 #include "support/comment_store.h"
 #include "view/helpers.h"
@@ -90,9 +90,9 @@ std::map<std::string, std::string> anchored_words(const Package& package) {
     EXPECT_TRUE(preview);
     if (!preview) return {};
     std::map<std::string, std::string> words;
-    for (const PreviewParagraph* paragraph : preview_paragraphs(*preview)) {
+    for (const DisplayParagraph* paragraph : preview_paragraphs(*preview)) {
         std::string text;
-        for (const PreviewRun& r : paragraph->runs) text += r.text;
+        for (const DisplayRun& r : paragraph->runs) text += r.text;
         std::map<std::string, std::size_t> starts;
         for (const CommentAnchor& a : paragraph->comment_anchors) {
             if (a.kind == CommentAnchorKind::Start) starts[a.comment_id] = a.offset;
@@ -176,7 +176,7 @@ TEST_F(Export, ParagraphNumbersOfTheStoreAndOfTheWriterAgree) {
         const auto found = words.find(c.text);
         ASSERT_NE(found, words.end());
         std::string full;
-        for (const PreviewRun& r : preview_paragraphs(store.preview)[c.paragraph]->runs) full += r.text;
+        for (const DisplayRun& r : preview_paragraphs(store.preview)[c.paragraph]->runs) full += r.text;
         EXPECT_EQ(found->second, full);
     }
 }

@@ -7,8 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "comment_export/export.h"
-#include "comment_store/operations.h"
+#include "outputs/comment_export/export.h"
+#include "records/comment_store/operations.h"
 #include "support/comment_docx.h"
 #include "support/libreoffice.h"
 #include "support/tools.h"

@@ -1,8 +1,8 @@
-#include "comment_export/word_writer.h"
+#include "outputs/comment_export/word_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "rels/rels.h"
+#include "office/rels/rels.h"
 #include "support/comment_docx.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "comment_store/anchoring.h"
+#include "records/comment_store/anchoring.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@ namespace {
 
 using namespace test;
 
-CommentParagraphs revised_of(std::vector<PreviewBlock> blocks, std::vector<Story> more = {}) {
+CommentParagraphs revised_of(std::vector<DisplayBlock> blocks, std::vector<Story> more = {}) {
     std::vector<Story> stories{story("Document", StoryKind::Body, std::move(blocks))};
     for (Story& s : more) stories.push_back(std::move(s));
     return comment_paragraphs(document(std::move(stories)), CommentSide::Revised);
 }
 
 TEST(CommentParagraphs, EachSideReadsItsOwnRuns) {
-    PreviewDocument doc =
+    DisplayDocument doc =
         document({story("Document", StoryKind::Body,
                         {para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")}),
                          para({run("Added", I)}, I), table({row({cell({plain("In a cell")})})}), para({}, D)})});
@@ -40,7 +40,7 @@ TEST(CommentParagraphs, EachSideReadsItsOwnRuns) {
 }
 
 TEST(CommentParagraphs, ClausesRunOnIntoTheStoriesAfterTheBody) {
-    PreviewParagraph heading = plain("Payment");
+    DisplayParagraph heading = plain("Payment");
     heading.style_id = "Heading1";
     const CommentParagraphs paragraphs =
         revised_of({heading, plain("Due in 30 days.")}, {story("Footnotes", StoryKind::Footnotes, {plain("A note.")})});
@@ -103,7 +103,7 @@ TEST(LocateAnchor, Table) {
 }
 
 TEST(LocateAnchor, SidesAndAbsentParagraphs) {
-    PreviewDocument doc = document({story(
+    DisplayDocument doc = document({story(
         "Document", StoryKind::Body, {plain("Kept text."), para({run("New words", I)}), para({run("Old words", D)})})});
     const CommentParagraphs original = comment_paragraphs(doc, CommentSide::Original);
     const CommentParagraphs revised = comment_paragraphs(doc, CommentSide::Revised);
@@ -117,7 +117,7 @@ TEST(LocateAnchor, SidesAndAbsentParagraphs) {
 }
 
 TEST(RangeMapping, SideTextToFullTextAndBack) {
-    PreviewDocument doc = document({story(
+    DisplayDocument doc = document({story(
         "Document", StoryKind::Body, {para({run("The fee is "), run("100", D), run("120", I), run(" pounds.")})})});
     const CommentParagraph revised = comment_paragraphs(doc, CommentSide::Revised).paragraphs[0];
     using Range = std::pair<std::size_t, std::size_t>;

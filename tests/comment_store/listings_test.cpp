@@ -1,4 +1,4 @@
-#include "comment_store/listings.h"
+#include "records/comment_store/listings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "comment_store/operations.h"
+#include "records/comment_store/operations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "comment_store/store.h"
+#include "records/comment_store/store.h"
 
 #include <gtest/gtest.h>
 
-#include "comment_store/operations.h"
-#include "project/project.h"
+#include "records/comment_store/operations.h"
+#include "records/project/project.h"
 #include "support/comment_docx.h"
 
 namespace vantorel {

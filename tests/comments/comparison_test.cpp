@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "comments/word_comments.h"
-#include "compare/build.h"
-#include "preview/reader.h"
+#include "document/comments/word_comments.h"
+#include "document/display/reader.h"
+#include "engine/compare/build.h"
 #include "support/fixtures.h"
 
 namespace vantorel {
@@ -17,7 +17,7 @@ namespace {
 using test::kFixtures;
 
 // The paragraph's text as one side reads it.
-std::string side_text(const PreviewParagraph& paragraph, SideFilter filter) {
+std::string side_text(const DisplayParagraph& paragraph, SideFilter filter) {
     std::string text;
     for (const auto& run : paragraph.runs)
         if (filter(run.mark)) text += run.text;
@@ -59,7 +59,7 @@ TEST(ComparedWordComments, BothDocumentsOnTheRedline) {
         ASSERT_TRUE(item.anchor);
         // The redline paragraph it stands on carries its words on its own side.
         ASSERT_LT(item.anchor->story, preview->stories.size());
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(preview->stories[item.anchor->story].blocks, paragraphs);
         ASSERT_LT(item.anchor->paragraph, paragraphs.size());
         SideFilter filter = item.version == CommentVersion::Original ? in_original_text : in_revised_text;
@@ -77,7 +77,7 @@ Package bodyless_word_package(std::optional<std::string> comments) {
 }
 
 TEST(ComparedWordComments, ReadsPreviewsOnlyWhenThereAreComments) {
-    PreviewDocument redline;
+    DisplayDocument redline;
     // Neither has comments: no preview is read, so a document without a body
     // does not matter.
     auto none = compared_word_comments(redline, bodyless_word_package(std::nullopt),

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "comments/word_comments.h"
+#include "document/comments/word_comments.h"
 #include "support/fixtures.h"
 #include "support/libreoffice.h"
 

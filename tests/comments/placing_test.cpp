@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "comments/word_comments.h"
+#include "document/comments/word_comments.h"
 
 namespace vantorel {
 namespace {
@@ -13,15 +13,15 @@ namespace {
 using M = RevisionMark;
 using K = CommentAnchorKind;
 
-PreviewRun run(std::string text, M mark = M::None) {
-    PreviewRun r;
+DisplayRun run(std::string text, M mark = M::None) {
+    DisplayRun r;
     r.text = std::move(text);
     r.mark = mark;
     return r;
 }
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::vector<CommentAnchor> anchors = {}, M mark = M::None) {
-    PreviewParagraph p;
+DisplayParagraph paragraph(std::vector<DisplayRun> runs, std::vector<CommentAnchor> anchors = {}, M mark = M::None) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     p.comment_anchors = std::move(anchors);
     p.mark = mark;
@@ -29,11 +29,11 @@ PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::vector<CommentAnch
 }
 
 // A paragraph of one run, the whole of it commented by `id`.
-PreviewParagraph commented(const std::string& text, const std::string& id) {
+DisplayParagraph commented(const std::string& text, const std::string& id) {
     return paragraph({run(text)}, {{id, 0, K::Start}, {id, text.size(), K::End}, {id, text.size(), K::Reference}});
 }
 
-Story story(std::vector<PreviewBlock> blocks, std::string name = "Document", StoryKind kind = StoryKind::Body) {
+Story story(std::vector<DisplayBlock> blocks, std::string name = "Document", StoryKind kind = StoryKind::Body) {
     Story s;
     s.name = std::move(name);
     s.kind = kind;
@@ -41,13 +41,13 @@ Story story(std::vector<PreviewBlock> blocks, std::string name = "Document", Sto
     return s;
 }
 
-PreviewDocument document(std::vector<Story> stories) {
-    PreviewDocument d;
+DisplayDocument document(std::vector<Story> stories) {
+    DisplayDocument d;
     d.stories = std::move(stories);
     return d;
 }
 
-PreviewDocument body(std::vector<PreviewBlock> blocks) { return document({story(std::move(blocks))}); }
+DisplayDocument body(std::vector<DisplayBlock> blocks) { return document({story(std::move(blocks))}); }
 
 WordComment word_comment(std::string id, std::string text, std::string author = "Ann",
                          std::optional<std::string> date = "2024-01-01T00:00:00Z",
@@ -56,10 +56,10 @@ WordComment word_comment(std::string id, std::string text, std::string author = 
                        std::move(date), std::move(parent), false};
 }
 
-const PreviewDocument empty_document = body({});
+const DisplayDocument empty_document = body({});
 
-std::vector<PlacedComment> place(const PreviewDocument& redline, const PreviewDocument& original,
-                                 const std::vector<WordComment>& original_comments, const PreviewDocument& revised,
+std::vector<PlacedComment> place(const DisplayDocument& redline, const DisplayDocument& original,
+                                 const std::vector<WordComment>& original_comments, const DisplayDocument& revised,
                                  const std::vector<WordComment>& revised_comments) {
     return place_word_comments(redline, {original, original_comments}, {revised, revised_comments});
 }
@@ -68,10 +68,10 @@ std::optional<PlacedAnchor> at(std::size_t story, std::size_t paragraph) { retur
 
 TEST(PlaceWordComments, MergesEqualCommentsAndKeepsTheRest) {
     // Redline: "intro" unchanged, "old" deleted, "new" inserted, "tail" unchanged.
-    PreviewDocument redline = body({paragraph({run("intro")}), paragraph({run("old", M::Deleted)}, {}, M::Deleted),
+    DisplayDocument redline = body({paragraph({run("intro")}), paragraph({run("old", M::Deleted)}, {}, M::Deleted),
                                     paragraph({run("new", M::Inserted)}, {}, M::Inserted), paragraph({run("tail")})});
-    PreviewDocument original = body({commented("intro", "1"), commented("old", "2"), paragraph({run("tail")})});
-    PreviewDocument revised = body({paragraph({run("intro")}), commented("new", "7"), commented("tail", "8")});
+    DisplayDocument original = body({commented("intro", "1"), commented("old", "2"), paragraph({run("tail")})});
+    DisplayDocument revised = body({paragraph({run("intro")}), commented("new", "7"), commented("tail", "8")});
     std::vector<WordComment> original_comments = {
         word_comment("1", "same"), word_comment("2", "on old"),
         word_comment("3", "same"),    // a second equal one: not merged again
@@ -103,7 +103,7 @@ TEST(PlaceWordComments, MergesEqualCommentsAndKeepsTheRest) {
 }
 
 TEST(PlaceWordComments, MatchNeedsAuthorDateAndText) {
-    PreviewDocument doc = body({commented("p", "1")});
+    DisplayDocument doc = body({commented("p", "1")});
     struct Case {
         const char* name;
         WordComment original;
@@ -127,9 +127,9 @@ TEST(PlaceWordComments, MatchNeedsAuthorDateAndText) {
 }
 
 TEST(PlaceWordComments, MergedCommentWithoutPlaceTakesTheOriginals) {
-    PreviewDocument redline = body({paragraph({run("kept")})});
-    PreviewDocument original = body({commented("kept", "1")});
-    PreviewDocument revised = body({paragraph({run("kept")})});  // the revised comment has no range
+    DisplayDocument redline = body({paragraph({run("kept")})});
+    DisplayDocument original = body({commented("kept", "1")});
+    DisplayDocument revised = body({paragraph({run("kept")})});  // the revised comment has no range
     auto items = place(redline, original, {word_comment("1", "t")}, revised, {word_comment("9", "t")});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].version, CommentVersion::Both);
@@ -138,7 +138,7 @@ TEST(PlaceWordComments, MergedCommentWithoutPlaceTakesTheOriginals) {
 }
 
 TEST(PlaceWordComments, ReplyLinks) {
-    PreviewDocument doc = body({paragraph({run("x")})});
+    DisplayDocument doc = body({paragraph({run("x")})});
     std::vector<WordComment> revised = {
         word_comment("1", "root"), word_comment("2", "reply", "Bob", "d", "1"),
         word_comment("3", "self", "Bob", "d", "3"),     // names itself: no link
@@ -166,7 +166,7 @@ TEST(PlaceWordComments, ReplyLinks) {
 TEST(PlaceWordComments, ReplyLoopsAreCut) {
     // Hostile files can link replies in a loop; one link of each loop goes,
     // so that every thread has a root.
-    PreviewDocument doc = body({paragraph({run("x")})});
+    DisplayDocument doc = body({paragraph({run("x")})});
     std::vector<WordComment> revised = {
         word_comment("1", "a", "A", "d", "2"), word_comment("2", "b", "B", "d", "1"),
         word_comment("3", "c", "C", "d", "5"), word_comment("4", "d", "D", "d", "3"),
@@ -181,7 +181,7 @@ TEST(PlaceWordComments, ReplyLoopsAreCut) {
 TEST(LocateWordComments, QuotesFollowTheRanges) {
     struct Case {
         const char* name;
-        std::vector<PreviewBlock> blocks;
+        std::vector<DisplayBlock> blocks;
         std::string quote;
         std::optional<PlacedAnchor> anchor;
     };
@@ -216,7 +216,7 @@ TEST(LocateWordComments, QuotesFollowTheRanges) {
          at(0, 0)},
     };
     for (auto& c : cases) {
-        PreviewDocument doc = body(c.blocks);
+        DisplayDocument doc = body(c.blocks);
         std::vector<WordComment> comments = {word_comment("c", "t")};
         auto located = locate_word_comments(doc.stories, {doc, comments}, in_revised_text);
         ASSERT_EQ(located.size(), 1u);
@@ -226,7 +226,7 @@ TEST(LocateWordComments, QuotesFollowTheRanges) {
 }
 
 TEST(LocateWordComments, RangesStopAtTheEndOfAStory) {
-    PreviewDocument doc = document({story({paragraph({run("body")}, {{"c", 0, K::Start}})}),
+    DisplayDocument doc = document({story({paragraph({run("body")}, {{"c", 0, K::Start}})}),
                                     story({paragraph({run("note")})}, "Footnotes", StoryKind::Footnotes)});
     std::vector<WordComment> comments = {word_comment("c", "t")};
     auto located = locate_word_comments(doc.stories, {doc, comments}, in_revised_text);
@@ -234,11 +234,11 @@ TEST(LocateWordComments, RangesStopAtTheEndOfAStory) {
 }
 
 TEST(LocateWordComments, FindsTheStoryByName) {
-    PreviewDocument doc =
+    DisplayDocument doc =
         document({story({paragraph({run("text")})}),
                   story({paragraph({run("n1")}), commented("n2", "c")}, "Footnotes", StoryKind::Footnotes)});
     // The redline has a header before the footnotes, and one footnote more.
-    PreviewDocument redline = document(
+    DisplayDocument redline = document(
         {story({paragraph({run("text")})}), story({paragraph({run("h")})}, "Header", StoryKind::Header),
          story({paragraph({run("n0", M::Inserted)}, {}, M::None), paragraph({run("n1")}), paragraph({run("n2")})},
                "Footnotes", StoryKind::Footnotes)});
@@ -246,7 +246,7 @@ TEST(LocateWordComments, FindsTheStoryByName) {
     auto located = locate_word_comments(redline.stories, {doc, comments}, in_revised_text);
     EXPECT_EQ(located[0].anchor, at(2, 2));
     // A redline without that story: no place, the quote stays.
-    PreviewDocument bare = document({story({paragraph({run("text")})})});
+    DisplayDocument bare = document({story({paragraph({run("text")})})});
     located = locate_word_comments(bare.stories, {doc, comments}, in_revised_text);
     EXPECT_EQ(located[0].anchor, std::nullopt);
     EXPECT_EQ(located[0].quote, "n2");
@@ -273,13 +273,13 @@ TEST(LocateWordComments, ParagraphMatching) {
         {"no equal key", {"a", "q"}, 1, {"a", "b", "c"}, std::nullopt},
     };
     for (const auto& c : cases) {
-        std::vector<PreviewBlock> own;
+        std::vector<DisplayBlock> own;
         for (std::size_t i = 0; i < c.own.size(); ++i)
             own.push_back(i == c.commented_at ? commented(c.own[i], "c") : paragraph({run(c.own[i])}));
-        std::vector<PreviewBlock> redline;
+        std::vector<DisplayBlock> redline;
         for (const auto& text : c.redline) redline.push_back(paragraph({run(text)}));
-        PreviewDocument doc = body(own);
-        PreviewDocument red = body(redline);
+        DisplayDocument doc = body(own);
+        DisplayDocument red = body(redline);
         std::vector<WordComment> comments = {word_comment("c", "t")};
         auto located = locate_word_comments(red.stories, {doc, comments}, in_revised_text);
         std::optional<PlacedAnchor> expected;
@@ -291,7 +291,7 @@ TEST(LocateWordComments, ParagraphMatching) {
 TEST(SideParagraphs, MarksOffTheSideRunOn) {
     // The redline: "a" with an inserted mark joins "b" on the original side;
     // "gone" (deleted, with a deleted mark) joins "c" on the revised side.
-    PreviewDocument redline = body({
+    DisplayDocument redline = body({
         paragraph({run("a")}, {}, M::Inserted),
         paragraph({run("b")}),
         paragraph({run("gone", M::Deleted)}, {}, M::Deleted),
@@ -309,23 +309,23 @@ TEST(SideParagraphs, MarksOffTheSideRunOn) {
 }
 
 TEST(SideParagraphs, TablesRowsAndCells) {
-    auto cell = [](std::vector<PreviewBlock> blocks, M mark = M::None) {
-        PreviewCell c;
+    auto cell = [](std::vector<DisplayBlock> blocks, M mark = M::None) {
+        DisplayCell c;
         c.blocks = std::move(blocks);
         c.mark = mark;
         return c;
     };
-    PreviewTable inner;
-    inner.rows.push_back(PreviewRow{});
+    DisplayTable inner;
+    inner.rows.push_back(DisplayRow{});
     inner.rows[0].cells.push_back(cell({paragraph({run("nested")})}));
-    PreviewTable table;
+    DisplayTable table;
     table.rows.resize(2);
-    table.rows[0].cells = {cell({paragraph({run("r0c0")})}), cell({paragraph({run("r0c1")}), PreviewBlock(inner)})};
+    table.rows[0].cells = {cell({paragraph({run("r0c0")})}), cell({paragraph({run("r0c1")}), DisplayBlock(inner)})};
     table.rows[1].mark = M::Inserted;
     table.rows[1].cells = {cell({paragraph({run("new row")})})};
     // "open" has an inserted mark: on the original side it must not run into the table.
-    PreviewDocument doc =
-        body({paragraph({run("open")}, {}, M::Inserted), PreviewBlock(table), paragraph({run("end")})});
+    DisplayDocument doc =
+        body({paragraph({run("open")}, {}, M::Inserted), DisplayBlock(table), paragraph({run("end")})});
 
     auto original = story_side_texts(doc.stories, in_original_text);
     std::vector<std::string> texts;
@@ -338,15 +338,15 @@ TEST(SideParagraphs, TablesRowsAndCells) {
 }
 
 TEST(SideParagraphs, DeepTablesNeedNoRecursion) {
-    PreviewBlock block = paragraph({run("core")});
+    DisplayBlock block = paragraph({run("core")});
     for (int i = 0; i < 5000; ++i) {
-        PreviewTable table;
+        DisplayTable table;
         table.rows.resize(1);
         table.rows[0].cells.resize(1);
         table.rows[0].cells[0].blocks.push_back(std::move(block));
-        block = PreviewBlock(std::move(table));
+        block = DisplayBlock(std::move(table));
     }
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
     blocks.push_back(std::move(block));
     SideText side;
     side_paragraphs(blocks, true, in_revised_text, side);
@@ -354,7 +354,7 @@ TEST(SideParagraphs, DeepTablesNeedNoRecursion) {
     EXPECT_EQ(side.paragraphs[0].text, "core");
     // Tear the nest down without recursing either.
     while (!blocks.empty()) {
-        PreviewBlock current = std::move(blocks.back());
+        DisplayBlock current = std::move(blocks.back());
         blocks.pop_back();
         if (auto* t = current.table())
             for (auto& r : t->rows)

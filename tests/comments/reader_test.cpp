@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "comments/word_comments.h"
+#include "document/comments/word_comments.h"
 
 namespace vantorel {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "compare/build.h"
-#include "package/package.h"
+#include "engine/compare/build.h"
+#include "office/package/package.h"
 #include "support/docx.h"
 
 namespace vantorel {

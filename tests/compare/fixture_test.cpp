@@ -19,17 +19,17 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
-#include "compare/build.h"
 #include "compare/pairs.h"
-#include "compare/sections.h"
-#include "model/form_fields.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "redline/state.h"
-#include "rels/package_check.h"
-#include "revisions/revisions.h"
+#include "document/display/reader.h"
+#include "document/model/form_fields.h"
+#include "engine/compare/build.h"
+#include "engine/compare/sections.h"
+#include "engine/redline/state.h"
+#include "engine/untracked/marks.h"
+#include "office/package/package.h"
+#include "office/rels/package_check.h"
+#include "office/revisions/revisions.h"
 #include "support/libreoffice.h"
-#include "untracked/marks.h"
 
 namespace vantorel {
 namespace {
@@ -268,13 +268,13 @@ TEST(RedlineFixtures, TheBuiltTreeReadsAsTheWrittenRedline) {
         Result<Built> built = build_pair(name);
         ASSERT_TRUE(built) << built.error().to_string();
         const Package& package = built->redline.package;
-        Result<PreviewDocument> written = read_preview(package);
+        Result<DisplayDocument> written = read_preview(package);
         ASSERT_TRUE(written) << written.error().to_string();
-        Result<PreviewDocument> from_tree = read_built_preview(package, built->redline.main_root);
+        Result<DisplayDocument> from_tree = read_built_preview(package, built->redline.main_root);
         ASSERT_TRUE(from_tree) << from_tree.error().to_string();
         EXPECT_TRUE(*from_tree == *written);
 
-        Result<PreviewDocument> for_counts = read_built_preview(package, built->redline.main_root, PreviewUse::Counts);
+        Result<DisplayDocument> for_counts = read_built_preview(package, built->redline.main_root, DisplayUse::Counts);
         ASSERT_TRUE(for_counts) << for_counts.error().to_string();
         RedlineSummary whole = built->redline.summary;
         complete_listed_changes(whole, *written);
@@ -613,7 +613,7 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
         ASSERT_TRUE(built) << built.error().to_string();
         // Completed from the redline read back, as every output of a
         // comparison lists its changes.
-        Result<PreviewDocument> preview = read_preview(built->redline.package);
+        Result<DisplayDocument> preview = read_preview(built->redline.package);
         ASSERT_TRUE(preview) << preview.error().to_string();
         RedlineSummary summary = built->redline.summary;
         complete_listed_changes(summary, *preview);

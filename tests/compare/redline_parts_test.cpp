@@ -9,14 +9,14 @@
 #include <regex>
 #include <string>
 
-#include "compare/build.h"
-#include "compare/comments.h"
-#include "compare/context.h"
 #include "compare/pairs.h"
-#include "compare/sections.h"
-#include "package/package.h"
-#include "rels/rels.h"
-#include "revisions/revisions.h"
+#include "engine/compare/build.h"
+#include "engine/compare/comments.h"
+#include "engine/compare/context.h"
+#include "engine/compare/sections.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "office/revisions/revisions.h"
 
 namespace vantorel {
 namespace {

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "compare/build.h"
 #include "compare/pairs.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "revisions/revisions.h"
+#include "document/display/reader.h"
+#include "engine/compare/build.h"
+#include "office/package/package.h"
+#include "office/revisions/revisions.h"
 
 namespace vantorel {
 namespace {
@@ -113,16 +113,16 @@ struct PreviewShape {
     std::size_t revised_cells = 0;
 };
 
-void count_preview(const std::vector<PreviewBlock>& blocks, PreviewShape& shape) {
-    for (const PreviewBlock& block : blocks) {
-        const PreviewTable* table = std::get_if<PreviewTable>(&block.value);
+void count_preview(const std::vector<DisplayBlock>& blocks, PreviewShape& shape) {
+    for (const DisplayBlock& block : blocks) {
+        const DisplayTable* table = std::get_if<DisplayTable>(&block.value);
         if (table == nullptr) continue;
-        for (const PreviewRow& row : table->rows) {
+        for (const DisplayRow& row : table->rows) {
             const bool original_row = on_original_side(row.mark);
             const bool revised_row = on_revised_side(row.mark);
             shape.original_rows += original_row ? 1 : 0;
             shape.revised_rows += revised_row ? 1 : 0;
-            for (const PreviewCell& cell : row.cells) {
+            for (const DisplayCell& cell : row.cells) {
                 shape.original_cells += original_row && on_original_side(cell.mark) ? 1 : 0;
                 shape.revised_cells += revised_row && on_revised_side(cell.mark) ? 1 : 0;
                 count_preview(cell.blocks, shape);
@@ -197,7 +197,7 @@ TEST(FormRedlines, AcceptAndRejectKeepEveryParagraphRowAndCell) {
             EXPECT_EQ(rejected->faults, std::vector<std::string>{});
 
             // The preview of the redline shows the rows and cells of both.
-            Result<PreviewDocument> preview = read_preview(*redline);
+            Result<DisplayDocument> preview = read_preview(*redline);
             ASSERT_TRUE(preview) << preview.error().to_string();
             PreviewShape shown;
             count_preview(preview->stories.at(0).blocks, shown);

@@ -15,16 +15,16 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "compare_case/compare.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
-#include "preview/reader.h"
-#include "redline/state.h"
-#include "rels/section_refs.h"
-#include "revisions/revisions.h"
+#include "comparison/pipeline/pipeline.h"
+#include "document/display/reader.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "office/rels/section_refs.h"
+#include "office/revisions/revisions.h"
 #include "support/temp_dir.h"
 #include "support/written_comparison.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 namespace {

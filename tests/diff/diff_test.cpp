@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diff/diff.h"
+#include "support/diff/diff.h"
 
 using namespace vantorel;
 

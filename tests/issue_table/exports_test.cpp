@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "issue_table/table.h"
-#include "package/package.h"
-#include "package/zip.h"
+#include "office/package/package.h"
+#include "office/package/zip.h"
+#include "outputs/issue_table/table.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"

@@ -1,12 +1,12 @@
 // Issues as the rows of an issues list or a response-to-comments schedule:
 // the texts of each column, the shown columns and their widths.
 
-#include "issue_table/table.h"
+#include "outputs/issue_table/table.h"
 
 #include <gtest/gtest.h>
 
-#include "base/time.h"
-#include "issues/issues_file.h"
+#include "records/issues/issues_file.h"
+#include "support/base/time.h"
 #include "support/matter.h"
 
 namespace vantorel {

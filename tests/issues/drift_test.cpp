@@ -1,7 +1,7 @@
 // The carry-over of issues to new versions: following a clause through a
 // comparison, and the check that carries, follows, flags and clears.
 
-#include "issues/drift.h"
+#include "records/issues/drift.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "base/time.h"
-#include "issues/operations.h"
-#include "project/versions.h"
+#include "outputs/version_comparison/version_comparison.h"
+#include "records/issues/operations.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
 #include "support/matter.h"
-#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 namespace {
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 using M = RevisionMark;
 using Kind = ClauseOutcome::Kind;
 
-PreviewParagraph para(std::vector<PreviewRun> runs, std::optional<std::string> label = std::nullopt) {
-    PreviewParagraph p;
+DisplayParagraph para(std::vector<DisplayRun> runs, std::optional<std::string> label = std::nullopt) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     if (label) {
         p.list_label.emplace();
@@ -33,10 +33,10 @@ PreviewParagraph para(std::vector<PreviewRun> runs, std::optional<std::string> l
     return p;
 }
 
-VersionComparison comparison_of(std::vector<PreviewParagraph> paragraphs) {
+VersionComparison comparison_of(std::vector<DisplayParagraph> paragraphs) {
     VersionComparison comparison;
     Story body{"Document", StoryKind::Body, {}};
-    for (PreviewParagraph& paragraph : paragraphs) body.blocks.emplace_back(std::move(paragraph));
+    for (DisplayParagraph& paragraph : paragraphs) body.blocks.emplace_back(std::move(paragraph));
     comparison.preview.stories.push_back(std::move(body));
     return comparison;
 }

@@ -2,13 +2,13 @@
 // name, whether the issue is closed, the response in words, the counts
 // over the whole list and the filters.
 
-#include "issues/issue_json.h"
+#include "records/issues/issue_json.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "issues/operations.h"
+#include "records/issues/operations.h"
 
 namespace vantorel {
 namespace {

@@ -1,14 +1,14 @@
 // The issues file: where it lies, reading it with its defaults and repairs,
 // refusing what is not a list of issues, and the bytes it is saved as.
 
-#include "issues/issues_file.h"
+#include "records/issues/issues_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "base/file.h"
-#include "issues/operations.h"
+#include "records/issues/operations.h"
+#include "support/base/file.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {

@@ -1,19 +1,19 @@
 // Links of issues to the changes and review groups of a comparison of two
 // project versions, and their one-line description.
 
-#include "issues/links.h"
+#include "records/issues/links.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "base/file.h"
-#include "base/time.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "review/review.h"
+#include "outputs/version_comparison/version_comparison.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "records/review/review.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
 #include "support/matter.h"
-#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,7 @@
 // links and unlinks, removal, the status list and the decision status, the
 // argument readers, and the edits that re-read the file.
 
-#include "issues/operations.h"
+#include "records/issues/operations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "base/file.h"
-#include "base/time.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "json/json.h"
+#include "support/json/json.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

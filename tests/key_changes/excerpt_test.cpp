@@ -1,37 +1,37 @@
 // A change quoted with its marks and a little context, cut at word
 // boundaries, with ellipses where text was left out.
 
-#include "key_changes/excerpt.h"
+#include "outputs/key_changes/excerpt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "document/display/model.h"
 #include "key_changes/print.h"
-#include "preview/model.h"
 
 namespace vantorel {
 namespace {
 
 using enum RevisionMark;
 
-PreviewRun run(std::string text, RevisionMark mark = None, bool formatting = false) {
-    PreviewRun r;
+DisplayRun run(std::string text, RevisionMark mark = None, bool formatting = false) {
+    DisplayRun r;
     r.text = std::move(text);
     r.mark = mark;
     r.formatting_changed = formatting;
     return r;
 }
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs) {
-    PreviewParagraph p;
+DisplayParagraph paragraph(std::vector<DisplayRun> runs) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     return p;
 }
 
-PreviewDocument document(std::vector<PreviewBlock> blocks) {
-    PreviewDocument preview;
+DisplayDocument document(std::vector<DisplayBlock> blocks) {
+    DisplayDocument preview;
     preview.stories.push_back(Story{"Document", StoryKind::Body, std::move(blocks)});
     return preview;
 }
@@ -108,15 +108,15 @@ TEST(MarkedExcerpt, WhiteSpaceCollapsesAndARowJoinsItsCells) {
         marked_excerpt(document({paragraph({run("Pay\t\u00A0 within "), run("  ten", Inserted), run(" days.")})}), 0);
     EXPECT_EQ(joined(spaced), "Pay within  ten days.");  // a space of each mark stays
 
-    PreviewRow row;
+    DisplayRow row;
     for (auto [text, mark] : {std::pair{"Rent", None}, std::pair{"200", Inserted}}) {
-        PreviewCell cell;
+        DisplayCell cell;
         cell.blocks.push_back(paragraph({run(text, mark)}));
         row.cells.push_back(std::move(cell));
     }
-    PreviewTable table;
+    DisplayTable table;
     table.rows.push_back(std::move(row));
-    const MarkedExcerpt cells = marked_excerpt(document({PreviewBlock(std::move(table))}), 0);
+    const MarkedExcerpt cells = marked_excerpt(document({DisplayBlock(std::move(table))}), 0);
     EXPECT_EQ(cells.pieces, (std::vector<ExcerptPiece>{{"Rent | ", None}, {"200", Inserted}}));
 
     EXPECT_EQ(marked_excerpt(document({paragraph({run("plain")})}), 0), MarkedExcerpt{});

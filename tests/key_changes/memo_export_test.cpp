@@ -12,18 +12,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "key_changes/memo.h"
-#include "key_changes/memo_docx.h"
-#include "key_changes/memo_pdf.h"
 #include "key_changes/round.h"
-#include "key_changes/word_package.h"
-#include "package/package.h"
-#include "report/fonts.h"
+#include "office/package/package.h"
+#include "outputs/key_changes/memo.h"
+#include "outputs/key_changes/memo_docx.h"
+#include "outputs/key_changes/memo_pdf.h"
+#include "outputs/key_changes/word_package.h"
+#include "outputs/report/fonts.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -46,7 +46,7 @@ protected:
         Issue repairs = issue(8, "Repairs", "for client", {});
         repairs.clause = "Notices";
         list.issues.push_back(repairs);
-        auto memo = build_key_changes_memo(matter_.project(), comparison(), list, std::nullopt);
+        auto memo = build_key_changes_memo(matter_.project(), opened_versions(), list, std::nullopt);
         EXPECT_TRUE(memo) << memo.error().to_string();
         return *memo;
     }

@@ -1,14 +1,14 @@
 // The contents of the key-changes memo: the lead, the themes with their
 // groups and changes, the decisions and the points raised or resolved.
 
-#include "key_changes/memo.h"
+#include "outputs/key_changes/memo.h"
 
 #include <gtest/gtest.h>
 
-#include "base/text.h"
-#include "base/time.h"
 #include "key_changes/print.h"
 #include "key_changes/round.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 namespace {
@@ -17,7 +17,7 @@ using test::Round;
 
 TEST_F(Round, TheMemoOfAReviewedRoundReadsAsTheExample) {
     matter_.write_review(0, 1, review_text());
-    const VersionComparison compared = comparison();
+    const VersionComparison compared = opened_versions();
     ASSERT_TRUE(compared.review);
     auto memo = build_key_changes_memo(matter_.project(), compared, issues(), std::nullopt);
     ASSERT_TRUE(memo) << memo.error().to_string();
@@ -81,7 +81,7 @@ TEST_F(Round, IssuesBecomeDecisionsOrPointsRaisedAndHoldBackTheirChanges) {
     other.document = "";
     list.issues.push_back(other);
 
-    auto memo = build_key_changes_memo(matter_.project(), comparison(), list, std::nullopt);
+    auto memo = build_key_changes_memo(matter_.project(), opened_versions(), list, std::nullopt);
     ASSERT_TRUE(memo) << memo.error().to_string();
     ASSERT_EQ(memo->decisions.size(), 1u);
     EXPECT_EQ(memo->decisions[0].issue, "#4");
@@ -92,7 +92,7 @@ TEST_F(Round, IssuesBecomeDecisionsOrPointsRaisedAndHoldBackTheirChanges) {
     EXPECT_EQ(raised_or_resolved_line(memo->raised_or_resolved[0]), "#5 Notices: raised this round (open)");
 
     // "None" for this memo alone: no issue decisions, and the change is a decision again.
-    auto none = build_key_changes_memo(matter_.project(), comparison(), list, " None ");
+    auto none = build_key_changes_memo(matter_.project(), opened_versions(), list, " None ");
     ASSERT_TRUE(none);
     EXPECT_EQ(none->decision_status, std::nullopt);
     ASSERT_EQ(none->decisions.size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(Round, IssuesBecomeDecisionsOrPointsRaisedAndHoldBackTheirChanges) {
     EXPECT_EQ(none->raised_or_resolved.size(), 2u);  // #4 is now only a point resolved
     EXPECT_TRUE(memo_summary_json(*none)["decision_status"].is_null());
 
-    auto unknown = build_key_changes_memo(matter_.project(), comparison(), list, "pending");
+    auto unknown = build_key_changes_memo(matter_.project(), opened_versions(), list, "pending");
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().to_string(),
               "pending is not a status of this project (open, for client, parked, agreed subject to drafting, "
@@ -108,7 +108,7 @@ TEST_F(Round, IssuesBecomeDecisionsOrPointsRaisedAndHoldBackTheirChanges) {
 }
 
 TEST_F(Round, WithoutAStoredReviewNothingIsListed) {
-    auto memo = build_key_changes_memo(matter_.project(), comparison(), issues(), std::nullopt);
+    auto memo = build_key_changes_memo(matter_.project(), opened_versions(), issues(), std::nullopt);
     ASSERT_TRUE(memo);
     EXPECT_EQ(memo->lead, "This round makes eight changes.");
     EXPECT_TRUE(memo->themes.empty());
@@ -116,13 +116,13 @@ TEST_F(Round, WithoutAStoredReviewNothingIsListed) {
 }
 
 // A preview of `n` paragraphs that each hold one inserted word.
-PreviewDocument changed_paragraphs(std::size_t n) {
-    PreviewDocument preview;
+DisplayDocument changed_paragraphs(std::size_t n) {
+    DisplayDocument preview;
     Story story{"Document", StoryKind::Body, {}};
     for (std::size_t i = 0; i < n; ++i) {
-        PreviewParagraph paragraph;
-        paragraph.runs.push_back(PreviewRun{"Clause " + std::to_string(i) + " ", false, RevisionMark::None});
-        paragraph.runs.push_back(PreviewRun{"added", false, RevisionMark::Inserted});
+        DisplayParagraph paragraph;
+        paragraph.runs.push_back(DisplayRun{"Clause " + std::to_string(i) + " ", false, RevisionMark::None});
+        paragraph.runs.push_back(DisplayRun{"added", false, RevisionMark::Inserted});
         story.blocks.emplace_back(std::move(paragraph));
     }
     preview.stories.push_back(std::move(story));
@@ -130,7 +130,7 @@ PreviewDocument changed_paragraphs(std::size_t n) {
 }
 
 std::string lead_of(std::size_t changes, const Review& review) {
-    const PreviewDocument preview = changed_paragraphs(changes);
+    const DisplayDocument preview = changed_paragraphs(changes);
     return compose_memo(MemoContext{&preview, &review, "", "", "", ""}, std::nullopt).lead;
 }
 
@@ -194,7 +194,7 @@ TEST(MemoThemes, TagOrderDecidesTheSectionOfAGroupAndOfAChange) {
     review.entries[1] = tagged({"Pricing"}, 1);
     review.entries[2] = tagged({"Pricing", "Term"});
     review.entries[3] = tagged({"Technical review"});
-    const PreviewDocument preview = changed_paragraphs(4);
+    const DisplayDocument preview = changed_paragraphs(4);
     const KeyChangesMemo memo = compose_memo(MemoContext{&preview, &review, "", "", "", ""}, std::nullopt);
     ASSERT_EQ(memo.themes.size(), 3u);
     EXPECT_EQ(memo.themes[0].theme, "Term");

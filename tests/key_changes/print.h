@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "key_changes/excerpt.h"
+#include "outputs/key_changes/excerpt.h"
 
 namespace vantorel {
 

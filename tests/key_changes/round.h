@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "issues/issues_file.h"
+#include "outputs/version_comparison/version_comparison.h"
+#include "records/issues/issues_file.h"
 #include "support/matter.h"
-#include "version_comparison/version_comparison.h"
 
 namespace vantorel::test {
 
@@ -49,7 +49,7 @@ protected:
                ", " + entry(4, R"("tags": ["Technical"])") + ", " + entry(5, R"("tags": ["technical"])") + "]}";
     }
 
-    VersionComparison comparison() {
+    VersionComparison opened_versions() {
         auto opened = open_comparison(matter_.project(), 0, 0, 1);
         EXPECT_TRUE(opened) << opened.error().to_string();
         return std::move(*opened);

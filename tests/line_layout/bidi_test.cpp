@@ -1,4 +1,4 @@
-#include "line_layout/bidi.h"
+#include "document/line_layout/bidi.h"
 
 #include <gtest/gtest.h>
 

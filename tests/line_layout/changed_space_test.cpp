@@ -1,6 +1,6 @@
 // Which white space of a styled text draws as a mark of changed white space.
 
-#include "line_layout/changed_space.h"
+#include "document/line_layout/changed_space.h"
 
 #include <gtest/gtest.h>
 

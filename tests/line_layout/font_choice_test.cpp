@@ -1,4 +1,4 @@
-#include "line_layout/font_choice.h"
+#include "document/line_layout/font_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "line_layout/runs.h"
+#include "document/line_layout/runs.h"
 
 #include <gtest/gtest.h>
 
-#include "line_layout/setup.h"
+#include "document/line_layout/setup.h"
 
 namespace vantorel {
 namespace {
@@ -23,9 +23,9 @@ struct TestRun {
 };
 
 // A paragraph whose style spans follow its runs one to one, all in `style`.
-PreviewParagraph paragraph_of(const std::vector<TestRun>& runs, Mark mark = Mark::None,
+DisplayParagraph paragraph_of(const std::vector<TestRun>& runs, Mark mark = Mark::None,
                               const RunStyle& style = style_of()) {
-    PreviewParagraph p;
+    DisplayParagraph p;
     p.mark_style = style;
     p.mark = mark;
     for (const auto& run : runs) {
@@ -58,15 +58,15 @@ ImageRef picture_at(std::size_t offset, bool readable) {
 TEST(LayoutParagraphRuns, TextSpansAndPilcrow) {
     struct Case {
         const char* name;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         std::string text;
         SpanShape spans;
     };
-    PreviewParagraph mixed_styles = paragraph_of({{"abcdef"}});
+    DisplayParagraph mixed_styles = paragraph_of({{"abcdef"}});
     mixed_styles.style_spans = {{style_of("Arial"), 2}, {style_of("Calibri"), 4}, {style_of("Cambria"), 9}};
     // A style span cutting a two-byte character: both pieces touching the cut
     // are dropped, so no broken UTF-8 comes out.
-    PreviewParagraph cut_character = paragraph_of({{"\xC3\xA9x"}});
+    DisplayParagraph cut_character = paragraph_of({{"\xC3\xA9x"}});
     cut_character.style_spans = {{style_of("Arial"), 1}, {style_of("Calibri"), 2}};
 
     const std::vector<Case> cases = {
@@ -112,7 +112,7 @@ TEST(LayoutParagraphRuns, TextSpansAndPilcrow) {
     const StyledText styled = layout_paragraph_runs(mixed_styles, "\t", true);
     EXPECT_EQ(styled.spans[0].style.font, "Arial");
     EXPECT_EQ(styled.spans[1].style.font, "Calibri");
-    PreviewParagraph short_spans = paragraph_of({{"abcd"}}, Mark::None, style_of("Mark"));
+    DisplayParagraph short_spans = paragraph_of({{"abcd"}}, Mark::None, style_of("Mark"));
     short_spans.style_spans = {{style_of("Arial"), 2}};
     const StyledText tail = layout_paragraph_runs(short_spans, "\t", true);
     ASSERT_EQ(tail.spans.size(), 2u);
@@ -125,7 +125,7 @@ TEST(LayoutParagraphRuns, TextSpansAndPilcrow) {
 }
 
 TEST(LayoutParagraphRuns, TabsAndShifts) {
-    const PreviewParagraph p = paragraph_of({{"a\tb"}, {"\tc", Mark::Inserted}});
+    const DisplayParagraph p = paragraph_of({{"a\tb"}, {"\tc", Mark::Inserted}});
     const StyledText kept = layout_paragraph_runs(p, "\t", true);
     EXPECT_EQ(kept.text, "a\tb\tc");
     EXPECT_EQ(kept.first_tab, std::make_pair(std::size_t{1}, std::size_t{2}));
@@ -141,7 +141,7 @@ TEST(LayoutParagraphRuns, TabsAndShifts) {
 }
 
 TEST(LayoutParagraphRuns, PicturePlaceholders) {
-    PreviewParagraph p = paragraph_of({{"x[image]y[image]z"}});
+    DisplayParagraph p = paragraph_of({{"x[image]y[image]z"}});
     p.images = {picture_at(1, true), picture_at(9, false)};
     const StyledText styled = layout_paragraph_runs(p, "\t", true);
     EXPECT_EQ(styled.text, "x\xEF\xBF\xBCy[image]z");
@@ -159,7 +159,7 @@ TEST(LayoutParagraphRuns, PicturePlaceholders) {
 
     // A placeholder cut by a run boundary is not a picture; nor is "[image]"
     // where no picture stands.
-    PreviewParagraph split = paragraph_of({{"[ima"}, {"ge]", Mark::Inserted}, {"[image]"}});
+    DisplayParagraph split = paragraph_of({{"[ima"}, {"ge]", Mark::Inserted}, {"[image]"}});
     split.images = {picture_at(0, true)};
     EXPECT_EQ(layout_paragraph_runs(split, "\t", true).text, "[image][image]");
 }
@@ -221,8 +221,8 @@ TEST(StyledTextEditing, AppendPrependAndRanges) {
     EXPECT_TRUE(middle.spans[0].formatting_changed);
 }
 
-PreviewCell cell(std::optional<std::int32_t> width = std::nullopt, std::uint16_t span = 1) {
-    PreviewCell c;
+DisplayCell cell(std::optional<std::int32_t> width = std::nullopt, std::uint16_t span = 1) {
+    DisplayCell c;
     c.width = width;
     c.grid_span = span;
     return c;
@@ -232,7 +232,7 @@ TEST(TableCellWidths, Cases) {
     struct Case {
         const char* name;
         std::vector<std::int32_t> grid;
-        std::vector<PreviewCell> cells;
+        std::vector<DisplayCell> cells;
         TableWidth width;
         std::int32_t available;
         std::vector<std::int32_t> expected;
@@ -274,7 +274,7 @@ TEST(TableCellWidths, Cases) {
         {"no cells", {1000}, {}, {}, 9000, {}},
     };
     for (const auto& c : cases) {
-        PreviewRow row;
+        DisplayRow row;
         row.grid = c.grid;
         row.cells = c.cells;
         row.width = c.width;
@@ -294,7 +294,7 @@ TEST(ParagraphMetrics, LineHeightFactor) {
 }
 
 TEST(ParagraphMetrics, DominantSizeAndFont) {
-    PreviewParagraph p;
+    DisplayParagraph p;
     p.mark_style = style_of("Mark", 30);
     EXPECT_EQ(dominant_font_size(p), 30);
     EXPECT_EQ(dominant_font(p), "Mark");
@@ -337,16 +337,16 @@ TEST(ParagraphMetrics, ShortTextFits) {
 
 TEST(ParagraphMetrics, ContextualSpacing) {
     auto para = [](std::optional<std::string> style, bool contextual) {
-        PreviewParagraph p;
+        DisplayParagraph p;
         p.style_id = std::move(style);
         p.format.contextual_spacing = contextual;
         return p;
     };
-    const PreviewParagraph list = para("ListParagraph", true);
-    const PreviewParagraph plain_list = para("ListParagraph", false);
-    const PreviewParagraph normal = para("Normal", true);
-    const PreviewParagraph unstyled = para(std::nullopt, false);
-    const PreviewParagraph unstyled_ctx = para(std::nullopt, true);
+    const DisplayParagraph list = para("ListParagraph", true);
+    const DisplayParagraph plain_list = para("ListParagraph", false);
+    const DisplayParagraph normal = para("Normal", true);
+    const DisplayParagraph unstyled = para(std::nullopt, false);
+    const DisplayParagraph unstyled_ctx = para(std::nullopt, true);
     EXPECT_EQ(same_paragraph_style(plain_list, &list, &plain_list), (ContextualSpacing{true, false}));
     EXPECT_EQ(same_paragraph_style(list, &normal, &plain_list), (ContextualSpacing{false, true}));
     EXPECT_EQ(same_paragraph_style(list, nullptr, nullptr), (ContextualSpacing{false, false}));
@@ -369,24 +369,24 @@ TEST(ParagraphMetrics, HighlightColours) {
 
 // --- The document setup for drawing ---
 
-PreviewParagraph body_paragraph(std::uint32_t page, std::string font = "Calibri") {
-    PreviewParagraph p = paragraph_of({{"text"}}, Mark::None, style_of(std::move(font)));
+DisplayParagraph body_paragraph(std::uint32_t page, std::string font = "Calibri") {
+    DisplayParagraph p = paragraph_of({{"text"}}, Mark::None, style_of(std::move(font)));
     p.page = page;
     return p;
 }
 
 TEST(DocumentSetup, FontChoicesAndSubstitutions) {
-    PreviewDocument doc;
+    DisplayDocument doc;
     doc.fonts = {"calibri", "Times New Roman", "Calibri", "Zapfino Fancy"};
-    PreviewParagraph labelled = body_paragraph(1);
+    DisplayParagraph labelled = body_paragraph(1);
     labelled.list_label = ListLabel{"1.", std::nullopt, style_of("Wingdings"), LevelSuffix::Tab, 0};
-    PreviewParagraph label_in_doc_font = body_paragraph(1);
+    DisplayParagraph label_in_doc_font = body_paragraph(1);
     label_in_doc_font.list_label = ListLabel{"a)", std::nullopt, style_of("Calibri"), LevelSuffix::Tab, 0};
     // A label inside a table cell of a footnote still counts.
-    PreviewTable table;
+    DisplayTable table;
     table.rows.emplace_back();
     table.rows[0].cells.emplace_back();
-    PreviewParagraph nested = body_paragraph(0);
+    DisplayParagraph nested = body_paragraph(0);
     nested.list_label = ListLabel{"i.", std::nullopt, style_of("Georgia"), LevelSuffix::Tab, 0};
     table.rows[0].cells[0].blocks.emplace_back(nested);
     doc.stories = {Story{"Document", StoryKind::Body, {labelled, label_in_doc_font}},
@@ -418,7 +418,7 @@ TEST(DocumentSetup, FontChoicesAndSubstitutions) {
     EXPECT_EQ(font_for_family(setup, ""), (FontChoice{"Carlito", {}}));
 
     // Without Calibri installed the lower-case name is substituted.
-    PreviewDocument lower;
+    DisplayDocument lower;
     lower.fonts = {"calibri", ""};
     const DocumentSetup substituted = document_setup(lower, {"Carlito", "DejaVu Sans"}, "Carlito", false);
     EXPECT_EQ(substituted.font_choices.at("calibri"), (FontChoice{"Carlito", {"calibri"}}));
@@ -428,7 +428,7 @@ TEST(DocumentSetup, FontChoicesAndSubstitutions) {
 
 TEST(DocumentSetup, SectionsPagesAndFlags) {
     // No sections: one default Letter section starting on the first paragraph's page.
-    PreviewDocument doc;
+    DisplayDocument doc;
     doc.page_count = 0;
     doc.default_tab_stop = 708;
     doc.stories = {Story{"Document", StoryKind::Body, {body_paragraph(3)}}};
@@ -442,15 +442,15 @@ TEST(DocumentSetup, SectionsPagesAndFlags) {
     EXPECT_FALSE(setup.rendered_page_breaks);
 
     // An empty document still begins on page 1.
-    EXPECT_EQ(document_setup(PreviewDocument{}, {}, "Carlito", false).section_first_pages,
+    EXPECT_EQ(document_setup(DisplayDocument{}, {}, "Carlito", false).section_first_pages,
               std::vector<std::uint32_t>{1});
 
     // Sections walk the body paragraphs, tables included; page 0 reads as 1.
-    PreviewTable table;
+    DisplayTable table;
     table.rows.emplace_back();
     table.rows[0].cells.emplace_back();
     table.rows[0].cells[0].blocks = {body_paragraph(4), body_paragraph(5)};
-    PreviewParagraph rendered = body_paragraph(7);
+    DisplayParagraph rendered = body_paragraph(7);
     rendered.breaks = {BreakMark{0, BreakKind::RenderedPage, false}};
     doc.stories = {Story{"Footnotes", StoryKind::Footnotes, {body_paragraph(9)}},
                    Story{"Document", StoryKind::Body, {body_paragraph(2), table, body_paragraph(0), rendered}}};
@@ -469,7 +469,7 @@ TEST(DocumentSetup, SectionsPagesAndFlags) {
     EXPECT_TRUE(setup.rendered_page_breaks);
 
     // Only the body's breaks count.
-    PreviewDocument notes_only;
+    DisplayDocument notes_only;
     notes_only.stories = {Story{"Footnotes", StoryKind::Footnotes, {rendered}}};
     EXPECT_FALSE(document_setup(notes_only, {}, "Carlito", false).rendered_page_breaks);
 }

@@ -14,10 +14,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "main/mcp_runner.h"
-#include "mcp/tools.h"
-#include "mcp_catalogue/catalogue.h"
-#include "package/package.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/mcp_catalogue/catalogue.h"
+#include "front_ends/runners/mcp_runner.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
 

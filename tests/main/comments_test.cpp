@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "comments_case/comments.h"
-#include "package/package.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
+#include "use_cases/comments_case/comments.h"
 
 namespace vantorel {
 namespace {

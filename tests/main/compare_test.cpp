@@ -14,15 +14,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "combined_reports/combined_reports.h"
-#include "main/compare_runner.h"
-#include "package/package.h"
-#include "package/zip.h"
-#include "project/project.h"
-#include "results/documents_report.h"
+#include "engine/untracked/marks.h"
+#include "front_ends/results/documents_report.h"
+#include "front_ends/runners/compare_runner.h"
+#include "office/package/package.h"
+#include "office/package/zip.h"
+#include "outputs/combined_reports/combined_reports.h"
+#include "records/project/project.h"
 #include "run_helpers.h"
 #include "support/libreoffice.h"
-#include "untracked/marks.h"
 
 namespace vantorel {
 namespace {

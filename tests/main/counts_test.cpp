@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mcp/tools.h"
+#include "front_ends/mcp/tools.h"
 #include "run_helpers.h"
 
 namespace vantorel {

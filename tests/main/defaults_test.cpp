@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/defaults.h"
-#include "cli/definition.h"
-#include "mcp/tools.h"
-#include "package/package.h"
+#include "front_ends/cli/definition.h"
+#include "front_ends/mcp/tools.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
+#include "support/base/defaults.h"
 
 namespace vantorel {
 namespace {
@@ -93,14 +93,14 @@ TEST(Defaults, TheWordsAreWrittenOnceInTheSources) {
         "src/records/project/project.h",      // the project file's extension
         "src/front_ends/cli/definition.cpp",  // the program's name
         "src/front_ends/mcp/rpc.cpp",         // the server's name
-        "ui/src/kit/ipc/local_socket.cpp",    // the socket's folder
-        "ui/src/kit/style/theme_file.cpp",    // the built-in theme's author
+        "ui/kit/ipc/local_socket.cpp",        // the socket's folder
+        "ui/kit/style/theme_file.cpp",        // the built-in theme's author
         "src/support/base/defaults.h",        // the definition
     };
     const std::regex author_word("\"vantorel\"");
     const std::regex suffix_word("\"-(redline|comparison)");
     std::vector<std::string> suffixes, authors;
-    for (const char* tree : {"src", "ui/src"}) {
+    for (const char* tree : {"src", "ui"}) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / tree)) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;

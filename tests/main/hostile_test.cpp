@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "hostile_inputs.h"
-#include "package/package.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
 

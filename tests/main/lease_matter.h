@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "package/package.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
 

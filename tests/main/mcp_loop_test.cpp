@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/mcp_runner.h"
+#include "front_ends/runners/mcp_runner.h"
 #include "run_helpers.h"
 
 namespace vantorel {

@@ -27,12 +27,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "front_ends/mcp/tools.h"
 #include "lease_matter.h"
-#include "mcp/tools.h"
-#include "output_guard/output_guard.h"
-#include "package/package.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {

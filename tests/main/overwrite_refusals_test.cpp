@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lease_matter.h"
-#include "package/package.h"
+#include "office/package/package.h"
 #include "run_helpers.h"
 #include "support/docx.h"
 

@@ -27,9 +27,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "mcp/tools.h"
+#include "front_ends/mcp/tools.h"
 #include "run_helpers.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 namespace {

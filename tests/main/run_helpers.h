@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "main/console.h"
-#include "main/dispatch.h"
+#include "front_ends/runners/console.h"
+#include "front_ends/runners/dispatch.h"
 
 namespace vantorel::test_support {
 

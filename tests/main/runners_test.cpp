@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "main/compare_runner.h"
-#include "main/console.h"
-#include "mcp/tools.h"
-#include "results/untracked.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/untracked.h"
+#include "front_ends/runners/compare_runner.h"
+#include "front_ends/runners/console.h"
 #include "run_helpers.h"
 
 namespace vantorel {

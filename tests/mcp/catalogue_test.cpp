@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/json.h"
-#include "mcp_catalogue/catalogue.h"
+#include "front_ends/mcp_catalogue/catalogue.h"
+#include "support/json/json.h"
 #include "tool_calls.h"
 
 namespace vantorel {

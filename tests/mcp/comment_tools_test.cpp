@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
 #include "negotiation.h"
-#include "package/package.h"
+#include "office/package/package.h"
+#include "support/base/file.h"
 #include "tool_calls.h"
 
 namespace vantorel {

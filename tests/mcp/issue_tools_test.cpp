@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "base/time.h"
-#include "issues/issues_file.h"
-#include "issues/operations.h"
-#include "package/zip.h"
-#include "project/versions.h"
+#include "office/package/zip.h"
+#include "records/issues/issues_file.h"
+#include "records/issues/operations.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
 #include "support/matter.h"
 #include "tool_calls.h"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "package/package.h"
+#include "office/package/package.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
 #include "tool_calls.h"

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
 #include "negotiation.h"
-#include "package/package.h"
-#include "project/documents.h"
-#include "project/project.h"
+#include "office/package/package.h"
+#include "records/project/documents.h"
+#include "records/project/project.h"
+#include "support/base/file.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
 #include "tool_calls.h"

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/json.h"
-#include "mcp/rpc.h"
-#include "mcp_catalogue/catalogue.h"
+#include "front_ends/mcp/rpc.h"
+#include "front_ends/mcp_catalogue/catalogue.h"
+#include "support/json/json.h"
 
 namespace vantorel {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/json.h"
-#include "mcp/tools.h"
+#include "front_ends/mcp/tools.h"
+#include "support/json/json.h"
 
 namespace vantorel::test {
 

@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/json.h"
-#include "mcp/compare_tool.h"
-#include "mcp/tools.h"
-#include "package/package.h"
-#include "project/versions.h"
+#include "front_ends/mcp/compare_tool.h"
+#include "front_ends/mcp/tools.h"
+#include "office/package/package.h"
+#include "records/project/versions.h"
 #include "support/docx.h"
+#include "support/json/json.h"
 #include "support/temp_dir.h"
 #include "tool_calls.h"
 
@@ -253,7 +253,7 @@ TEST(CompareDocuments, MarkedComparisonWithEarlierVersionsKeepsTheSwappedKeyOrde
     const fs::path older = s.save("older.docx", docx(p("One two.")));
     Json a = paths(sent, back);
     a["also_against"] = {older.string()};
-    auto result = also_against_arg(a, true, nullptr, std::nullopt);
+    auto result = run_comparison_tool(a, true, nullptr, std::nullopt);
     ASSERT_TRUE(result) << result.error().to_string();
     EXPECT_EQ(keys_of(result->json),
               (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves", "sides_uncertain",

@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
 #include "negotiation.h"
-#include "project/project.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "review/review.h"
+#include "outputs/version_comparison/version_comparison.h"
+#include "records/project/project.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "records/review/review.h"
+#include "support/base/file.h"
 #include "tool_calls.h"
-#include "version_comparison/version_comparison.h"
 
 namespace vantorel {
 namespace {

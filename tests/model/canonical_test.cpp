@@ -1,4 +1,4 @@
-#include "model/tokens.h"
+#include "document/model/tokens.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "model/model.h"
-#include "xml/xml.h"
+#include "document/model/model.h"
+#include "support/xml/xml.h"
 
 using namespace vantorel;
 

@@ -1,6 +1,6 @@
 // The box a legacy check-box field shows for its state.
 
-#include "model/form_fields.h"
+#include "document/model/form_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "model/model.h"
-#include "model/tokens.h"
+#include "document/model/model.h"
+#include "document/model/tokens.h"
 #include "support/xml.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 using namespace vantorel;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "base/utf8.h"
-#include "model/tokens.h"
+#include "document/model/tokens.h"
+#include "support/base/utf8.h"
 #include "support/xml.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 using namespace vantorel;
 

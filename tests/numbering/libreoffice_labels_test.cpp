@@ -15,12 +15,12 @@
 
 #include <unistd.h>
 
-#include "numbering/labels.h"
-#include "numbering/numbering.h"
-#include "package/package.h"
-#include "styles/styles.h"
+#include "office/numbering/labels.h"
+#include "office/numbering/numbering.h"
+#include "office/package/package.h"
+#include "office/styles/styles.h"
 #include "support/libreoffice.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

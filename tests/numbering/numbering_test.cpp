@@ -1,13 +1,13 @@
-#include "numbering/numbering.h"
+#include "office/numbering/numbering.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "package/package.h"
-#include "styles/styles.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/styles/styles.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

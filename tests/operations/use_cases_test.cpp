@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "comment_store/store.h"
-#include "comments_case/comments.h"
-#include "documents_report_case/documents_report.h"
-#include "project/versions.h"
-#include "project_case/project.h"
+#include "records/comment_store/store.h"
+#include "records/project/versions.h"
 #include "support/docx.h"
 #include "support/matter.h"
-#include "turn_case/turn.h"
-#include "untracked_case/untracked_check.h"
+#include "use_cases/comments_case/comments.h"
+#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/project_case/project.h"
+#include "use_cases/turn_case/turn.h"
+#include "use_cases/untracked_case/untracked_check.h"
 
 namespace vantorel {
 namespace {

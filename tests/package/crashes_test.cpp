@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "package/package.h"
+#include "office/package/package.h"
 
 namespace vantorel {
 namespace {

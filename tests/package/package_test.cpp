@@ -1,4 +1,4 @@
-#include "package/package.h"
+#include "office/package/package.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "package/zip.h"
+#include "office/package/zip.h"
 #include "package/zip_builder.h"
 
 namespace vantorel {

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "package/package.h"
-#include "package/zip.h"
+#include "office/package/package.h"
+#include "office/package/zip.h"
 #include "support/libreoffice.h"
 
 namespace vantorel {

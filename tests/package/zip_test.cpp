@@ -1,4 +1,4 @@
-#include "package/zip.h"
+#include "office/package/zip.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

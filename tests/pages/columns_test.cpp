@@ -1,6 +1,6 @@
 // Where a section's columns stand within its text area.
 
-#include "pages/columns.h"
+#include "document/pages/columns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pages/page_fields.h"
+#include "document/pages/page_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +15,22 @@ RunStyle style_named(const std::string& font) {
 }
 
 // Runs and spans with the same cuts; span i has font "f<i>".
-PreviewParagraph paragraph_of(const std::vector<std::string>& pieces) {
-    PreviewParagraph p;
+DisplayParagraph paragraph_of(const std::vector<std::string>& pieces) {
+    DisplayParagraph p;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        p.runs.push_back(PreviewRun{pieces[i], false, RevisionMark::None});
+        p.runs.push_back(DisplayRun{pieces[i], false, RevisionMark::None});
         p.style_spans.push_back(StyleSpan{style_named("f" + std::to_string(i)), pieces[i].size()});
     }
     return p;
 }
 
-std::string text_of(const PreviewParagraph& p) {
+std::string text_of(const DisplayParagraph& p) {
     std::string text;
     for (const auto& run : p.runs) text += run.text;
     return text;
 }
 
-std::size_t span_total(const PreviewParagraph& p) {
+std::size_t span_total(const DisplayParagraph& p) {
     std::size_t total = 0;
     for (const auto& span : p.style_spans) total += span.length;
     return total;
@@ -57,7 +57,7 @@ TEST(PageFieldsTest, FormatsNumbersInEveryFormat) {
 }
 
 TEST(PageFieldsTest, FillsPageOfPagesLaterFieldFirst) {
-    PreviewParagraph p = paragraph_of({"Page 3 of 12"});
+    DisplayParagraph p = paragraph_of({"Page 3 of 12"});
     p.page_fields = {PageFieldMark{5, 1, PageFieldKind::Page, PageNumberFormat::Decimal},
                      PageFieldMark{10, 2, PageFieldKind::NumPages, PageNumberFormat::Decimal}};
     const auto filled = paragraph_with_page_numbers(p, PageNumbers{9, 10, 4});
@@ -65,7 +65,7 @@ TEST(PageFieldsTest, FillsPageOfPagesLaterFieldFirst) {
     EXPECT_EQ(filled.page_fields[0], (PageFieldMark{5, 1, PageFieldKind::Page, PageNumberFormat::Decimal}));
     EXPECT_EQ(filled.page_fields[1], (PageFieldMark{10, 2, PageFieldKind::NumPages, PageNumberFormat::Decimal}));
     // Roman and letter formats in one paragraph, and the section's page count.
-    PreviewParagraph q = paragraph_of({"p 1 / 1 / 1"});
+    DisplayParagraph q = paragraph_of({"p 1 / 1 / 1"});
     q.page_fields = {PageFieldMark{2, 1, PageFieldKind::Page, PageNumberFormat::LowerRoman},
                      PageFieldMark{6, 1, PageFieldKind::NumPages, PageNumberFormat::UpperLetter},
                      PageFieldMark{10, 1, PageFieldKind::SectionPages, PageNumberFormat::Decimal}};
@@ -73,7 +73,7 @@ TEST(PageFieldsTest, FillsPageOfPagesLaterFieldFirst) {
 }
 
 TEST(PageFieldsTest, MovesOffsetsAfterTheFieldOnly) {
-    PreviewParagraph p = paragraph_of({"ab 9 cd"});
+    DisplayParagraph p = paragraph_of({"ab 9 cd"});
     p.page_fields = {PageFieldMark{3, 1, PageFieldKind::Page, PageNumberFormat::Decimal},
                      PageFieldMark{6, 1, PageFieldKind::NumPages, PageNumberFormat::Decimal}};
     p.comment_anchors = {CommentAnchor{"1", 1, CommentAnchorKind::Start}, CommentAnchor{"1", 3, CommentAnchorKind::End},
@@ -99,7 +99,7 @@ TEST(PageFieldsTest, MovesOffsetsAfterTheFieldOnly) {
 
 TEST(PageFieldsTest, KeepsRunsAndSpansConsistentAtTheEdges) {
     // A result split over two runs: the new text goes into the first run.
-    PreviewParagraph split = paragraph_of({"x1", "2y"});
+    DisplayParagraph split = paragraph_of({"x1", "2y"});
     split.runs[1].mark = RevisionMark::Inserted;
     split.page_fields = {PageFieldMark{1, 2, PageFieldKind::Page, PageNumberFormat::Decimal}};
     auto filled = paragraph_with_page_numbers(split, PageNumbers{345, 0, 0});
@@ -112,7 +112,7 @@ TEST(PageFieldsTest, KeepsRunsAndSpansConsistentAtTheEdges) {
     EXPECT_EQ(filled.style_spans[1].length, 1u);
 
     // The second run held only the field's byte: it goes away.
-    PreviewParagraph gone = paragraph_of({"x1", "2"});
+    DisplayParagraph gone = paragraph_of({"x1", "2"});
     gone.page_fields = {PageFieldMark{1, 2, PageFieldKind::Page, PageNumberFormat::Decimal}};
     filled = paragraph_with_page_numbers(gone, PageNumbers{7, 0, 0});
     ASSERT_EQ(filled.runs.size(), 1u);
@@ -121,25 +121,25 @@ TEST(PageFieldsTest, KeepsRunsAndSpansConsistentAtTheEdges) {
     EXPECT_EQ(filled.style_spans[0].length, 2u);
 
     // An empty result at the very end is appended to the last run and span.
-    PreviewParagraph end = paragraph_of({"a", "Page "});
+    DisplayParagraph end = paragraph_of({"a", "Page "});
     end.page_fields = {PageFieldMark{6, 0, PageFieldKind::Page, PageNumberFormat::UpperRoman}};
     filled = paragraph_with_page_numbers(end, PageNumbers{3, 0, 0});
     EXPECT_EQ(filled.runs.back().text, "Page III");
     EXPECT_EQ(filled.style_spans.back().length, 8u);
 
     // No runs at all: one run and one span in the mark's style.
-    PreviewParagraph empty;
+    DisplayParagraph empty;
     empty.mark_style = style_named("Mark");
     empty.page_fields = {PageFieldMark{0, 0, PageFieldKind::NumPages, PageNumberFormat::Decimal}};
     filled = paragraph_with_page_numbers(empty, PageNumbers{1, 12, 0});
     ASSERT_EQ(filled.runs.size(), 1u);
-    EXPECT_EQ(filled.runs[0], (PreviewRun{"12", false, RevisionMark::None}));
+    EXPECT_EQ(filled.runs[0], (DisplayRun{"12", false, RevisionMark::None}));
     ASSERT_EQ(filled.style_spans.size(), 1u);
     EXPECT_EQ(filled.style_spans[0].style.font, "Mark");
     EXPECT_EQ(filled.style_spans[0].length, 2u);
 
     // A field reaching past the text is left alone.
-    PreviewParagraph past = paragraph_of({"ab"});
+    DisplayParagraph past = paragraph_of({"ab"});
     past.page_fields = {PageFieldMark{1, 5, PageFieldKind::Page, PageNumberFormat::Decimal}};
     filled = paragraph_with_page_numbers(past, PageNumbers{9, 0, 0});
     EXPECT_EQ(filled, past);
@@ -149,9 +149,9 @@ TEST(PageFieldsTest, TheNumberCarriesTheFieldsOwnMark) {
     using M = RevisionMark;
     struct Case {
         const char* name;
-        std::vector<PreviewRun> runs;
+        std::vector<DisplayRun> runs;
         PageFieldMark field;
-        std::vector<PreviewRun> filled;
+        std::vector<DisplayRun> filled;
     };
     const Case cases[] = {
         // An unchanged field whose stored result was replaced (1 for 3): the
@@ -180,13 +180,13 @@ TEST(PageFieldsTest, TheNumberCarriesTheFieldsOwnMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PreviewParagraph p;
+        DisplayParagraph p;
         p.runs = c.runs;
         std::size_t length = 0;
-        for (const PreviewRun& run : c.runs) length += run.text.size();
+        for (const DisplayRun& run : c.runs) length += run.text.size();
         if (length > 0) p.style_spans.push_back(StyleSpan{style_named("f"), length});
         p.page_fields = {c.field};
-        const PreviewParagraph filled = paragraph_with_page_numbers(p, PageNumbers{12, 0, 0});
+        const DisplayParagraph filled = paragraph_with_page_numbers(p, PageNumbers{12, 0, 0});
         EXPECT_EQ(filled.runs, c.filled);
         EXPECT_EQ(span_total(filled), text_of(filled).size());
         EXPECT_EQ(filled.page_fields[0].length, 2u);
@@ -194,40 +194,40 @@ TEST(PageFieldsTest, TheNumberCarriesTheFieldsOwnMark) {
 }
 
 TEST(PageFieldsTest, CopiesOnlyWhenSomethingIsFilled) {
-    PreviewParagraph plain = paragraph_of({"Confidential"});
-    PreviewParagraph field = paragraph_of({"1"});
+    DisplayParagraph plain = paragraph_of({"Confidential"});
+    DisplayParagraph field = paragraph_of({"1"});
     field.page_fields = {PageFieldMark{0, 1, PageFieldKind::Page, PageNumberFormat::Decimal}};
 
-    const std::vector<PreviewBlock> without{PreviewBlock(plain)};
+    const std::vector<DisplayBlock> without{DisplayBlock(plain)};
     const auto same = fill_page_fields(without, PageNumbers{5, 9, 9});
     EXPECT_FALSE(same.is_copy());
     EXPECT_EQ(&same.blocks(), &without);
 
     // A header table whose cell holds the field: copied whole, only that paragraph filled.
-    PreviewTable table;
-    PreviewRow row;
-    PreviewCell left, right;
-    left.blocks = {PreviewBlock(plain)};
-    PreviewTable inner;
-    PreviewRow inner_row;
-    PreviewCell inner_cell;
-    inner_cell.blocks = {PreviewBlock(field)};
+    DisplayTable table;
+    DisplayRow row;
+    DisplayCell left, right;
+    left.blocks = {DisplayBlock(plain)};
+    DisplayTable inner;
+    DisplayRow inner_row;
+    DisplayCell inner_cell;
+    inner_cell.blocks = {DisplayBlock(field)};
     inner_row.cells = {inner_cell};
     inner.rows = {inner_row};
-    right.blocks = {PreviewBlock(inner)};
+    right.blocks = {DisplayBlock(inner)};
     row.cells = {left, right};
     row.height = RowHeight{300, true};
     table.rows = {row};
     table.indent = 55;
     table.style = "Grid";
-    const std::vector<PreviewBlock> with{PreviewBlock(plain), PreviewBlock(table)};
+    const std::vector<DisplayBlock> with{DisplayBlock(plain), DisplayBlock(table)};
     EXPECT_FALSE(block_has_marks(with[0]));
     EXPECT_TRUE(block_has_marks(with[1]));
     const auto filled = fill_page_fields(with, PageNumbers{5, 9, 9});
     ASSERT_TRUE(filled.is_copy());
     ASSERT_EQ(filled.blocks().size(), 2u);
     EXPECT_EQ(filled.blocks()[0], with[0]);
-    const PreviewTable& copy = *filled.blocks()[1].table();
+    const DisplayTable& copy = *filled.blocks()[1].table();
     EXPECT_EQ(copy.indent, 55);
     EXPECT_EQ(copy.style, "Grid");
     EXPECT_EQ(copy.rows[0].height, (RowHeight{300, true}));

@@ -1,5 +1,5 @@
-#include "pages/page_numbers.h"
-#include "pages/row_sections.h"
+#include "document/pages/page_numbers.h"
+#include "document/pages/row_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +9,22 @@
 namespace vantorel {
 namespace {
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs, std::vector<BreakMark> breaks, std::uint32_t page) {
-    PreviewParagraph p;
+DisplayParagraph paragraph(std::vector<DisplayRun> runs, std::vector<BreakMark> breaks, std::uint32_t page) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     p.breaks = std::move(breaks);
     p.page = page;
     return p;
 }
 
-PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None) {
-    return PreviewRun{std::move(text), false, mark};
+DisplayRun run(std::string text, RevisionMark mark = RevisionMark::None) {
+    return DisplayRun{std::move(text), false, mark};
 }
 
 TEST(PageNumbersTest, PageStartsInsideParagraphs) {
     struct Case {
         const char* name;
-        PreviewParagraph p;
+        DisplayParagraph p;
         std::vector<PageStart> starts;
     };
     const std::string text(30, 'x');
@@ -72,21 +72,21 @@ TEST(PageNumbersTest, PageOfTheFirstChange) {
     EXPECT_EQ(first_change_page(paragraph({run("012345678"), run("\n\nnew", RevisionMark::Inserted)}, breaks, 3)), 4u);
     EXPECT_EQ(first_change_page(paragraph({run("01234567"), run("\n\nnew", RevisionMark::Inserted)}, breaks, 3)), 3u);
     // A formatting change counts.
-    PreviewParagraph formatted = paragraph({run("0123456789\nabc"), run("b")}, breaks, 3);
+    DisplayParagraph formatted = paragraph({run("0123456789\nabc"), run("b")}, breaks, 3);
     formatted.runs[1].formatting_changed = true;
     EXPECT_EQ(first_change_page(formatted), 4u);
 }
 
 TEST(PageNumbersTest, PageOfARowChange) {
-    PreviewRow row;
-    PreviewCell a, b;
-    a.blocks = {PreviewBlock(paragraph({run("same")}, {}, 5))};
+    DisplayRow row;
+    DisplayCell a, b;
+    a.blocks = {DisplayBlock(paragraph({run("same")}, {}, 5))};
     b.blocks = {
-        PreviewBlock(paragraph({run("x\n"), run("new", RevisionMark::Inserted)}, {{1, BreakKind::Page, true}}, 5))};
+        DisplayBlock(paragraph({run("x\n"), run("new", RevisionMark::Inserted)}, {{1, BreakKind::Page, true}}, 5))};
     row.cells = {a, b};
     EXPECT_EQ(change_page(row), 6u);
     // No changed paragraph with a page: the first known page.
-    row.cells[1].blocks = {PreviewBlock(paragraph({run("same")}, {}, 5))};
+    row.cells[1].blocks = {DisplayBlock(paragraph({run("same")}, {}, 5))};
     row.mark = RevisionMark::Inserted;
     EXPECT_EQ(change_page(row), 5u);
     for (auto& cell : row.cells) cell.blocks[0].paragraph()->page = 0;
@@ -103,9 +103,9 @@ ViewRow paragraph_row(std::uint32_t page, std::vector<BreakMark> breaks = {}) {
 }
 
 ViewRow table_row(std::size_t cells, std::size_t paragraphs_per_cell, std::uint32_t page) {
-    PreviewRow row;
+    DisplayRow row;
     for (std::size_t c = 0; c < cells; ++c) {
-        PreviewCell cell;
+        DisplayCell cell;
         for (std::size_t p = 0; p < paragraphs_per_cell; ++p) cell.blocks.emplace_back(paragraph({run("c")}, {}, page));
         row.cells.push_back(std::move(cell));
     }

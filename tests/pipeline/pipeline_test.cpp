@@ -2,7 +2,7 @@
 // kinds are told apart and unreadable documents named, the stored review is
 // found, and the preview read in memory is the one the written redline gives.
 
-#include "pipeline/pipeline.h"
+#include "comparison/pipeline/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "report/comparison_report.h"
-#include "review/review.h"
+#include "document/display/reader.h"
+#include "office/package/package.h"
+#include "outputs/report/comparison_report.h"
+#include "records/review/review.h"
+#include "support/base/file.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -236,8 +236,8 @@ TEST(ComparisonOutputs, TheReportIsRenderedBeforeAnythingIsWritten) {
 
     // A report that cannot be rendered leaves no redline behind either.
     Comparison huge = std::move(*compared);
-    PreviewParagraph* paragraph = nullptr;
-    for (PreviewBlock& block : huge.preview->stories.front().blocks)
+    DisplayParagraph* paragraph = nullptr;
+    for (DisplayBlock& block : huge.preview->stories.front().blocks)
         if (block.paragraph() && !block.paragraph()->runs.empty() && !paragraph) paragraph = block.paragraph();
     ASSERT_NE(paragraph, nullptr);
     paragraph->runs.front().text = std::string(kReportWordLimit + 1, 'x');

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/pptx/compare.h"
+#include "engine/pptx/slide_blocks.h"
+#include "engine/redline/options.h"
 #include "helpers.h"
-#include "pptx/compare.h"
-#include "pptx/slide_blocks.h"
-#include "redline/options.h"
 
 namespace vantorel {
 namespace {
@@ -23,7 +23,7 @@ std::vector<SlideParagraph> paragraphs(const std::vector<std::string>& texts) {
 
 std::vector<std::string> compared(const std::vector<SlideParagraph>& original,
                                   const std::vector<SlideParagraph>& revised, bool track_formatting = true) {
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
     compare_paragraphs(track_formatting, original, revised, blocks);
     return block_lines(blocks);
 }
@@ -85,7 +85,7 @@ TEST(CompareParagraphs, FormattingIsMarkedOnlyWhenTracked) {
     const std::vector<SlideParagraph> bold{paragraph_of(
         "<a:pPr algn=\"ctr\"/><a:r><a:t xml:space=\"preserve\">a </a:t></a:r><a:r><a:rPr b=\"1\"/><a:t>bold</a:t></a:r>"
         "<a:r><a:rPr b=\"1\"/><a:t xml:space=\"preserve\"> </a:t></a:r><a:r><a:t>word</a:t></a:r>")};
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
     compare_paragraphs(true, plain, bold, blocks);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(runs_text(*blocks[0].paragraph()), "[=a ][=*bold][= word]");  // the bold space is not flagged
@@ -101,7 +101,7 @@ TEST(CompareParagraphs, TheRevisedParagraphDecidesTitleAndBullet) {
     title.is_title = true;
     SlideParagraph bullet = text_paragraph("Heading text");
     bullet.bulleted = true;
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
     compare_paragraphs(true, {bullet}, {title}, blocks);
     compare_paragraphs(true, {}, {bullet}, blocks);
     EXPECT_EQ(blocks[0].paragraph()->style_id, "Heading2");
@@ -281,7 +281,7 @@ TEST(CompareSlides, AMoveWhoseWordsChangedShowsThemInsideTheMove) {
 
 TEST(CompareSlides, VeryLargeGapsSkipTheSimilarityTable) {
     std::vector<Slide> original(2001), revised(2001);
-    PreviewDocument document = compare_slides(original, revised, true);
+    DisplayDocument document = compare_slides(original, revised, true);
     ASSERT_EQ(document.stories.size(), 2001u);
     EXPECT_EQ(document.stories[2000].name, "Slide 2001");
     revised.pop_back();
@@ -406,11 +406,11 @@ TEST(SlideStories, TruncationNamesAndNotesLabels) {
 }
 
 TEST(SlideStories, MarkedBlocksCarryTheirMarkThroughout) {
-    const PreviewParagraph block = paragraph_preview_block(
+    const DisplayParagraph block = paragraph_preview_block(
         paragraph_of("<a:r><a:t>Hello</a:t></a:r><a:br/><a:r><a:t>world</a:t></a:r>"), RevisionMark::Deleted);
     EXPECT_EQ(runs_text(block), "[-Hello\nworld]");
     EXPECT_EQ(block.mark, RevisionMark::Deleted);
-    const PreviewParagraph empty = paragraph_preview_block(paragraph_of(""), RevisionMark::Inserted);
+    const DisplayParagraph empty = paragraph_preview_block(paragraph_of(""), RevisionMark::Inserted);
     EXPECT_TRUE(empty.runs.empty());
     EXPECT_EQ(empty.mark, RevisionMark::Inserted);
     EXPECT_TRUE(marked_blocks({}, RevisionMark::Inserted).empty());
@@ -421,7 +421,7 @@ TEST(SlideStories, MarkedBlocksCarryTheirMarkThroughout) {
     push_whole_slide_stories(stories, (*slides)[0], "Original slide 1 (deleted)", RevisionMark::Deleted);
     ASSERT_EQ(stories.size(), 1u);
     EXPECT_THAT(block_lines(stories[0].blocks), ElementsAre("T", "  R- |= [-a] |= [-b]"));
-    const PreviewRow& row = stories[0].blocks[0].table()->rows[0];
+    const DisplayRow& row = stories[0].blocks[0].table()->rows[0];
     EXPECT_EQ(row.cell_margins, CellMargins{});
     EXPECT_EQ(row.cells[0].grid_span, 1u);
 
@@ -430,7 +430,7 @@ TEST(SlideStories, MarkedBlocksCarryTheirMarkThroughout) {
     ASSERT_EQ(stories.size(), 1u);
     EXPECT_TRUE(stories[0].blocks.empty());
 
-    const PreviewParagraph title = slide_paragraph_format(true, false);
+    const DisplayParagraph title = slide_paragraph_format(true, false);
     EXPECT_EQ(title.style_id, "Heading2");
     EXPECT_EQ(title.mark_style.font, "Times New Roman");
     EXPECT_TRUE(slide_paragraph_format(false, true).has_numbering);

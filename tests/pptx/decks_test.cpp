@@ -7,9 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/pptx/compare.h"
+#include "engine/redline/options.h"
 #include "helpers.h"
-#include "pptx/compare.h"
-#include "redline/options.h"
 
 namespace vantorel {
 namespace {
@@ -123,11 +123,11 @@ TEST(Decks, AFileComparedWithItselfHasNoChanges) {
         ASSERT_TRUE(result) << name;
         EXPECT_EQ(result->summary, RedlineSummary{}) << name;
         for (const Story& story : result->document.stories) {
-            std::vector<const PreviewParagraph*> paragraphs;
+            std::vector<const DisplayParagraph*> paragraphs;
             paragraph_blocks(story.blocks, paragraphs);
-            for (const PreviewParagraph* paragraph : paragraphs) {
+            for (const DisplayParagraph* paragraph : paragraphs) {
                 EXPECT_EQ(paragraph->mark, RevisionMark::None) << name;
-                for (const PreviewRun& run : paragraph->runs) EXPECT_EQ(run.mark, RevisionMark::None) << name;
+                for (const DisplayRun& run : paragraph->runs) EXPECT_EQ(run.mark, RevisionMark::None) << name;
             }
         }
     }

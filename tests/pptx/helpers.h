@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "package/package.h"
-#include "pptx/slides.h"
-#include "preview/model.h"
-#include "redline/state.h"
-#include "xml/xml.h"
+#include "document/display/model.h"
+#include "engine/pptx/slides.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "support/xml/xml.h"
 
 namespace vantorel::testing {
 
@@ -138,27 +138,27 @@ inline char mark_char(RevisionMark mark) {
 }
 
 // "[=The ][+dog][-cat][= sat]"; a formatting-changed run gets "*" after its mark.
-inline std::string runs_text(const PreviewParagraph& paragraph) {
+inline std::string runs_text(const DisplayParagraph& paragraph) {
     std::string out;
-    for (const PreviewRun& run : paragraph.runs)
+    for (const DisplayRun& run : paragraph.runs)
         out += fmt::format("[{}{}{}]", mark_char(run.mark), run.formatting_changed ? "*" : "", run.text);
     return out;
 }
 
 // One line per block: "P{mark} runs" or "T" and per row "  R{mark} | cell runs | ...".
-inline std::vector<std::string> block_lines(const std::vector<PreviewBlock>& blocks) {
+inline std::vector<std::string> block_lines(const std::vector<DisplayBlock>& blocks) {
     std::vector<std::string> lines;
-    for (const PreviewBlock& block : blocks) {
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
+    for (const DisplayBlock& block : blocks) {
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
             lines.push_back(fmt::format("P{} {}", mark_char(paragraph->mark), runs_text(*paragraph)));
         } else {
             lines.push_back("T");
-            for (const PreviewRow& row : block.table()->rows) {
+            for (const DisplayRow& row : block.table()->rows) {
                 std::string line = fmt::format("  R{}", mark_char(row.mark));
-                for (const PreviewCell& cell : row.cells) {
+                for (const DisplayCell& cell : row.cells) {
                     line += fmt::format(" |{}", mark_char(cell.mark));
-                    for (const PreviewBlock& inner : cell.blocks)
-                        if (const PreviewParagraph* p = inner.paragraph()) line += " " + runs_text(*p);
+                    for (const DisplayBlock& inner : cell.blocks)
+                        if (const DisplayParagraph* p = inner.paragraph()) line += " " + runs_text(*p);
                 }
                 lines.push_back(line);
             }

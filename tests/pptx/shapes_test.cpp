@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/model/tokens.h"
+#include "engine/pptx/slides.h"
 #include "helpers.h"
-#include "model/tokens.h"
-#include "pptx/slides.h"
 
 namespace vantorel {
 namespace {

@@ -1,13 +1,13 @@
-#include "styles/effective.h"
+#include "office/styles/effective.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "styles/styles.h"
+#include "office/styles/styles.h"
 #include "support/xml.h"
-#include "xml/canonical.h"
-#include "xml/xml.h"
+#include "support/xml/canonical.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace effective_cases {

@@ -1,4 +1,4 @@
-#include "styles/format.h"
+#include "office/styles/format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "preview/grid.h"
-#include "styles/styles.h"
+#include "document/display/grid.h"
+#include "office/styles/styles.h"
 #include "support/xml.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

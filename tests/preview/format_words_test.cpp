@@ -1,4 +1,4 @@
-#include "styles/format_words.h"
+#include "office/styles/format_words.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/xml.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

@@ -1,14 +1,14 @@
-#include "preview/paragraphs.h"
+#include "document/display/paragraphs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "numbering/numbering.h"
-#include "preview/labels.h"
-#include "styles/styles.h"
-#include "xml/xml.h"
+#include "document/display/labels.h"
+#include "office/numbering/numbering.h"
+#include "office/styles/styles.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -27,19 +27,19 @@ XmlElement parse_paragraph(std::string_view body) {
     return root ? *root : XmlElement("w:p");
 }
 
-PreviewParagraph read(std::string_view body, const StoryContext& context = new_story_context()) {
+DisplayParagraph read(std::string_view body, const StoryContext& context = new_story_context()) {
     return read_paragraph_block(context, parse_paragraph(body));
 }
 
-std::string text_of(const PreviewParagraph& paragraph) {
+std::string text_of(const DisplayParagraph& paragraph) {
     std::string out;
-    for (const PreviewRun& run : paragraph.runs) out += run.text;
+    for (const DisplayRun& run : paragraph.runs) out += run.text;
     return out;
 }
 
 struct ParagraphRunCase {
     std::string body;
-    std::vector<PreviewRun> runs;
+    std::vector<DisplayRun> runs;
     std::size_t spans;
 };
 
@@ -88,7 +88,7 @@ TEST(ParagraphRuns, SplitsByMarkAndFormatting) {
          1},
     };
     for (const ParagraphRunCase& test : cases) {
-        PreviewParagraph paragraph = read(test.body);
+        DisplayParagraph paragraph = read(test.body);
         EXPECT_EQ(paragraph.runs, test.runs) << test.body;
         EXPECT_EQ(paragraph.style_spans.size(), test.spans) << test.body;
         std::size_t span_total = 0;
@@ -115,7 +115,7 @@ TEST(ParagraphTextBoxes, ShownAsTheirTextInTheDrawingsMark) {
     struct Case {
         const char* name;
         std::string body;
-        std::vector<PreviewRun> runs;
+        std::vector<DisplayRun> runs;
         std::vector<std::size_t> line_breaks;  // offsets of the Line break marks
     };
     const std::vector<Case> cases = {
@@ -152,7 +152,7 @@ TEST(ParagraphTextBoxes, ShownAsTheirTextInTheDrawingsMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PreviewParagraph paragraph = read(c.body);
+        const DisplayParagraph paragraph = read(c.body);
         EXPECT_EQ(paragraph.runs, c.runs);
         std::vector<std::size_t> line_breaks;
         for (const BreakMark& mark : paragraph.breaks) {
@@ -172,7 +172,7 @@ TEST(ParagraphTextBoxes, PicturesInsideABoxBelongToItsText) {
     context.part = std::make_shared<const std::string>("word/document.xml");
     // The box's own extent and no blip outside the box: the only picture is
     // the one inside the box's paragraph, at its own placeholder.
-    const PreviewParagraph paragraph = read(
+    const DisplayParagraph paragraph = read(
         "<w:r><w:t>A</w:t>" +
             drawing_box("<w:p><w:r><w:t>Logo:</w:t><w:drawing><wp:inline><wp:extent cx=\"20\" cy=\"10\"/><a:graphic>"
                         "<a:blip r:embed=\"rId7\"/></a:graphic></wp:inline></w:drawing></w:r></w:p>") +
@@ -201,14 +201,14 @@ TEST(ParagraphRuns, TextWithoutPreserveDropsItsEdgeWhiteSpace) {
         {"<w:r><w:t>\xC2\xA0x\xC2\xA0</w:t><w:t>   </w:t></w:r>", {{"\xC2\xA0x\xC2\xA0", false, M::None}}, 1},
     };
     for (const ParagraphRunCase& test : cases) {
-        PreviewParagraph paragraph = read(test.body);
+        DisplayParagraph paragraph = read(test.body);
         EXPECT_EQ(paragraph.runs, test.runs) << test.body;
         EXPECT_EQ(paragraph.style_spans.size(), test.spans) << test.body;
     }
 }
 
 TEST(ParagraphRuns, ParagraphMarkAndFlags) {
-    PreviewParagraph empty = read(
+    DisplayParagraph empty = read(
         "<w:pPr><w:pStyle w:val=\"Missing\"/><w:numPr><w:numId w:val=\"4\"/></w:numPr><w:sectPr/>"
         "<w:rPr><w:del w:id=\"7\"/></w:rPr><w:pPrChange w:id=\"8\"><w:pPr/></w:pPrChange></w:pPr>");
     EXPECT_TRUE(empty.runs.empty());
@@ -223,7 +223,7 @@ TEST(ParagraphRuns, ParagraphMarkAndFlags) {
 }
 
 TEST(ParagraphRuns, RevisionIdsInDocumentOrder) {
-    PreviewParagraph paragraph = read(
+    DisplayParagraph paragraph = read(
         "<w:pPr><w:rPr><w:ins w:id=\"+5\"/></w:rPr></w:pPr><w:ins w:id=\"2\"><w:r><w:rPr><w:rPrChange w:id=\"3\"/>"
         "</w:rPr><w:t>a</w:t></w:r></w:ins><w:del w:id=\"x\"/><w:del w:id=\"-1\"/><w:del w:id=\"4294967296\"/>"
         "<w:moveTo w:id=\"4294967295\"/><w:moveFrom w:id=\"9\"/><w:cellIns w:id=\"10\"/>");
@@ -231,7 +231,7 @@ TEST(ParagraphRuns, RevisionIdsInDocumentOrder) {
 }
 
 TEST(ParagraphRuns, Breaks) {
-    PreviewParagraph paragraph = read(
+    DisplayParagraph paragraph = read(
         "<w:r><w:t>a</w:t><w:br/><w:cr/><w:br w:type=\"column\"/><w:br w:type=\"textWrapping\"/></w:r>"
         "<w:del><w:r><w:br w:type=\"page\"/><w:lastRenderedPageBreak/></w:r></w:del>"
         "<w:r><w:lastRenderedPageBreak/><w:t>b</w:t></w:r>");
@@ -243,7 +243,7 @@ TEST(ParagraphRuns, Breaks) {
                                                         {5, K::Page, false},
                                                         {6, K::RenderedPage, false},
                                                         {6, K::RenderedPage, true}}));
-    EXPECT_EQ(paragraph.runs, (std::vector<PreviewRun>{{"a\n\n\n\n", false, RevisionMark::None},
+    EXPECT_EQ(paragraph.runs, (std::vector<DisplayRun>{{"a\n\n\n\n", false, RevisionMark::None},
                                                        {"\n", false, RevisionMark::Deleted},
                                                        {"b", false, RevisionMark::None}}));
 }
@@ -251,7 +251,7 @@ TEST(ParagraphRuns, Breaks) {
 TEST(ParagraphRuns, CommentAnchorsAndNotes) {
     StoryContext note = new_story_context();
     note.note_id = "3";
-    PreviewParagraph paragraph = read(
+    DisplayParagraph paragraph = read(
         "<w:r><w:footnoteRef/></w:r><w:commentRangeStart w:id=\"c1\"/><w:r><w:t>ab</w:t></w:r>"
         "<w:commentRangeEnd w:id=\"c1\"/><w:commentRangeEnd/><w:r><w:commentReference w:id=\"c1\"/>"
         "<w:footnoteReference w:id=\"3\"/><w:endnoteReference/></w:r>",
@@ -388,7 +388,7 @@ TEST(ParagraphPictures, CropsFromDrawingAndVml) {
         {vml("cropright=\"-0.2\" cropbottom=\"abc\""), {}},
     };
     for (const auto& test : cases) {
-        const PreviewParagraph paragraph = read(test.body, context);
+        const DisplayParagraph paragraph = read(test.body, context);
         ASSERT_EQ(paragraph.images.size(), 1u) << test.body;
         const ImageCrop& crop = paragraph.images[0].crop;
         EXPECT_NEAR(crop.left, test.crop.left, 1e-5) << test.body;
@@ -423,7 +423,7 @@ TEST(ParagraphPictures, DescriptionsAndPlaceholders) {
          std::nullopt, ""},
     };
     for (const Case& test : cases) {
-        PreviewParagraph paragraph = read(test.body, context);
+        DisplayParagraph paragraph = read(test.body, context);
         std::string text = text_of(paragraph);
         ASSERT_GE(text.size(), 7u);
         EXPECT_EQ(text.substr(text.size() - 7), "[image]") << test.body;
@@ -484,7 +484,7 @@ TEST(ParagraphRuns, ElementRangesAndDeepNesting) {
     for (int i = 0; i < depth; ++i) deep += "<w:smartTag>";
     deep += "<w:del><w:r><w:delText>x</w:delText></w:r></w:del>";
     for (int i = 0; i < depth; ++i) deep += "</w:smartTag>";
-    EXPECT_EQ(read(deep).runs, (std::vector<PreviewRun>{{"x", false, RevisionMark::Deleted}}));
+    EXPECT_EQ(read(deep).runs, (std::vector<DisplayRun>{{"x", false, RevisionMark::Deleted}}));
 }
 
 // ---- List labels ----

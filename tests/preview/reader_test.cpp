@@ -1,4 +1,4 @@
-#include "preview/reader.h"
+#include "document/display/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
-#include "numbering/numbering.h"
-#include "package/package.h"
-#include "preview/paragraphs.h"
+#include "document/display/paragraphs.h"
+#include "office/numbering/numbering.h"
+#include "office/package/package.h"
+#include "office/styles/styles.h"
 #include "preview/relationship.h"
-#include "styles/styles.h"
 #include "support/libreoffice.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -60,22 +60,22 @@ Package package_of(std::string_view body, std::vector<Part> extra = {}) {
 }
 
 std::vector<std::string> paragraph_texts(const Story& story) {
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(story.blocks, paragraphs);
     std::vector<std::string> out;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         std::string text;
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
         out.push_back(text);
     }
     return out;
 }
 
-std::vector<std::uint32_t> pages(const PreviewDocument& document) {
-    std::vector<const PreviewParagraph*> paragraphs;
+std::vector<std::uint32_t> pages(const DisplayDocument& document) {
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(document.stories.at(0).blocks, paragraphs);
     std::vector<std::uint32_t> out;
-    for (const PreviewParagraph* paragraph : paragraphs) out.push_back(paragraph->page);
+    for (const DisplayParagraph* paragraph : paragraphs) out.push_back(paragraph->page);
     return out;
 }
 
@@ -312,7 +312,7 @@ TEST(PreviewReader, LongBodyReadsAsInOneGo) {
     }
     body += "<w:sectPr/>";
     const Package package = package_of(body, {{"word/numbering.xml", numbering}});
-    Result<PreviewDocument> preview = read_preview(package);
+    Result<DisplayDocument> preview = read_preview(package);
     ASSERT_TRUE(preview);
 
     // The same body read in one go.
@@ -323,18 +323,18 @@ TEST(PreviewReader, LongBodyReadsAsInOneGo) {
     context.part = std::make_shared<const std::string>("word/document.xml");
     Result<XmlElement> root = parse_xml(document(body));
     ASSERT_TRUE(root);
-    std::vector<PreviewBlock> whole;
+    std::vector<DisplayBlock> whole;
     read_story_blocks(context, child(*root, "w:body")->children, whole);
 
-    std::vector<PreviewBlock>& blocks = preview->stories[0].blocks;
-    std::vector<PreviewParagraph*> paragraphs;
+    std::vector<DisplayBlock>& blocks = preview->stories[0].blocks;
+    std::vector<DisplayParagraph*> paragraphs;
     paragraph_blocks(blocks, paragraphs);
-    for (PreviewParagraph* paragraph : paragraphs) paragraph->page = 0;  // not estimated in one go
+    for (DisplayParagraph* paragraph : paragraphs) paragraph->page = 0;  // not estimated in one go
     ASSERT_EQ(blocks.size(), whole.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) ASSERT_EQ(blocks[i], whole[i]) << "block " << i;
 
     // Labels reach the end of the list, on each side.
-    const PreviewParagraph& last = *paragraphs.back();
+    const DisplayParagraph& last = *paragraphs.back();
     ASSERT_TRUE(last.list_label);
     EXPECT_EQ(paragraph_texts(preview->stories[0]).back(), "item 699");
     ASSERT_EQ(preview->sections.size(), 2u);
@@ -394,7 +394,7 @@ void add_segment(Segments& segments, std::string_view text, const std::string& l
     }
 }
 
-std::string our_label(const PreviewRun& run) {
+std::string our_label(const DisplayRun& run) {
     if (run.mark == RevisionMark::Inserted || run.mark == RevisionMark::MovedTo) return "ins";
     if (run.mark == RevisionMark::Deleted || run.mark == RevisionMark::MovedFrom) return "del";
     return run.formatting_changed ? "fmt" : "";
@@ -406,11 +406,11 @@ std::string our_label(const PreviewRun& run) {
 // after it (LibreOffice shows the number as the note's label, not as text).
 // LibreOffice shows a paragraph property change as a redline over the
 // paragraph's text ("pfmt" here) where no other change covers it.
-Segments our_segments(const PreviewParagraph& paragraph, bool in_note) {
+Segments our_segments(const DisplayParagraph& paragraph, bool in_note) {
     std::string text;
     std::string labels;  // one label code per byte
     std::vector<std::string> names = {"", "ins", "del", "fmt", "pfmt"};
-    for (const PreviewRun& run : paragraph.runs) {
+    for (const DisplayRun& run : paragraph.runs) {
         text += run.text;
         std::string label = our_label(run);
         if (label.empty() && paragraph.properties_changed) label = "pfmt";
@@ -463,10 +463,10 @@ Segments lo_segments(const nlohmann::json& paragraph) {
 // a paragraph that only carries a section break, and a vertically merged
 // cell's continuation, as no paragraph at all.
 std::vector<Segments> our_story(const Story& story) {
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(story.blocks, paragraphs);
     std::vector<Segments> out;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         Segments segments =
             our_segments(*paragraph, story.kind == StoryKind::Footnotes || story.kind == StoryKind::Endnotes);
         if (!segments.empty()) out.push_back(std::move(segments));
@@ -492,7 +492,7 @@ std::string show(const std::vector<Segments>& story) {
     return out;
 }
 
-const Story* story_of_kind(const PreviewDocument& document, StoryKind kind) {
+const Story* story_of_kind(const DisplayDocument& document, StoryKind kind) {
     for (const Story& story : document.stories)
         if (story.kind == kind) return &story;
     return nullptr;
@@ -500,7 +500,7 @@ const Story* story_of_kind(const PreviewDocument& document, StoryKind kind) {
 
 // Everything the stored (or freshly made) LibreOffice report says about the
 // fixture must hold for our preview of the same file.
-void expect_agreement(const PreviewDocument& preview, const nlohmann::json& lo) {
+void expect_agreement(const DisplayDocument& preview, const nlohmann::json& lo) {
     const Story* body = story_of_kind(preview, StoryKind::Body);
     ASSERT_TRUE(body);
     EXPECT_EQ(show(our_story(*body)), show(lo_story(lo.at("body"))));
@@ -542,7 +542,7 @@ void expect_agreement(const PreviewDocument& preview, const nlohmann::json& lo) 
 
     // Each section's page size is that of the page style LibreOffice uses for
     // the section's first paragraph.
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(body->blocks, paragraphs);
     std::size_t lo_next = 0;
     for (std::size_t i = 0; i < preview.sections.size(); ++i) {
@@ -576,7 +576,7 @@ nlohmann::json read_json(const std::filesystem::path& path) {
 
 // Compares with the stored report, then, where LibreOffice is installed,
 // with a fresh one.
-void expect_agreement_with_libreoffice(const PreviewDocument& preview, const std::string& name) {
+void expect_agreement_with_libreoffice(const DisplayDocument& preview, const std::string& name) {
     {
         SCOPED_TRACE("stored LibreOffice report of " + name);
         expect_agreement(preview, read_json(fixtures / (name + ".stories.json")));
@@ -620,23 +620,23 @@ TEST(PreviewLibreOffice, StoriesTextsAndMarksAgree) {
     // The page-number footer carries a PAGE field.
     bool page_field = false;
     for (const Story& story : preview->stories) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
-        for (const PreviewParagraph* paragraph : paragraphs)
+        for (const DisplayParagraph* paragraph : paragraphs)
             for (const PageFieldMark& field : paragraph->page_fields)
                 page_field |= story.kind == StoryKind::Footer && field.kind == PageFieldKind::Page;
     }
     EXPECT_TRUE(page_field);
     // List labels and the merged table.
     std::vector<std::string> labels;
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(preview->stories[0].blocks, paragraphs);
-    for (const PreviewParagraph* paragraph : paragraphs)
+    for (const DisplayParagraph* paragraph : paragraphs)
         if (paragraph->list_label)
             labels.push_back(paragraph->list_label->text + "|" + paragraph->list_label->original_text.value_or(""));
     EXPECT_EQ(labels, (std::vector<std::string>{"1.|", "2.|", "2.|3.", "a)|"}));
-    const PreviewTable* table = nullptr;
-    for (const PreviewBlock& block : preview->stories[0].blocks)
+    const DisplayTable* table = nullptr;
+    for (const DisplayBlock& block : preview->stories[0].blocks)
         if (block.table()) table = block.table();
     ASSERT_TRUE(table);
     ASSERT_EQ(table->rows.size(), 2u);
@@ -656,15 +656,15 @@ TEST(PreviewLibreOffice, ParagraphInvariantsHold) {
         auto preview = read_preview(*package);
         ASSERT_TRUE(preview);
         for (const Story& story : preview->stories) {
-            std::vector<const PreviewParagraph*> paragraphs;
+            std::vector<const DisplayParagraph*> paragraphs;
             paragraph_blocks(story.blocks, paragraphs);
-            for (const PreviewParagraph* paragraph : paragraphs) {
+            for (const DisplayParagraph* paragraph : paragraphs) {
                 std::string text;
                 for (std::size_t i = 0; i < paragraph->runs.size(); ++i) {
-                    const PreviewRun& run = paragraph->runs[i];
+                    const DisplayRun& run = paragraph->runs[i];
                     EXPECT_FALSE(run.text.empty());
                     if (i > 0) {
-                        const PreviewRun& before = paragraph->runs[i - 1];
+                        const DisplayRun& before = paragraph->runs[i - 1];
                         EXPECT_FALSE(before.mark == run.mark && before.formatting_changed == run.formatting_changed);
                     }
                     text += run.text;
@@ -700,13 +700,13 @@ TEST(PreviewLibreOffice, EveryKindOfChangeAgrees) {
     ASSERT_TRUE(package) << package.error().to_string();
     auto preview = read_preview(*package);
     ASSERT_TRUE(preview) << preview.error().to_string();
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(preview->stories.at(0).blocks, paragraphs);
     auto marks_of = [&](std::string_view prefix) {
-        for (const PreviewParagraph* paragraph : paragraphs) {
+        for (const DisplayParagraph* paragraph : paragraphs) {
             std::string text;
             std::vector<RevisionMark> marks;
-            for (const PreviewRun& run : paragraph->runs) {
+            for (const DisplayRun& run : paragraph->runs) {
                 text += run.text;
                 marks.push_back(run.mark);
             }
@@ -721,8 +721,8 @@ TEST(PreviewLibreOffice, EveryKindOfChangeAgrees) {
     EXPECT_TRUE(marks_of("Centred").second->properties_changed);
     EXPECT_EQ(marks_of("A whole").second->mark, M::Inserted);
     EXPECT_EQ(marks_of("A paragraph taken").second->mark, M::Deleted);
-    const PreviewTable* table = nullptr;
-    for (const PreviewBlock& block : preview->stories[0].blocks)
+    const DisplayTable* table = nullptr;
+    for (const DisplayBlock& block : preview->stories[0].blocks)
         if (block.table()) table = block.table();
     ASSERT_TRUE(table);
     ASSERT_EQ(table->rows.size(), 3u);

@@ -1,4 +1,4 @@
-#include "preview/sections.h"
+#include "document/display/sections.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/xml.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "styles/styles.h"
+#include "office/styles/styles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "package/package.h"
-#include "preview/model.h"
+#include "document/display/model.h"
+#include "document/display/style_chain.h"
+#include "office/package/package.h"
 #include "preview/relationship.h"
-#include "preview/style_chain.h"
 #include "support/xml.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -139,7 +139,7 @@ TEST(HeadingStyleTest, RecognisesHeadingAndTitleIds) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_heading_style_id(c.id), c.heading) << c.id.value_or("(none)");
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         if (c.id) paragraph.style_id = std::string(*c.id);
         EXPECT_EQ(is_heading_style(paragraph), c.heading) << c.id.value_or("(none)");
     }
@@ -164,7 +164,7 @@ TEST(HeadingStyleTest, GivesTheLevelOfTitlesAndHeadings) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(heading_style_level(c.id), c.level) << c.id.value_or("(none)");
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         if (c.id) paragraph.style_id = std::string(*c.id);
         EXPECT_EQ(heading_level(paragraph), c.level) << c.id.value_or("(none)");
     }

@@ -1,12 +1,12 @@
-#include "preview/tables.h"
+#include "document/display/tables.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "styles/styles.h"
-#include "xml/xml.h"
+#include "office/styles/styles.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {
@@ -18,7 +18,7 @@ XmlElement parse_table(std::string_view inner) {
     return root ? *root : XmlElement("w:tbl");
 }
 
-PreviewTable table_of(std::string_view inner, const StoryContext& context = new_story_context()) {
+DisplayTable table_of(std::string_view inner, const StoryContext& context = new_story_context()) {
     return read_table(context, parse_table(inner));
 }
 
@@ -44,7 +44,7 @@ TEST(PreviewTables, PreferredWidths) {
         {"<w:tblW/>", {}},
     };
     for (const auto& [tbl_w, expected] : cases) {
-        PreviewTable table = table_of("<w:tblPr>" + tbl_w + "</w:tblPr><w:tr>" + cell() + "</w:tr>");
+        DisplayTable table = table_of("<w:tblPr>" + tbl_w + "</w:tblPr><w:tr>" + cell() + "</w:tr>");
         EXPECT_EQ(table.width, expected) << tbl_w;
         ASSERT_EQ(table.rows.size(), 1u);
         EXPECT_EQ(table.rows[0].width, expected) << tbl_w;
@@ -69,7 +69,7 @@ StoryContext styled_context() {
 
 TEST(PreviewTables, PropertiesAlongTheStyleChain) {
     StoryContext context = styled_context();
-    PreviewTable styled = table_of(
+    DisplayTable styled = table_of(
         "<w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblCellMar><w:top w:w=\"20\"/><w:left w:w=\"x\"/></w:tblCellMar>"
         "</w:tblPr><w:tr>" +
             cell() + "</w:tr>",
@@ -80,17 +80,17 @@ TEST(PreviewTables, PropertiesAlongTheStyleChain) {
     EXPECT_EQ(styled.width, (TableWidth{TableWidthKind::Twips, 4000}));
     EXPECT_FALSE(styled.fixed_layout);
     // The cell's paragraphs take the table style into account.
-    const PreviewParagraph* paragraph = styled.rows.at(0).cells.at(0).blocks.at(0).paragraph();
+    const DisplayParagraph* paragraph = styled.rows.at(0).cells.at(0).blocks.at(0).paragraph();
     ASSERT_TRUE(paragraph);
     EXPECT_EQ(paragraph->format.alignment, ParagraphAlignment::Center);
 
-    PreviewTable plain = table_of("<w:tr>" + cell() + "</w:tr>", context);
+    DisplayTable plain = table_of("<w:tr>" + cell() + "</w:tr>", context);
     EXPECT_FALSE(plain.style);
     EXPECT_EQ(plain.indent, 120);
     EXPECT_TRUE(plain.fixed_layout);
     EXPECT_EQ(plain.rows.at(0).indent, 120);
 
-    PreviewTable sides = table_of(
+    DisplayTable sides = table_of(
         "<w:tblPr><w:tblCellMar><w:start w:w=\"80\"/><w:end w:w=\"90\"/><w:bottom w:w=\"+7\"/></w:tblCellMar>"
         "<w:tblInd w:w=\"bad\"/><w:tblLayout w:type=\"autofit\"/></w:tblPr>");
     EXPECT_EQ(sides.cell_margins, (CellMargins{0, 90, 7, 80}));
@@ -100,7 +100,7 @@ TEST(PreviewTables, PropertiesAlongTheStyleChain) {
 }
 
 TEST(PreviewTables, RowsAndCells) {
-    PreviewTable table = table_of(
+    DisplayTable table = table_of(
         "<w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol/><w:gridCol w:w=\"x\"/></w:tblGrid>"
         "<w:tr><w:trPr><w:trHeight w:val=\"400\" w:hRule=\"exact\"/><w:tblHeader/><w:cantSplit w:val=\"0\"/>"
         "<w:del w:id=\"1\"/><w:ins w:id=\"2\"/></w:trPr>" +
@@ -122,7 +122,7 @@ TEST(PreviewTables, RowsAndCells) {
     EXPECT_EQ(table.grid, (std::vector<std::int32_t>{1000, 0, 0}));
     ASSERT_EQ(table.rows.size(), 4u);
 
-    const PreviewRow& first = table.rows[0];
+    const DisplayRow& first = table.rows[0];
     EXPECT_EQ(first.mark, RevisionMark::Deleted);
     EXPECT_EQ(first.height, (RowHeight{400, true}));
     EXPECT_TRUE(first.header);
@@ -144,7 +144,7 @@ TEST(PreviewTables, RowsAndCells) {
     EXPECT_FALSE(first.cells[2].shading);
     EXPECT_FALSE(first.cells[2].width);
 
-    const PreviewRow& second = table.rows[1];
+    const DisplayRow& second = table.rows[1];
     EXPECT_EQ(second.mark, RevisionMark::MovedTo);
     EXPECT_EQ(second.height, (RowHeight{300, false}));
     EXPECT_FALSE(second.header);
@@ -152,22 +152,22 @@ TEST(PreviewTables, RowsAndCells) {
     EXPECT_EQ(table.rows[2].mark, RevisionMark::Inserted);
     EXPECT_FALSE(table.rows[2].height);
     EXPECT_EQ(table.rows[2].cells.at(0).grid_span, 1);
-    const PreviewRow& plain = table.rows[3];
+    const DisplayRow& plain = table.rows[3];
     EXPECT_EQ(plain.mark, RevisionMark::None);
     EXPECT_FALSE(plain.header);
-    const PreviewCell& bare = plain.cells.at(0);
-    EXPECT_EQ(bare, (PreviewCell{bare.blocks, std::nullopt, std::nullopt, 1, VerticalMerge::None, RevisionMark::None}));
+    const DisplayCell& bare = plain.cells.at(0);
+    EXPECT_EQ(bare, (DisplayCell{bare.blocks, std::nullopt, std::nullopt, 1, VerticalMerge::None, RevisionMark::None}));
 }
 
 TEST(PreviewTables, NestedTablesKeepTheirOwnValues) {
-    PreviewTable outer = table_of(
+    DisplayTable outer = table_of(
         "<w:tblPr><w:tblStyle w:val=\"Outer\"/><w:tblCellMar><w:left w:w=\"5\"/></w:tblCellMar></w:tblPr>"
         "<w:tblGrid><w:gridCol w:w=\"9000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>before</w:t></w:r></w:p>"
         "<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/><w:gridCol w:w=\"200\"/></w:tblGrid><w:tr>" +
         cell("", "inner") + "</w:tr></w:tbl></w:tc></w:tr>");
-    const PreviewCell& cell0 = outer.rows.at(0).cells.at(0);
+    const DisplayCell& cell0 = outer.rows.at(0).cells.at(0);
     ASSERT_EQ(cell0.blocks.size(), 2u);
-    const PreviewTable* inner = cell0.blocks[1].table();
+    const DisplayTable* inner = cell0.blocks[1].table();
     ASSERT_TRUE(inner);
     EXPECT_FALSE(inner->style);
     EXPECT_EQ(inner->grid, (std::vector<std::int32_t>{100, 200}));
@@ -183,9 +183,9 @@ TEST(PreviewTables, DeepNestingIsCutOff) {
     constexpr int depth = 5000;
     for (int i = 0; i < depth; ++i) xml += "<w:tr><w:tc><w:tbl>";
     for (int i = 0; i < depth; ++i) xml += "</w:tbl></w:tc></w:tr>";
-    PreviewTable table = table_of(xml);
+    DisplayTable table = table_of(xml);
     std::size_t levels = 0;
-    const PreviewTable* current = &table;
+    const DisplayTable* current = &table;
     while (current && !current->rows.empty() && !current->rows[0].cells.empty() &&
            !current->rows[0].cells[0].blocks.empty()) {
         current = current->rows[0].cells[0].blocks[0].table();

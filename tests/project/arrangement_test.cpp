@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "project/arrangement.h"
+#include "records/project/arrangement.h"
 
 namespace vantorel {
 namespace {

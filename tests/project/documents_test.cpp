@@ -1,13 +1,13 @@
-#include "project/documents.h"
+#include "records/project/documents.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "base/file.h"
-#include "project/versions.h"
 #include "project_fixture.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

@@ -23,8 +23,8 @@
 #include <string>
 #include <thread>
 
-#include "project/edits.h"
-#include "project/project.h"
+#include "records/project/edits.h"
+#include "records/project/project.h"
 
 namespace {
 

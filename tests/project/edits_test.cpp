@@ -1,4 +1,4 @@
-#include "project/edits.h"
+#include "records/project/edits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "project/versions.h"
 #include "project_fixture.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

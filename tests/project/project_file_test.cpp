@@ -1,12 +1,12 @@
-#include "project/project.h"
+#include "records/project/project.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "project/storage.h"
 #include "project_fixture.h"
+#include "records/project/storage.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "package/zip.h"
+#include "office/package/zip.h"
 
 namespace vantorel::testing {
 

@@ -1,4 +1,4 @@
-#include "project/storage.h"
+#include "records/project/storage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 
-#include "base/file.h"
 #include "project_fixture.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

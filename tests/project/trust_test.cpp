@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "project/kept_files.h"
-#include "project/trust.h"
 #include "project_fixture.h"
+#include "records/project/kept_files.h"
+#include "records/project/trust.h"
 
 namespace vantorel {
 namespace {

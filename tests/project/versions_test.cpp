@@ -1,12 +1,12 @@
-#include "project/versions.h"
+#include "records/project/versions.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "project/documents.h"
 #include "project_fixture.h"
+#include "records/project/documents.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "redline/blocks.h"
+#include "engine/redline/blocks.h"
 #include "structure_check.h"
 #include "writing_helpers.h"
 

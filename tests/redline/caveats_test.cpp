@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "redline/caveats.h"
+#include "engine/redline/caveats.h"
 
 namespace vantorel {
 namespace {

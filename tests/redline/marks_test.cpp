@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "redline/marks.h"
-#include "redline/run_revisions.h"
+#include "engine/redline/marks.h"
+#include "engine/redline/run_revisions.h"
 #include "structure_check.h"
 #include "writing_helpers.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "redline/options.h"
+#include "engine/redline/options.h"
 
 using namespace vantorel;
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "redline/run_revisions.h"
-#include "redline/runs.h"
+#include "engine/redline/run_revisions.h"
+#include "engine/redline/runs.h"
 #include "structure_check.h"
 #include "writing_helpers.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "redline/state.h"
-#include "rels/importer.h"
+#include "engine/redline/state.h"
+#include "office/rels/importer.h"
 
 using namespace vantorel;
 

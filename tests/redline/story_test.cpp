@@ -9,13 +9,13 @@
 
 #include <fmt/format.h>
 
-#include "model/tokens.h"
-#include "package/package.h"
-#include "redline/runs.h"
-#include "redline/story.h"
+#include "document/model/tokens.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/story.h"
+#include "office/package/package.h"
+#include "office/revisions/revisions.h"
 #include "redline/story_support.h"
 #include "redline/structure_check.h"
-#include "revisions/revisions.h"
 #include "support/libreoffice.h"
 
 using namespace vantorel;

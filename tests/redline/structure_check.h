@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel::testing {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "redline/pair.h"
-#include "redline/state.h"
+#include "engine/redline/pair.h"
+#include "engine/redline/state.h"
 #include "redline/story_support.h"
 #include "redline/structure_check.h"
 

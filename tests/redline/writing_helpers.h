@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model.h"
-#include "package/package.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "rels/importer.h"
-#include "revisions/revisions.h"
+#include "document/model/model.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "office/rels/importer.h"
+#include "office/revisions/revisions.h"
 #include "structure_check.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel::testing {
 

@@ -1,4 +1,4 @@
-#include "rels/importer.h"
+#include "office/rels/importer.h"
 
 #include <gtest/gtest.h>
 

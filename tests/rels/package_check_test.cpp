@@ -1,4 +1,4 @@
-#include "rels/package_check.h"
+#include "office/rels/package_check.h"
 
 #include <gtest/gtest.h>
 

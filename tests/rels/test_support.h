@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "package/package.h"
-#include "rels/rels.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "support/xml/xml.h"
 
 namespace vantorel::testing {
 

@@ -1,4 +1,4 @@
-#include "report/block_layout.h"
+#include "outputs/report/block_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ RunStyle sized(std::uint16_t half_points) {
     return style;
 }
 
-PreviewParagraph para(const std::string& text, std::uint16_t half_points = 22) {
-    PreviewParagraph p;
+DisplayParagraph para(const std::string& text, std::uint16_t half_points = 22) {
+    DisplayParagraph p;
     if (!text.empty()) {
-        p.runs.push_back(PreviewRun{text, false, RevisionMark::None});
+        p.runs.push_back(DisplayRun{text, false, RevisionMark::None});
         p.style_spans.push_back(StyleSpan{sized(half_points), text.size()});
     }
     p.mark_style = sized(half_points);
@@ -55,37 +55,37 @@ std::vector<const T*> items_of(const Band& band) {
 }
 
 TEST_F(BlockLayoutTest, SpacingBandsAroundEveryParagraph) {
-    PreviewParagraph empty = para("", 24);
-    auto bands = lay_out_blocks(document, fonts, {PreviewBlock(empty)}, 400);
+    DisplayParagraph empty = para("", 24);
+    auto bands = lay_out_blocks(document, fonts, {DisplayBlock(empty)}, 400);
     ASSERT_EQ(bands.size(), 3u);
     EXPECT_EQ(bands[0].height, 0);
     EXPECT_TRUE(bands[0].items.empty());
     EXPECT_FLOAT_EQ(bands[1].height, 1.22f * 12);  // one no-break space at the mark's 12 points
     EXPECT_EQ(bands[2].height, 0);
 
-    PreviewParagraph spaced = para("Text");
+    DisplayParagraph spaced = para("Text");
     spaced.format.space_before = 240;
     spaced.format.space_after = 120;
-    bands = lay_out_blocks(document, fonts, {PreviewBlock(spaced)}, 400);
+    bands = lay_out_blocks(document, fonts, {DisplayBlock(spaced)}, 400);
     EXPECT_FLOAT_EQ(bands.front().height, 12);
     EXPECT_FLOAT_EQ(bands.back().height, 6);
     spaced.format.before_autospacing = true;
-    bands = lay_out_blocks(document, fonts, {PreviewBlock(spaced)}, 400);
+    bands = lay_out_blocks(document, fonts, {DisplayBlock(spaced)}, 400);
     EXPECT_FLOAT_EQ(bands.front().height, 14);
 
     // Contextual spacing between two paragraphs of one style; a table between them cancels it.
-    PreviewParagraph a = para("One"), b = para("Two");
+    DisplayParagraph a = para("One"), b = para("Two");
     a.format.space_after = b.format.space_after = 200;
     a.format.space_before = b.format.space_before = 200;
     a.format.contextual_spacing = true;
-    bands = lay_out_blocks(document, fonts, {PreviewBlock(a), PreviewBlock(b)}, 400);
+    bands = lay_out_blocks(document, fonts, {DisplayBlock(a), DisplayBlock(b)}, 400);
     ASSERT_EQ(bands.size(), 6u);
     EXPECT_FLOAT_EQ(bands[0].height, 10);
     EXPECT_FLOAT_EQ(bands[2].height, 0);
     EXPECT_FLOAT_EQ(bands[3].height, 0);
     EXPECT_FLOAT_EQ(bands[5].height, 10);
-    PreviewTable table;
-    bands = lay_out_blocks(document, fonts, {PreviewBlock(a), PreviewBlock(table), PreviewBlock(b)}, 400);
+    DisplayTable table;
+    bands = lay_out_blocks(document, fonts, {DisplayBlock(a), DisplayBlock(table), DisplayBlock(b)}, 400);
     EXPECT_FLOAT_EQ(bands[2].height, 10);
     EXPECT_FLOAT_EQ(bands[3].height, 10);
 }
@@ -105,11 +105,11 @@ TEST_F(BlockLayoutTest, LabelsHangInTheIndent) {
         {"thirteen characters before the tab", false, LevelSuffix::Tab, "1234567890123\tItem", false},
     };
     for (const auto& c : cases) {
-        PreviewParagraph p = para(c.text);
+        DisplayParagraph p = para(c.text);
         p.format.indent_left = 720;
         p.format.first_line = -360;
         if (c.list_label) p.list_label = ListLabel{"1.", std::nullopt, sized(22), c.suffix, 0};
-        const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 400);
+        const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 400);
         ASSERT_EQ(bands.size(), 3u) << c.name;
         const auto drawn = texts(bands[1]);
         ASSERT_FALSE(drawn.empty()) << c.name;
@@ -142,10 +142,10 @@ TEST_F(BlockLayoutTest, LineHeightsByRule) {
         {LineRule::AtLeast, 400, 20}, {LineRule::AtLeast, 100, 1.22f * 12},
     };
     for (const auto& c : cases) {
-        PreviewParagraph p = para("Line", 24);
+        DisplayParagraph p = para("Line", 24);
         p.format.line_rule = c.rule;
         p.format.line = c.line;
-        const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 400);
+        const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 400);
         EXPECT_FLOAT_EQ(bands[1].height, c.height) << static_cast<int>(c.rule) << " " << c.line;
     }
 }
@@ -154,9 +154,9 @@ TEST_F(BlockLayoutTest, JustifiesAllButTheLastLine) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "word ";
     text += "end";
-    PreviewParagraph p = para(text);
+    DisplayParagraph p = para(text);
     p.format.alignment = ParagraphAlignment::Justify;
-    const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 200);
+    const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 200);
     ASSERT_GT(bands.size(), 4u);
     LayoutStyle style;
     style.size = 11;
@@ -169,9 +169,9 @@ TEST_F(BlockLayoutTest, JustifiesAllButTheLastLine) {
 }
 
 TEST_F(BlockLayoutTest, DotLeaderEndsAtTheStop) {
-    PreviewParagraph p = para("Name\t12");
+    DisplayParagraph p = para("Name\t12");
     p.format.tab_stops = {TabStop{2880, TabKind::Left, U'.'}};
-    const auto bands = lay_out_blocks(document, fonts, {PreviewBlock(p)}, 400);
+    const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 400);
     const auto drawn = texts(bands[1]);
     ASSERT_EQ(drawn.size(), 3u);
     EXPECT_EQ(drawn[1]->text.find_first_not_of('.'), std::string::npos);
@@ -195,22 +195,22 @@ TEST_F(BlockLayoutTest, TabStopsForLayout) {
     EXPECT_EQ(tab_stops({}, 567, false).default_interval, 567 / 20.0f);
 }
 
-PreviewRow grid_row(std::vector<PreviewCell> cells) {
-    PreviewRow row;
+DisplayRow grid_row(std::vector<DisplayCell> cells) {
+    DisplayRow row;
     row.grid = std::vector<std::int32_t>(cells.size(), 2000);
     row.cells = std::move(cells);
     return row;
 }
 
-PreviewCell cell_with(const std::string& text) {
-    PreviewCell cell;
-    cell.blocks = {PreviewBlock(para(text))};
+DisplayCell cell_with(const std::string& text) {
+    DisplayCell cell;
+    cell.blocks = {DisplayBlock(para(text))};
     return cell;
 }
 
 TEST_F(BlockLayoutTest, TableRows) {
     // Exact height below the content: the band keeps it and the content overflows.
-    PreviewRow exact = grid_row({cell_with("A"), cell_with("B")});
+    DisplayRow exact = grid_row({cell_with("A"), cell_with("B")});
     exact.height = RowHeight{200, true};
     Band band = lay_out_table(document, fonts, exact, 8000, false);
     EXPECT_FLOAT_EQ(band.height, 10);
@@ -219,7 +219,7 @@ TEST_F(BlockLayoutTest, TableRows) {
     EXPECT_EQ(items_of<page_item::Line>(band).size(), 6u);
 
     // A continued merge: no top line and no content, but its sides and fill stay.
-    PreviewRow merged = grid_row({cell_with("A"), cell_with("hidden")});
+    DisplayRow merged = grid_row({cell_with("A"), cell_with("hidden")});
     merged.cells[1].vertical_merge = VerticalMerge::Continue;
     merged.cells[1].shading = 0xFF0000;
     band = lay_out_table(document, fonts, merged, 8000, true);
@@ -237,7 +237,7 @@ TEST_F(BlockLayoutTest, TableRows) {
     EXPECT_EQ(bottoms, 2);  // the last row closes the grid
 
     // A header row always draws the thick line; an inserted row is filled whatever the shading.
-    PreviewRow header = grid_row({cell_with("H")});
+    DisplayRow header = grid_row({cell_with("H")});
     header.header = true;
     header.mark = RevisionMark::Inserted;
     header.cells[0].shading = 0x00FF00;
@@ -250,7 +250,7 @@ TEST_F(BlockLayoutTest, TableRows) {
     EXPECT_TRUE(thick);
 
     // A white cell gets no fill; a negative indent starts left of the column.
-    PreviewRow indented = grid_row({cell_with("X")});
+    DisplayRow indented = grid_row({cell_with("X")});
     indented.indent = -200;
     indented.cells[0].shading = 0xFFFFFF;
     band = lay_out_table(document, fonts, indented, 8000, false);
@@ -259,12 +259,12 @@ TEST_F(BlockLayoutTest, TableRows) {
     EXPECT_FLOAT_EQ(texts(band)[0]->x, -10 + 108 / 20.0f);
 
     // At least: the content decides when taller; nothing is below 6 points.
-    PreviewRow empty = grid_row({});
+    DisplayRow empty = grid_row({});
     EXPECT_FLOAT_EQ(lay_out_table(document, fonts, empty, 8000, false).height, 6);
 }
 
 TEST_F(BlockLayoutTest, ChangeColoursAndCaps) {
-    PreviewParagraph p = para("");
+    DisplayParagraph p = para("");
     RunStyle struck = sized(24);
     struck.strike = true;
     RunStyle caps = sized(20);

@@ -1,4 +1,4 @@
-#include "report/change_list.h"
+#include "outputs/report/change_list.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -16,18 +16,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "compare/build.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "redline/options.h"
-#include "report/change_text.h"
-#include "report/cover.h"
-#include "report/pdf.h"
-#include "report/rationale.h"
-#include "report/report_comments.h"
-#include "review/fingerprint.h"
+#include "document/display/reader.h"
+#include "document/view/view.h"
+#include "engine/compare/build.h"
+#include "engine/redline/options.h"
+#include "office/package/package.h"
+#include "outputs/report/change_text.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/pdf.h"
+#include "outputs/report/rationale.h"
+#include "outputs/report/report_comments.h"
+#include "records/review/fingerprint.h"
 #include "support/tools.h"
-#include "view/view.h"
 
 #include "writer_helpers.h"
 
@@ -40,18 +40,18 @@ using test::find_text_containing;
 using test::flat_text;
 using test::page_items;
 
-PreviewDocument body_of(std::vector<PreviewParagraph> paragraphs, StoryKind kind = StoryKind::Body) {
-    PreviewDocument preview;
+DisplayDocument body_of(std::vector<DisplayParagraph> paragraphs, StoryKind kind = StoryKind::Body) {
+    DisplayDocument preview;
     Story story{kind == StoryKind::Slide ? "Slide 1" : "Document", kind, {}};
     for (auto& p : paragraphs) story.blocks.emplace_back(std::move(p));
     preview.stories.push_back(std::move(story));
     return preview;
 }
 
-PreviewParagraph inserted(std::string kept, std::string added, std::uint32_t page = 0) {
-    PreviewParagraph p;
-    p.runs.push_back(PreviewRun{std::move(kept), false, RevisionMark::None});
-    p.runs.push_back(PreviewRun{std::move(added), false, RevisionMark::Inserted});
+DisplayParagraph inserted(std::string kept, std::string added, std::uint32_t page = 0) {
+    DisplayParagraph p;
+    p.runs.push_back(DisplayRun{std::move(kept), false, RevisionMark::None});
+    p.runs.push_back(DisplayRun{std::move(added), false, RevisionMark::Inserted});
     p.page = page;
     return p;
 }
@@ -69,7 +69,7 @@ protected:
 TEST_F(ChangeList, SummaryLine) {
     struct Case {
         const char* name;
-        PreviewDocument preview;
+        DisplayDocument preview;
         std::string want;
     };
     const Case cases[] = {
@@ -92,7 +92,7 @@ TEST_F(ChangeList, SummaryLine) {
 }
 
 TEST_F(ChangeList, NoteLine) {
-    const PreviewDocument preview = body_of({inserted("Kept ", "new"), inserted("More ", "words")});
+    const DisplayDocument preview = body_of({inserted("Kept ", "new"), inserted("More ", "words")});
     comparison.untracked = std::vector<bool>{true};  // shorter than the changes: no note for change 2
     comparison.earlier_captions = std::vector<std::string>{"v2 · sent"};
     comparison.since = std::vector<std::optional<std::size_t>>{std::nullopt, 0};
@@ -130,14 +130,14 @@ TEST_F(ChangeList, NoteLine) {
 // A formatting row says what changed: the paragraph's recorded properties in
 // the row of that change, each run's in its own; the untracked note follows.
 TEST_F(ChangeList, FormattingRowsSayWhatChanged) {
-    PreviewParagraph heading;
-    heading.runs.push_back(PreviewRun{"Terms ", false, RevisionMark::None});
-    heading.runs.push_back(PreviewRun{"bold", true, RevisionMark::None, {"Bold added", "Size 11 → 12 pt"}});
-    heading.runs.push_back(PreviewRun{" and ", false, RevisionMark::None});
-    heading.runs.push_back(PreviewRun{"more", true, RevisionMark::None, {"Bold added"}});
+    DisplayParagraph heading;
+    heading.runs.push_back(DisplayRun{"Terms ", false, RevisionMark::None});
+    heading.runs.push_back(DisplayRun{"bold", true, RevisionMark::None, {"Bold added", "Size 11 → 12 pt"}});
+    heading.runs.push_back(DisplayRun{" and ", false, RevisionMark::None});
+    heading.runs.push_back(DisplayRun{"more", true, RevisionMark::None, {"Bold added"}});
     heading.properties_changed = true;
     heading.property_words = {"Style Heading 2 → Heading 3"};
-    const PreviewDocument preview = body_of({heading, inserted("Kept ", "new")});
+    const DisplayDocument preview = body_of({heading, inserted("Kept ", "new")});
     comparison.untracked = std::vector<bool>{true};
     render_change_list(writer, preview, comparison, nullptr, {});
     const std::string text = flat_text(writer);
@@ -153,7 +153,7 @@ TEST_F(ChangeList, FormattingRowsSayWhatChanged) {
 }
 
 TEST_F(ChangeList, EmptyReviewAddsNoNotes) {
-    const PreviewDocument preview = body_of({inserted("Kept ", "new")});
+    const DisplayDocument preview = body_of({inserted("Kept ", "new")});
     const Review empty;
     render_change_list(writer, preview, comparison, &empty, {});
     ReportWriter without = make_report_writer(builtin_fonts());
@@ -163,12 +163,12 @@ TEST_F(ChangeList, EmptyReviewAddsNoNotes) {
 }
 
 TEST_F(ChangeList, ColumnsPagesAndStripes) {
-    PreviewParagraph formatted;
-    formatted.runs.push_back(PreviewRun{"Bold now", true, RevisionMark::None});
+    DisplayParagraph formatted;
+    formatted.runs.push_back(DisplayRun{"Bold now", true, RevisionMark::None});
     // Word's rendered page breaks make the pages Word's own.
-    PreviewParagraph first = inserted("Kept ", "new", 3);
+    DisplayParagraph first = inserted("Kept ", "new", 3);
     first.breaks.push_back(BreakMark{0, BreakKind::RenderedPage, true});
-    const PreviewDocument preview = body_of({std::move(first), inserted("More ", "words"), std::move(formatted)});
+    const DisplayDocument preview = body_of({std::move(first), inserted("More ", "words"), std::move(formatted)});
     const std::vector<ChangePosition> positions{{2, 100}, {5, 50}};  // the third has none
     render_change_list(writer, preview, comparison, nullptr, positions);
     const std::string text = flat_text(writer);
@@ -203,9 +203,9 @@ TEST_F(ChangeList, ColumnsPagesAndStripes) {
 TEST_F(ChangeList, NoPageIsClaimedWithoutRenderedPageBreaks) {
     // Estimated pages of a document that records none of Word's page breaks
     // (only an explicit break here) are not shown as fact.
-    PreviewParagraph broken = inserted("Before\n", "after", 1);
+    DisplayParagraph broken = inserted("Before\n", "after", 1);
     broken.breaks.push_back(BreakMark{6, BreakKind::Page, true});
-    const PreviewDocument preview = body_of({inserted("Kept ", "new", 1), std::move(broken)});
+    const DisplayDocument preview = body_of({inserted("Kept ", "new", 1), std::move(broken)});
     render_change_list(writer, preview, comparison, nullptr, {});
     const std::string text = flat_text(writer);
     EXPECT_NE(text.find("# Page Type Change 1 – Insertion Kept new 2 – Insertion Before after"), std::string::npos)
@@ -214,15 +214,15 @@ TEST_F(ChangeList, NoPageIsClaimedWithoutRenderedPageBreaks) {
 
 TEST_F(ChangeList, RowTallerThanThePageGoesOnUnderARepeatedHeader) {
     // One table row whose cells each hold a changed word: shortening keeps all of it.
-    PreviewRow row;
+    DisplayRow row;
     for (int i = 0; i < 1000; ++i) {
-        PreviewCell cell;
+        DisplayCell cell;
         cell.blocks.emplace_back(inserted("kept ", "new"));
         row.cells.push_back(std::move(cell));
     }
-    PreviewTable table;
+    DisplayTable table;
     table.rows.push_back(std::move(row));
-    PreviewDocument preview = body_of({});
+    DisplayDocument preview = body_of({});
     preview.stories[0].blocks.emplace_back(std::move(table));
     preview.stories[0].blocks.emplace_back(inserted("After ", "this"));
     render_change_list(writer, preview, comparison, nullptr, {{1, 10}, {1, 20}});

@@ -1,4 +1,4 @@
-#include "report/change_text.h"
+#include "outputs/report/change_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,22 +7,22 @@
 namespace vantorel {
 namespace {
 
-PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
-    PreviewRun r;
+DisplayRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
+    DisplayRun r;
     r.text = std::move(text);
     r.mark = mark;
     r.formatting_changed = formatting;
     return r;
 }
 
-PreviewParagraph paragraph_of_runs(std::vector<PreviewRun> runs, RevisionMark mark = RevisionMark::None) {
-    PreviewParagraph p;
+DisplayParagraph paragraph_of_runs(std::vector<DisplayRun> runs, RevisionMark mark = RevisionMark::None) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     p.mark = mark;
     return p;
 }
 
-BlockChange paragraph_change(const PreviewParagraph& p, std::size_t story = 0) {
+BlockChange paragraph_change(const DisplayParagraph& p, std::size_t story = 0) {
     return BlockChange{ChangeTarget{&p}, std::nullopt, story, nullptr};
 }
 
@@ -48,11 +48,11 @@ using R = RevisionMark;
 TEST(ChangeKindLabel, ParagraphCases) {
     struct Case {
         const char* name;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         std::string_view label;
         Rgb colour;
     };
-    PreviewParagraph properties = paragraph_of_runs({run("Same words.")});
+    DisplayParagraph properties = paragraph_of_runs({run("Same words.")});
     properties.properties_changed = true;
     const Case cases[] = {
         {"insertion", paragraph_of_runs({run("Kept "), run("new", R::Inserted)}), "Insertion", rgb(0x1F4FBF)},
@@ -87,18 +87,18 @@ TEST(ChangeKindLabel, ParagraphCases) {
 
 TEST(ChangeKindLabel, TableRows) {
     auto row_with = [](RevisionMark row_mark, RevisionMark cell_mark, RevisionMark run_mark) {
-        PreviewRow row;
+        DisplayRow row;
         row.mark = row_mark;
-        PreviewCell cell;
+        DisplayCell cell;
         cell.mark = cell_mark;
         cell.blocks.emplace_back(paragraph_of_runs({run("cell", run_mark)}));
         row.cells.push_back(cell);
-        row.cells.push_back(PreviewCell{});
+        row.cells.push_back(DisplayCell{});
         return row;
     };
     struct Case {
         const char* name;
-        PreviewRow row;
+        DisplayRow row;
         std::string_view label;
     };
     const Case cases[] = {
@@ -126,7 +126,7 @@ std::vector<Story> word_stories() {
 }
 
 TEST(ChangeRuns, StoryPrefixOnlyOutsideAWordBody) {
-    const PreviewParagraph p = paragraph_of_runs({run("Kept "), run("new", R::Inserted)});
+    const DisplayParagraph p = paragraph_of_runs({run("Kept "), run("new", R::Inserted)});
     const auto stories = word_stories();
 
     const auto body = change_runs(stories, paragraph_change(p, 0), 9);
@@ -154,7 +154,7 @@ TEST(ChangeRuns, StoryPrefixOnlyOutsideAWordBody) {
 }
 
 TEST(ChangeRuns, TheDeletedAndTheInsertedWordsOfAReplacementStandApart) {
-    const PreviewParagraph p =
+    const DisplayParagraph p =
         paragraph_of_runs({run("Uptime "), run("99.8", R::Deleted), run("99.5", R::Inserted), run("%")});
     const auto runs = change_runs(word_stories(), paragraph_change(p, 0), 9);
     EXPECT_EQ(joined(runs), "Uptime 99.8 / 99.5%");
@@ -168,9 +168,9 @@ TEST(ChangeRuns, TheDeletedAndTheInsertedWordsOfAReplacementStandApart) {
 }
 
 TEST(ChangeRuns, TableRowCellsJoinedBySeparators) {
-    PreviewRow row;
+    DisplayRow row;
     for (const char* text : {"left", "right"}) {
-        PreviewCell cell;
+        DisplayCell cell;
         cell.blocks.emplace_back(paragraph_of_runs({run(text, R::Inserted)}));
         row.cells.push_back(cell);
     }
@@ -185,10 +185,10 @@ TEST(ChangeRuns, TableRowCellsJoinedBySeparators) {
 TEST(ChangeRuns, AnEmptyRowReadsAsAnEmptyParagraph) {
     // An inserted row of two empty cells: the separator between the cells is
     // no text of the change.
-    PreviewRow row;
+    DisplayRow row;
     row.mark = R::Inserted;
     for (int i = 0; i < 2; ++i) {
-        PreviewCell cell;
+        DisplayCell cell;
         cell.blocks.emplace_back(paragraph_of_runs({}));
         row.cells.push_back(cell);
     }
@@ -201,14 +201,14 @@ TEST(ChangeRuns, AnEmptyRowReadsAsAnEmptyParagraph) {
     const auto in_footnote = change_runs(word_stories(), BlockChange{ChangeTarget{&row}, std::nullopt, 1, nullptr}, 9);
     EXPECT_EQ(joined(in_footnote), "Footnotes: (empty paragraph)");
     // A cell with text is no empty row.
-    row.cells[1].blocks[0] = PreviewBlock(paragraph_of_runs({run("x", R::Inserted)}));
+    row.cells[1].blocks[0] = DisplayBlock(paragraph_of_runs({run("x", R::Inserted)}));
     EXPECT_EQ(joined(change_runs(word_stories(), change, 9)), " | x");
 }
 
 TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
     const auto stories = word_stories();
     {
-        const PreviewParagraph p = paragraph_of_runs({run("Same words.")}, R::Deleted);
+        const DisplayParagraph p = paragraph_of_runs({run("Same words.")}, R::Deleted);
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].text, "¶");
@@ -217,19 +217,19 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         EXPECT_EQ(runs[1].role, ExcerptRole::Change);
     }
     {
-        const PreviewParagraph p = paragraph_of_runs({run("Same words.")}, R::Inserted);
+        const DisplayParagraph p = paragraph_of_runs({run("Same words.")}, R::Inserted);
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].colour, rgb(0x1F4FBF));
     }
     {
         // Every run carries the paragraph mark: no pilcrow.
-        const PreviewParagraph p = paragraph_of_runs({run("All new.", R::Inserted)}, R::Inserted);
+        const DisplayParagraph p = paragraph_of_runs({run("All new.", R::Inserted)}, R::Inserted);
         EXPECT_EQ(joined(change_runs(stories, paragraph_change(p), 9)), "All new.");
     }
     {
         // White space alone changed: its name, in the change's colour.
-        const PreviewParagraph p = paragraph_of_runs({run("Same"), run("  ", R::Inserted), run("words.")});
+        const DisplayParagraph p = paragraph_of_runs({run("Same"), run("  ", R::Inserted), run("words.")});
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 3u);
         EXPECT_EQ(runs[1].text, " space inserted ");
@@ -238,7 +238,7 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         EXPECT_EQ(runs[1].role, ExcerptRole::Change);
     }
     {
-        const PreviewParagraph p = paragraph_of_runs({run("  ", R::Inserted)}, R::Inserted);
+        const DisplayParagraph p = paragraph_of_runs({run("  ", R::Inserted)}, R::Inserted);
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].text, "(empty paragraph)");
@@ -247,7 +247,7 @@ TEST(ChangeRuns, PilcrowsPlaceholderAndHighlight) {
         EXPECT_EQ(runs[1].role, ExcerptRole::Label);
     }
     {
-        const PreviewParagraph p = paragraph_of_runs({run("bold now", R::None, true)});
+        const DisplayParagraph p = paragraph_of_runs({run("bold now", R::None, true)});
         const auto runs = change_runs(stories, paragraph_change(p), 9);
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].frame, kReformattedFrame);  // framed, never a highlight

@@ -1,11 +1,11 @@
-#include "report/comparison_report.h"
+#include "outputs/report/comparison_report.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "pages/page_fields.h"
-#include "pptx/compare.h"
+#include "document/pages/page_fields.h"
+#include "engine/pptx/compare.h"
 #include "several_reports_helpers.h"
 
 namespace vantorel {
@@ -84,23 +84,23 @@ TEST(ComparisonReport, IdenticalDocumentsStillGiveAReport) {
 // on across runs and sit in a table cell of any story.
 TEST(ComparisonReport, RefusesAWordPastTheBudget) {
     const auto paragraph = [](std::vector<std::string> texts) {
-        PreviewParagraph p;
-        for (std::string& text : texts) p.runs.push_back(PreviewRun{.text = std::move(text)});
-        return PreviewBlock(std::move(p));
+        DisplayParagraph p;
+        for (std::string& text : texts) p.runs.push_back(DisplayRun{.text = std::move(text)});
+        return DisplayBlock(std::move(p));
     };
-    const auto in_cell = [](PreviewBlock block) {
-        PreviewTable table;
+    const auto in_cell = [](DisplayBlock block) {
+        DisplayTable table;
         table.rows.emplace_back();
         table.rows[0].cells.emplace_back();
         table.rows[0].cells[0].blocks.push_back(std::move(block));
-        return PreviewBlock(std::move(table));
+        return DisplayBlock(std::move(table));
     };
     const std::string half(kReportWordLimit / 2, 'a');
     std::string accented;
     for (std::size_t i = 0; i < kReportWordLimit; ++i) accented += "\xC3\xA9";
     struct Case {
         const char* label;
-        PreviewBlock block;
+        DisplayBlock block;
         bool refused;
     };
     Case cases[] = {
@@ -111,7 +111,7 @@ TEST(ComparisonReport, RefusesAWordPastTheBudget) {
         {"one past, in a cell", in_cell(paragraph({half + half + "b"})), true},
     };
     for (Case& c : cases) {
-        PreviewDocument preview;
+        DisplayDocument preview;
         preview.stories.resize(2);
         preview.stories[1].kind = StoryKind::Footnotes;
         preview.stories[1].blocks.push_back(std::move(c.block));
@@ -125,12 +125,12 @@ TEST(ComparisonReport, RefusesAWordPastTheBudget) {
 }
 
 // The first paragraph of the body whose text holds `needle`, or null.
-const PreviewParagraph* body_paragraph_with(const PreviewDocument& preview, std::string_view needle) {
-    std::vector<const PreviewParagraph*> paragraphs;
+const DisplayParagraph* body_paragraph_with(const DisplayDocument& preview, std::string_view needle) {
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(preview.stories.at(0).blocks, paragraphs);
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         std::string text;
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
         if (text.find(needle) != std::string::npos) return paragraph;
     }
     return nullptr;
@@ -140,11 +140,11 @@ const PreviewParagraph* body_paragraph_with(const PreviewDocument& preview, std:
 // one box, in the redline and in the list of changes.
 TEST(ComparisonReport, TextBoxEditReadsAsItsWordsReplaced) {
     ComparedPair pair = compare_pair(kPairs / "rd_text_box.original.docx", kPairs / "rd_text_box.revised.docx");
-    const PreviewParagraph* summary = body_paragraph_with(pair.entry.preview, "Summary:");
+    const DisplayParagraph* summary = body_paragraph_with(pair.entry.preview, "Summary:");
     ASSERT_NE(summary, nullptr);
     // The box stands on a line of its own, in each reading and drawn with its changes.
     std::string both, original, revised;
-    for (const PreviewRun& run : summary->runs) {
+    for (const DisplayRun& run : summary->runs) {
         both += run.text;
         if (on_original_side(run.mark)) original += run.text;
         if (on_revised_side(run.mark)) revised += run.text;
@@ -191,10 +191,10 @@ TEST(ComparisonReport, FooterPageNumbersOfUnchangedFieldsAreUnmarked) {
     ASSERT_NE(footer, nullptr);
     const PageFieldBlocks filled = fill_page_fields(footer->blocks, PageNumbers{7, 9, 9});
     ASSERT_TRUE(filled.is_copy());
-    const PreviewParagraph* paragraph = filled.blocks().at(0).paragraph();
+    const DisplayParagraph* paragraph = filled.blocks().at(0).paragraph();
     ASSERT_NE(paragraph, nullptr);
     std::string shown;
-    for (const PreviewRun& run : paragraph->runs) {
+    for (const DisplayRun& run : paragraph->runs) {
         if (is_removed(run.mark)) continue;
         shown += run.text;
         // The stored results differ between the versions; the numbers drawn are no change.

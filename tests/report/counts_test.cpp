@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "compare/build.h"
-#include "package/package.h"
-#include "pptx/compare.h"
-#include "preview/reader.h"
-#include "report/change_list.h"
-#include "report/cover.h"
-#include "report/inputs.h"
-#include "view/changes.h"
-#include "view/view.h"
+#include "document/display/reader.h"
+#include "document/view/changes.h"
+#include "document/view/view.h"
+#include "engine/compare/build.h"
+#include "engine/pptx/compare.h"
+#include "office/package/package.h"
+#include "outputs/report/change_list.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/inputs.h"
 
 #include "writer_helpers.h"
 
@@ -75,17 +75,17 @@ struct ShownKinds {
     bool operator==(const ShownKinds&) const = default;
 };
 
-ShownKinds shown_kinds(const PreviewDocument& document) {
+ShownKinds shown_kinds(const DisplayDocument& document) {
     ShownKinds shown;
     for (const BlockChange& change : changed_blocks(document.stories)) {
-        std::vector<const PreviewParagraph*> paragraphs;
-        if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+        std::vector<const DisplayParagraph*> paragraphs;
+        if (const DisplayParagraph* paragraph = change.target.paragraph()) {
             paragraphs.push_back(change.excerpt ? change.excerpt.get() : paragraph);
         } else {
-            for (const PreviewCell& cell : change.target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+            for (const DisplayCell& cell : change.target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
         }
-        for (const PreviewParagraph* paragraph : paragraphs) {
-            for (const PreviewRun& run : paragraph->runs) {
+        for (const DisplayParagraph* paragraph : paragraphs) {
+            for (const DisplayRun& run : paragraph->runs) {
                 shown.inserted = shown.inserted || run.mark == RevisionMark::Inserted;
                 shown.deleted = shown.deleted || run.mark == RevisionMark::Deleted;
                 shown.moved = shown.moved || run.mark == RevisionMark::MovedTo;
@@ -97,7 +97,7 @@ ShownKinds shown_kinds(const PreviewDocument& document) {
             const RevisionMark first = paragraph->runs.empty() ? RevisionMark::None : paragraph->runs[0].mark;
             const bool whole_text =
                 (first == RevisionMark::Inserted || first == RevisionMark::Deleted) &&
-                std::ranges::all_of(paragraph->runs, [&](const PreviewRun& run) { return run.mark == first; });
+                std::ranges::all_of(paragraph->runs, [&](const DisplayRun& run) { return run.mark == first; });
             shown.formatting = shown.formatting || (paragraph->properties_changed && !whole_text);
         }
     }
@@ -114,7 +114,7 @@ TEST(ChangeCounts, AgreeWithTheListOfChangesOnEveryFixture) {
         Result<Package> revised = open_package(pair.revised);
         ASSERT_TRUE(original && revised);
         RedlineSummary summary;
-        PreviewDocument listed;
+        DisplayDocument listed;
         if (pair.original.extension() == ".pptx") {
             Result<PresentationComparison> compared = compare_presentations(*original, *revised, options);
             ASSERT_TRUE(compared) << compared.error().to_string();
@@ -124,7 +124,7 @@ TEST(ChangeCounts, AgreeWithTheListOfChangesOnEveryFixture) {
             Result<Redline> redline = build_redline(*original, *revised, options, true);
             ASSERT_TRUE(redline) << redline.error().to_string();
             summary = redline->summary;
-            Result<PreviewDocument> preview = read_preview(redline->package);
+            Result<DisplayDocument> preview = read_preview(redline->package);
             ASSERT_TRUE(preview) << preview.error().to_string();
             listed = std::move(*preview);
         }

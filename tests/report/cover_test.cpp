@@ -1,4 +1,4 @@
-#include "report/cover.h"
+#include "outputs/report/cover.h"
 
 #include <gtest/gtest.h>
 

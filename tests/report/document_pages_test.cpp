@@ -1,4 +1,4 @@
-#include "report/document_pages.h"
+#include "outputs/report/document_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "package/package.h"
-#include "preview/reader.h"
-#include "report/pdf.h"
+#include "document/display/reader.h"
+#include "office/package/package.h"
+#include "outputs/report/pdf.h"
 #include "support/tools.h"
 
 #include "writer_helpers.h"
@@ -22,11 +22,11 @@ namespace {
 
 using test::builtin_fonts;
 
-PreviewParagraph text_paragraph(const std::string& text) {
-    PreviewParagraph p;
+DisplayParagraph text_paragraph(const std::string& text) {
+    DisplayParagraph p;
     RunStyle style;
     style.size = 20;
-    p.runs.push_back(PreviewRun{text, false, RevisionMark::None});
+    p.runs.push_back(DisplayRun{text, false, RevisionMark::None});
     p.style_spans.push_back(StyleSpan{style, text.size()});
     p.mark_style = style;
     return p;
@@ -46,7 +46,7 @@ struct Drawing {
     std::shared_ptr<DocumentFonts> document;
 
     Drawing(std::vector<SectionLayout> sections, std::vector<Story> stories = {}, bool even_and_odd = false) {
-        auto preview = std::make_shared<PreviewDocument>();
+        auto preview = std::make_shared<DisplayDocument>();
         preview->stories = std::move(stories);
         preview->sections = sections;
         preview->even_and_odd_headers = even_and_odd;
@@ -183,7 +183,7 @@ std::string run_command(const std::string& command) {
     return out;
 }
 
-std::size_t text_length(const PreviewParagraph& p) {
+std::size_t text_length(const DisplayParagraph& p) {
     std::size_t n = 0;
     for (const auto& run : p.runs) n += run.text.size();
     return n;
@@ -200,7 +200,7 @@ std::string squeeze(const std::string& text) {
 // Draws the body paragraph by paragraph the way the redline pages do: a new
 // page for each section, for a page break before a paragraph and inside one;
 // then every page's header and footer with the final page count.
-ReportWriter draw_document(const std::shared_ptr<const PreviewDocument>& preview, ReportFonts faces) {
+ReportWriter draw_document(const std::shared_ptr<const DisplayDocument>& preview, ReportFonts faces) {
     auto document = std::make_shared<DocumentFonts>(load_report_fonts(preview, faces));
     auto fonts = std::make_shared<const ReportFonts>(std::move(faces));
     ReportWriter writer = make_report_writer(fonts);
@@ -211,12 +211,12 @@ ReportWriter draw_document(const std::shared_ptr<const PreviewDocument>& preview
     start_page(writer);
 
     const auto& sections = document->setup.sections;
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(preview->stories[0].blocks, paragraphs);
     std::size_t section = 0;
     bool break_after_previous = false;
     for (std::size_t index = 0; index < paragraphs.size(); ++index) {
-        const PreviewParagraph& p = *paragraphs[index];
+        const DisplayParagraph& p = *paragraphs[index];
         std::size_t wanted = sections.size() - 1;
         for (std::size_t k = 0; k < sections.size(); ++k)
             if (sections[k].last_paragraph && *sections[k].last_paragraph >= index) {
@@ -292,7 +292,7 @@ TEST(DocumentPagesTest, MultiSectionDocumentAsPdf) {
     ASSERT_TRUE(package.has_value());
     auto read = read_preview(*package);
     ASSERT_TRUE(read.has_value()) << read.error().context("reading").messages.front();
-    auto preview = std::make_shared<const PreviewDocument>(std::move(*read));
+    auto preview = std::make_shared<const DisplayDocument>(std::move(*read));
     ASSERT_EQ(preview->sections.size(), 2u);
     auto faces = load_builtin_fonts();
     ASSERT_TRUE(faces.has_value());

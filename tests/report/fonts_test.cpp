@@ -1,4 +1,4 @@
-#include "report/fonts.h"
+#include "outputs/report/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <thread>
 
-#include "report/pdf.h"
+#include "outputs/report/pdf.h"
 #include "writer_helpers.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "report/inputs.h"
+#include "outputs/report/inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(ChangeCounts, PutsMovesThird) {
 }
 
 TEST(IsPresentation, AnySlideStory) {
-    PreviewDocument document;
+    DisplayDocument document;
     EXPECT_FALSE(is_presentation(document));
     document.stories.push_back(Story{"Document", StoryKind::Body, {}});
     document.stories.push_back(Story{"Header", StoryKind::Header, {}});

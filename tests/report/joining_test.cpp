@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/fonts.h"
-#include "report/joining.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/joining.h"
 #include "writer_helpers.h"
 
 namespace vantorel {

@@ -13,19 +13,19 @@
 #include <tuple>
 #include <vector>
 
-#include "line_layout/changed_space.h"
-#include "line_layout/setup.h"
-#include "pages/page_numbers.h"
-#include "report/change_list.h"
-#include "report/cover.h"
-#include "report/doc_fonts.h"
-#include "report/fonts.h"
-#include "report/own_pages.h"
-#include "report/page.h"
-#include "report/render.h"
+#include "document/line_layout/changed_space.h"
+#include "document/line_layout/setup.h"
+#include "document/pages/page_numbers.h"
+#include "document/view/change_text.h"
+#include "document/view/changes.h"
+#include "outputs/report/change_list.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/own_pages.h"
+#include "outputs/report/page.h"
+#include "outputs/report/render.h"
 #include "several_reports_helpers.h"
-#include "view/change_text.h"
-#include "view/changes.h"
 #include "writer_helpers.h"
 
 namespace vantorel {
@@ -51,10 +51,10 @@ struct DrawnReport {
                 std::optional<std::string> revised_name = std::nullopt) {
         auto loaded = load_builtin_fonts();
         EXPECT_TRUE(loaded);
-        const PreviewDocument& preview = pair.entry.preview;
+        const DisplayDocument& preview = pair.entry.preview;
         if (!is_presentation(preview))
             document =
-                load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &preview), *loaded);
+                load_report_fonts(std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &preview), *loaded);
         fonts = std::make_shared<const ReportFonts>(std::move(*loaded));
         writer = make_report_writer(fonts);
         ReportComparison comparison = pair.entry;
@@ -113,9 +113,9 @@ std::vector<std::pair<fs::path, fs::path>> fixture_pairs() {
 bool referred_note(const std::vector<Story>& stories, const BlockChange& change) {
     const std::optional<NoteKey> note = change_note(stories, change);
     if (!note) return false;
-    std::vector<const PreviewParagraph*> body;
+    std::vector<const DisplayParagraph*> body;
     paragraph_blocks(stories.front().blocks, body);
-    return std::any_of(body.begin(), body.end(), [&](const PreviewParagraph* paragraph) {
+    return std::any_of(body.begin(), body.end(), [&](const DisplayParagraph* paragraph) {
         return std::any_of(paragraph->note_references.begin(), paragraph->note_references.end(),
                            [&](const NoteReference& reference) { return refers_to(reference, *note); });
     });
@@ -128,7 +128,7 @@ TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
     for (const auto& [original, revised] : pairs) {
         SCOPED_TRACE(revised.filename().string());
         const ComparedPair pair = compare_pair(original, revised);
-        const PreviewDocument& preview = pair.entry.preview;
+        const DisplayDocument& preview = pair.entry.preview;
         const std::vector<BlockChange> changes = changed_blocks(preview.stories);
         const DrawnReport whole(pair);
         const std::vector<std::string> pages = whole.listed_pages();
@@ -154,7 +154,7 @@ TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
         // Where Word gives no pages, the window draws the report's own: they
         // put every change of the body on the page the list gives it.
         if (!word_pages_known(preview)) {
-            PreviewDocument own = preview;
+            DisplayDocument own = preview;
             auto fonts = load_builtin_fonts();
             ASSERT_TRUE(fonts);
             lay_out_own_pages(own, std::move(*fonts));
@@ -164,10 +164,10 @@ TEST(ListedPages, EveryChangeOfTheBodyStandsOnAPageOfTheDocument) {
             ASSERT_EQ(own_changes.size(), changes.size());
             for (std::size_t i = 0; i < own_changes.size(); ++i) {
                 if (own_changes[i].story != 0) continue;
-                std::vector<const PreviewParagraph*> paragraphs;
-                if (const PreviewRow* row = own_changes[i].target.row())
-                    for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
-                else if (const PreviewParagraph* paragraph = own_changes[i].target.paragraph())
+                std::vector<const DisplayParagraph*> paragraphs;
+                if (const DisplayRow* row = own_changes[i].target.row())
+                    for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
+                else if (const DisplayParagraph* paragraph = own_changes[i].target.paragraph())
                     paragraphs.push_back(paragraph);
                 ASSERT_FALSE(paragraphs.empty());
                 EXPECT_EQ(std::to_string(paragraphs.front()->page), pages[i]) << "change " << i + 1;
@@ -208,7 +208,7 @@ TEST(ListedPages, HeadersAndFootersStandOnTheFirstPageThatShowsThem) {
 // whose pages Word gives keeps them.
 TEST(OwnPages, ADocumentWithoutWordsPagesTakesTheReportsPagesAndColumns) {
     const auto own_pages_of = [](const ComparedPair& pair) {
-        PreviewDocument own = pair.entry.preview;
+        DisplayDocument own = pair.entry.preview;
         auto fonts = load_builtin_fonts();
         EXPECT_TRUE(fonts);
         if (fonts) lay_out_own_pages(own, std::move(*fonts));
@@ -216,8 +216,8 @@ TEST(OwnPages, ADocumentWithoutWordsPagesTakesTheReportsPagesAndColumns) {
     };
     // Clause n's paragraph of the two-column fixture: the heading and the
     // line under it come first.
-    const PreviewDocument columns = own_pages_of(layout_pair("two_columns"));
-    std::vector<const PreviewParagraph*> body;
+    const DisplayDocument columns = own_pages_of(layout_pair("two_columns"));
+    std::vector<const DisplayParagraph*> body;
     paragraph_blocks(columns.stories.front().blocks, body);
     ASSERT_EQ(body.size(), 42u);
     EXPECT_TRUE(columns.own_pages);
@@ -231,7 +231,7 @@ TEST(OwnPages, ADocumentWithoutWordsPagesTakesTheReportsPagesAndColumns) {
     }
 
     // Word's breaks that disagree with the document's own count are dropped.
-    const PreviewDocument stale = own_pages_of(layout_pair("stale_breaks"));
+    const DisplayDocument stale = own_pages_of(layout_pair("stale_breaks"));
     EXPECT_EQ(stale.page_count, 4u);
     EXPECT_FALSE(has_rendered_page_breaks(stale));
 
@@ -241,12 +241,12 @@ TEST(OwnPages, ADocumentWithoutWordsPagesTakesTheReportsPagesAndColumns) {
     const ComparedPair words = compare_pair(trust / "columns.original.docx", trust / "columns.revised.docx");
     ASSERT_TRUE(word_pages_known(words.entry.preview));
     EXPECT_EQ(own_pages_of(words), words.entry.preview);
-    std::vector<const PreviewParagraph*> word_body;
+    std::vector<const DisplayParagraph*> word_body;
     paragraph_blocks(words.entry.preview.stories.front().blocks, word_body);
     std::map<std::string, std::pair<std::uint32_t, std::uint8_t>> starts;  // clause -> page, column
-    for (const PreviewParagraph* paragraph : word_body) {
+    for (const DisplayParagraph* paragraph : word_body) {
         std::string text;
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
         if (text.starts_with("Column ")) starts[text.substr(0, 18)] = {paragraph->page, paragraph->column};
     }
     EXPECT_EQ(starts["Column 1, clause 1"], (std::pair<std::uint32_t, std::uint8_t>{1, 0}));
@@ -272,14 +272,14 @@ TEST(OwnPages, TheFirstPagesAloneAreTheWholeLayoutsAndTheRestFollowsLater) {
         const ComparedPair pair = layout_pair(c.pair);
         auto fonts = load_builtin_fonts();
         ASSERT_TRUE(fonts);
-        PreviewDocument whole = pair.entry.preview;
+        DisplayDocument whole = pair.entry.preview;
         lay_out_own_pages(whole, *copy_report_fonts(*fonts));
-        PreviewDocument first = pair.entry.preview;
+        DisplayDocument first = pair.entry.preview;
         lay_out_own_pages(first, *copy_report_fonts(*fonts), c.first_pages);
         EXPECT_FALSE(whole.own_pages_partial);
         EXPECT_EQ(first.own_pages_partial, c.partial);
         EXPECT_TRUE(first.own_pages);
-        std::vector<const PreviewParagraph*> whole_body, first_body;
+        std::vector<const DisplayParagraph*> whole_body, first_body;
         paragraph_blocks(whole.stories.front().blocks, whole_body);
         paragraph_blocks(first.stories.front().blocks, first_body);
         ASSERT_EQ(whole_body.size(), first_body.size());
@@ -350,12 +350,12 @@ TEST(LayoutFixtures, TwoColumnsStandSideBySide) {
 
 TEST(LayoutFixtures, CheckBoxesShowTheirStateAndATickedOneItsOldAndNewState) {
     const ComparedPair pair = layout_pair("check_boxes");
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(pair.entry.preview.stories.front().blocks, paragraphs);
     std::vector<std::string> texts;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         std::string text;
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
         texts.push_back(text);
     }
     ASSERT_EQ(texts.size(), 4u);
@@ -364,7 +364,7 @@ TEST(LayoutFixtures, CheckBoxesShowTheirStateAndATickedOneItsOldAndNewState) {
     // Each box of the sex was ticked or cleared: the box that was is
     // deleted and the box that is inserted.
     std::vector<std::pair<RevisionMark, std::string>> marked;
-    for (const PreviewRun& run : paragraphs[2]->runs)
+    for (const DisplayRun& run : paragraphs[2]->runs)
         if (run.mark != RevisionMark::None) marked.emplace_back(run.mark, run.text);
     const std::vector<std::pair<RevisionMark, std::string>> flips = {{RevisionMark::Inserted, "☐"},
                                                                      {RevisionMark::Deleted, "☒"},

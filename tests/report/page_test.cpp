@@ -1,4 +1,4 @@
-#include "report/page.h"
+#include "outputs/report/page.h"
 
 #include <gtest/gtest.h>
 

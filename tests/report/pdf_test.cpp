@@ -1,4 +1,4 @@
-#include "report/pdf.h"
+#include "outputs/report/pdf.h"
 
 #include <cairo.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "report/rationale.h"
+#include "outputs/report/rationale.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -16,13 +16,13 @@ using test::flat_text;
 using test::items_of;
 
 // Five body paragraphs, each with one inserted word.
-PreviewDocument five_changes() {
-    PreviewDocument preview;
+DisplayDocument five_changes() {
+    DisplayDocument preview;
     Story body{"Document", StoryKind::Body, {}};
     for (int i = 1; i <= 5; ++i) {
-        PreviewParagraph p;
-        p.runs.push_back(PreviewRun{fmt::format("Paragraph {} keeps ", i), false, RevisionMark::None});
-        p.runs.push_back(PreviewRun{"new", false, RevisionMark::Inserted});
+        DisplayParagraph p;
+        p.runs.push_back(DisplayRun{fmt::format("Paragraph {} keeps ", i), false, RevisionMark::None});
+        p.runs.push_back(DisplayRun{"new", false, RevisionMark::Inserted});
         body.blocks.emplace_back(std::move(p));
     }
     preview.stories.push_back(std::move(body));
@@ -42,7 +42,7 @@ protected:
         writer = make_report_writer(builtin_fonts());
     }
     ReportWriter writer;
-    PreviewDocument preview = five_changes();
+    DisplayDocument preview = five_changes();
 };
 
 TEST_F(ChangeGroups, GroupsInReviewOrderWithLinkedRows) {

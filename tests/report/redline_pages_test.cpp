@@ -1,4 +1,4 @@
-#include "report/redline_pages.h"
+#include "outputs/report/redline_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "view/view.h"
+#include "document/view/view.h"
 
 #include "writer_helpers.h"
 
@@ -30,10 +30,10 @@ SectionLayout section(std::size_t last_paragraph, std::int32_t width = 11906, st
 
 // The blocks of a body, tables among its paragraphs.
 struct Blocks {
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
 };
 
-Blocks blocks_of(std::vector<PreviewParagraph> paragraphs) {
+Blocks blocks_of(std::vector<DisplayParagraph> paragraphs) {
     Blocks body;
     for (auto& p : paragraphs) body.blocks.emplace_back(std::move(p));
     return body;
@@ -41,13 +41,13 @@ Blocks blocks_of(std::vector<PreviewParagraph> paragraphs) {
 
 // A body of paragraphs over the given sections, drawn as the report draws it.
 struct Drawn {
-    PreviewDocument preview;
+    DisplayDocument preview;
     DocumentFonts document;
     ComparisonView view;
     ReportWriter writer;
     std::vector<ChangePosition> positions;
 
-    Drawn(std::vector<PreviewParagraph> paragraphs, std::vector<SectionLayout> sections, ReportOptions options = {},
+    Drawn(std::vector<DisplayParagraph> paragraphs, std::vector<SectionLayout> sections, ReportOptions options = {},
           const Review* review = nullptr)
         : Drawn(blocks_of(std::move(paragraphs)), std::move(sections), options, review) {}
 
@@ -179,7 +179,7 @@ TEST(RedlinePages, SectionsDecideThePages) {
     using Sizes = std::vector<std::pair<float, float>>;
     const std::pair<float, float> a4{595.3f, 841.9f}, landscape{841.9f, 595.3f};
     auto body = [] {
-        return std::vector<PreviewParagraph>{paragraph("One"),   paragraph("Two"),
+        return std::vector<DisplayParagraph>{paragraph("One"),   paragraph("Two"),
                                              paragraph("Three"), paragraph("Four"),
                                              paragraph("Five"),  paragraph("Six", RevisionMark::Inserted)};
     };
@@ -220,18 +220,18 @@ TEST(RedlinePages, SectionsDecideThePages) {
 }
 
 TEST(RedlinePages, ExplicitPageBreaksSplitAParagraph) {
-    PreviewParagraph split = paragraph("One\nTwo\nThree", RevisionMark::Inserted);
+    DisplayParagraph split = paragraph("One\nTwo\nThree", RevisionMark::Inserted);
     split.breaks = {BreakMark{3, BreakKind::Page, true}, BreakMark{7, BreakKind::Page, true}};
-    PreviewParagraph rendered = paragraph("One\nTwo\nThree", RevisionMark::Inserted);
+    DisplayParagraph rendered = paragraph("One\nTwo\nThree", RevisionMark::Inserted);
     rendered.breaks = {BreakMark{3, BreakKind::RenderedPage, true}, BreakMark{7, BreakKind::Line, true}};
-    PreviewParagraph deleted_break = paragraph("One\nTwo", RevisionMark::Inserted);
+    DisplayParagraph deleted_break = paragraph("One\nTwo", RevisionMark::Inserted);
     deleted_break.breaks = {BreakMark{3, BreakKind::Page, false}};
-    PreviewParagraph before = paragraph("Starts a page", RevisionMark::Inserted);
+    DisplayParagraph before = paragraph("Starts a page", RevisionMark::Inserted);
     before.format.page_break_before = true;
 
     struct Case {
         const char* name;
-        PreviewParagraph p;
+        DisplayParagraph p;
         std::size_t pages;
     };
     const Case cases[] = {
@@ -275,28 +275,28 @@ TEST(RedlinePages, ALongBodyDrawsThePagesOfItsRowsInOrder) {
     // One repeat: twelve paragraphs, then a table of two rows and a paragraph
     // after it, in the section's two columns.
     auto repeat = [&] {
-        PreviewParagraph split = paragraph("Before the break\nafter it", RevisionMark::Inserted);
+        DisplayParagraph split = paragraph("Before the break\nafter it", RevisionMark::Inserted);
         split.breaks = {BreakMark{16, BreakKind::Page, true}};
-        PreviewParagraph break_alone = paragraph("\n");
+        DisplayParagraph break_alone = paragraph("\n");
         break_alone.breaks = {BreakMark{0, BreakKind::Page, true}};
-        PreviewParagraph heading = paragraph("Heading of the repeat");
+        DisplayParagraph heading = paragraph("Heading of the repeat");
         heading.format.page_break_before = true;
-        std::vector<PreviewBlock> blocks;
-        for (PreviewParagraph& p : std::vector<PreviewParagraph>{
+        std::vector<DisplayBlock> blocks;
+        for (DisplayParagraph& p : std::vector<DisplayParagraph>{
                  heading, paragraph(words + words + words), split, paragraph("Deleted", RevisionMark::Deleted),
                  break_alone, paragraph(words, RevisionMark::Inserted), paragraph(words + words),
                  paragraph("Moved", RevisionMark::MovedTo), paragraph(words + words + words + words),
                  paragraph("Short"), paragraph(words, RevisionMark::None, true), paragraph(words + words)})
             blocks.emplace_back(std::move(p));
-        PreviewTable table;
+        DisplayTable table;
         // Wider than a column: its cells take the width it is laid out at.
         table.grid = {4000, 4000};
         for (const char* which : {"first", "second"}) {
-            PreviewRow row;
+            DisplayRow row;
             row.grid = table.grid;
             for (const std::string& text : {std::string("Cell of the ") + which + " row", words}) {
-                PreviewCell cell;
-                cell.blocks = {PreviewBlock(paragraph(text, RevisionMark::Inserted))};
+                DisplayCell cell;
+                cell.blocks = {DisplayBlock(paragraph(text, RevisionMark::Inserted))};
                 row.cells.push_back(std::move(cell));
             }
             table.rows.push_back(std::move(row));
@@ -321,7 +321,7 @@ TEST(RedlinePages, ALongBodyDrawsThePagesOfItsRowsInOrder) {
     auto body = [&](std::size_t repeats) {
         Blocks out;
         for (std::size_t r = 0; r < repeats; ++r)
-            for (PreviewBlock& block : repeat()) out.blocks.push_back(std::move(block));
+            for (DisplayBlock& block : repeat()) out.blocks.push_back(std::move(block));
         return out;
     };
 
@@ -349,7 +349,7 @@ TEST(RedlinePages, ALongBodyDrawsThePagesOfItsRowsInOrder) {
 
 TEST(RedlinePages, BarColourFollowsTheFirstChange) {
     struct Case {
-        PreviewParagraph p;
+        DisplayParagraph p;
         Rgb bar;
         Rgb number;
     };
@@ -380,7 +380,7 @@ TEST(RedlinePages, BarColourFollowsTheFirstChange) {
 // header under its row; an entry with nothing set is skipped.
 TEST(RedlinePages, ReviewEntriesWithSomethingToShowGetAHeader) {
     auto body = [] {
-        return std::vector<PreviewParagraph>{paragraph("First", RevisionMark::Inserted),
+        return std::vector<DisplayParagraph>{paragraph("First", RevisionMark::Inserted),
                                              paragraph("Second", RevisionMark::Inserted)};
     };
     const Drawn plain(body(), {section(1)});

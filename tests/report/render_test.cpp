@@ -1,4 +1,4 @@
-#include "report/render.h"
+#include "outputs/report/render.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(RenderComparison, SinceNotes) {
 }
 
 struct Rendered {
-    PreviewDocument preview;
+    DisplayDocument preview;
     DocumentFonts document;
     ReportWriter writer;
 
@@ -60,15 +60,15 @@ struct Rendered {
 TEST(RenderComparison, CoverCountsTheListsChangesAndTheirRows) {
     // One paragraph with two separate insertions and one deleted paragraph:
     // three changes in two changed paragraphs.
-    PreviewParagraph two_parts = paragraph("Pay ");
+    DisplayParagraph two_parts = paragraph("Pay ");
     for (const auto& [text, mark] :
          std::vector<std::pair<std::string, RevisionMark>>{{"promptly ", RevisionMark::Inserted},
                                                            {"within the month of the invoice, ", RevisionMark::None},
                                                            {"in euros", RevisionMark::Inserted}}) {
-        two_parts.runs.push_back(PreviewRun{text, false, mark});
+        two_parts.runs.push_back(DisplayRun{text, false, mark});
         two_parts.style_spans.front().length += text.size();
     }
-    PreviewDocument preview;
+    DisplayDocument preview;
     preview.stories.push_back(Story{"Document", StoryKind::Body, {}});
     preview.stories[0].blocks.emplace_back(std::move(two_parts));
     preview.stories[0].blocks.emplace_back(paragraph("Old clause", RevisionMark::Deleted));

@@ -1,4 +1,4 @@
-#include "report/report_comments.h"
+#include "outputs/report/report_comments.h"
 
 #include <gtest/gtest.h>
 

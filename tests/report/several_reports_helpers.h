@@ -15,12 +15,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "comments/word_comments.h"
-#include "compare/build.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "report/comparison_report.h"
-#include "report/inputs.h"
+#include "document/comments/word_comments.h"
+#include "document/display/reader.h"
+#include "engine/compare/build.h"
+#include "office/package/package.h"
+#include "outputs/report/comparison_report.h"
+#include "outputs/report/inputs.h"
 #include "support/temp_dir.h"
 
 namespace vantorel::report_testing {

@@ -1,10 +1,10 @@
-#include "report/several_reports.h"
+#include "outputs/report/several_reports.h"
 
 #include <gtest/gtest.h>
 
-#include "report/comparison_report.h"
+#include "document/view/changes.h"
+#include "outputs/report/comparison_report.h"
 #include "several_reports_helpers.h"
-#include "view/changes.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "report/slide_text.h"
+#include "outputs/report/slide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "view/view.h"
+#include "document/view/view.h"
 
 #include "writer_helpers.h"
 
@@ -16,36 +16,36 @@ namespace {
 using test::builtin_fonts;
 using test::items_of;
 
-PreviewParagraph slide_paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
-    PreviewParagraph p;
+DisplayParagraph slide_paragraph(const std::string& text, RevisionMark mark = RevisionMark::None) {
+    DisplayParagraph p;
     if (!text.empty()) {
-        p.runs.push_back(PreviewRun{text, false, mark});
+        p.runs.push_back(DisplayRun{text, false, mark});
         p.style_spans.push_back(StyleSpan{RunStyle{}, text.size()});
     }
     p.mark = mark;
     return p;
 }
 
-PreviewCell cell(const std::string& text, RevisionMark mark = RevisionMark::None) {
-    PreviewCell c;
+DisplayCell cell(const std::string& text, RevisionMark mark = RevisionMark::None) {
+    DisplayCell c;
     c.blocks.emplace_back(slide_paragraph(text, mark));
     c.mark = mark;
     return c;
 }
 
-PreviewBlock table(std::vector<PreviewRow> rows) {
-    PreviewTable t;
+DisplayBlock table(std::vector<DisplayRow> rows) {
+    DisplayTable t;
     t.rows = std::move(rows);
-    return PreviewBlock(std::move(t));
+    return DisplayBlock(std::move(t));
 }
 
 struct DrawnSlide {
-    PreviewDocument preview;
+    DisplayDocument preview;
     ComparisonView view;
     ReportWriter writer;
     std::vector<ChangePosition> positions;
 
-    explicit DrawnSlide(std::vector<PreviewBlock> blocks) {
+    explicit DrawnSlide(std::vector<DisplayBlock> blocks) {
         Story slide;
         slide.name = "Slide 1: Budget";
         slide.kind = StoryKind::Slide;
@@ -63,7 +63,7 @@ struct DrawnSlide {
 };
 
 TEST(SlideText, TitleRowHeadingUnderRedline) {
-    const DrawnSlide drawn({PreviewBlock(slide_paragraph("Plan"))});
+    const DrawnSlide drawn({DisplayBlock(slide_paragraph("Plan"))});
     ASSERT_EQ(drawn.writer.outline.size(), 2u);
     EXPECT_EQ(drawn.writer.outline[0].title, "Redline");
     EXPECT_EQ(drawn.writer.outline[0].level, 0);
@@ -75,9 +75,9 @@ TEST(SlideText, TitleRowHeadingUnderRedline) {
 }
 
 TEST(SlideText, BulletedParagraphIsIndented) {
-    PreviewParagraph bullet = slide_paragraph("Hire two people", RevisionMark::Inserted);
+    DisplayParagraph bullet = slide_paragraph("Hire two people", RevisionMark::Inserted);
     bullet.has_numbering = true;
-    const DrawnSlide drawn({PreviewBlock(bullet)});
+    const DrawnSlide drawn({DisplayBlock(bullet)});
     const auto texts = drawn.items<page_item::Text>();
     bool dot = false, body = false;
     for (const auto& text : texts) {
@@ -96,8 +96,8 @@ TEST(SlideText, BulletedParagraphIsIndented) {
 TEST(SlideText, EmptyParagraphs) {
     // An unchanged empty paragraph only moves the cursor; a deleted one keeps its bar and number.
     const DrawnSlide unchanged(
-        {PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("")), PreviewBlock(slide_paragraph("B"))});
-    const DrawnSlide reference({PreviewBlock(slide_paragraph("A")), PreviewBlock(slide_paragraph("B"))});
+        {DisplayBlock(slide_paragraph("A")), DisplayBlock(slide_paragraph("")), DisplayBlock(slide_paragraph("B"))});
+    const DrawnSlide reference({DisplayBlock(slide_paragraph("A")), DisplayBlock(slide_paragraph("B"))});
     auto y_of = [](const DrawnSlide& drawn, const std::string& text) {
         for (const auto& item : drawn.items<page_item::Text>())
             if (item.text == text) return item.y;
@@ -105,9 +105,9 @@ TEST(SlideText, EmptyParagraphs) {
     };
     EXPECT_NEAR(y_of(unchanged, "B") - y_of(reference, "B"), 0.7f * 10.5f, 0.01);
 
-    const DrawnSlide deleted({PreviewBlock(slide_paragraph("A")),
-                              PreviewBlock(slide_paragraph("", RevisionMark::Deleted)),
-                              PreviewBlock(slide_paragraph("B"))});
+    const DrawnSlide deleted({DisplayBlock(slide_paragraph("A")),
+                              DisplayBlock(slide_paragraph("", RevisionMark::Deleted)),
+                              DisplayBlock(slide_paragraph("B"))});
     ASSERT_EQ(deleted.positions.size(), 1u);
     const auto bars = deleted.items<page_item::FilledShape>();
     ASSERT_EQ(bars.size(), 1u);
@@ -119,11 +119,11 @@ TEST(SlideText, EmptyParagraphs) {
 }
 
 TEST(SlideText, TableRowsFormOneGrid) {
-    PreviewRow header;
+    DisplayRow header;
     header.cells = {cell("Region"), cell("Sales")};
-    PreviewRow changed;
+    DisplayRow changed;
     changed.cells = {cell("North"), cell("120", RevisionMark::Inserted)};
-    const DrawnSlide drawn({table({header, changed}), PreviewBlock(slide_paragraph("After"))});
+    const DrawnSlide drawn({table({header, changed}), DisplayBlock(slide_paragraph("After"))});
 
     const auto outlines = drawn.items<page_item::OutlinedShape>();
     ASSERT_EQ(outlines.size(), 4u);
@@ -160,7 +160,7 @@ TEST(SlideText, TextStyleByParagraphStyle) {
         {"Heading2", 12, kBuiltinBold},         {"Heading7", 11, kBuiltinBold}, {"Body", 10.5f, kBuiltinRegular},
     };
     for (const auto& c : cases) {
-        PreviewParagraph p = slide_paragraph("x");
+        DisplayParagraph p = slide_paragraph("x");
         p.style_id = c.style;
         const SlideTextStyle style = slide_text_style(p);
         EXPECT_EQ(style.size, c.size) << c.style.value_or("none");

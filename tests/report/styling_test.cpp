@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "report/change_text.h"
-#include "report/doc_fonts.h"
-#include "report/fonts.h"
+#include "outputs/report/change_text.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/fonts.h"
 
 #include "writer_helpers.h"
 
@@ -319,10 +319,10 @@ TEST(StyleLayoutRuns, InlinePictures) {
 }
 
 TEST(LoadReportFonts, ChoosesFamiliesAndCollectsKeys) {
-    auto doc = std::make_shared<PreviewDocument>();
+    auto doc = std::make_shared<DisplayDocument>();
     doc->fonts = {"Calibri", "Zapfino Fancy"};
     doc->even_and_odd_headers = true;
-    PreviewParagraph p;
+    DisplayParagraph p;
     p.mark_style = style_of("Calibri");
     RunStyle bold = style_of("Calibri");
     bold.bold = true;
@@ -330,10 +330,10 @@ TEST(LoadReportFonts, ChoosesFamiliesAndCollectsKeys) {
     fancy.italic = true;
     p.style_spans = {{bold, 3}, {style_of("Calibri"), 2}, {fancy, 4}, {bold, 1}};
     p.list_label = ListLabel{"1.", std::nullopt, style_of("Wingdings"), LevelSuffix::Tab, 0};
-    PreviewTable table;
+    DisplayTable table;
     table.rows.emplace_back();
     table.rows[0].cells.emplace_back();
-    PreviewParagraph in_cell;
+    DisplayParagraph in_cell;
     in_cell.mark_style = style_of("Georgia");
     table.rows[0].cells[0].blocks = {in_cell};
     doc->stories = {Story{"Document", StoryKind::Body, {p}}, Story{"Header", StoryKind::Header, {table}}};
@@ -377,7 +377,7 @@ TEST(LoadReportFonts, ChoosesFamiliesAndCollectsKeys) {
 // The system's match stands in for a family only when neither it nor a
 // metric-compatible substitute is installed, and only with an installed family.
 TEST(LoadReportFonts, AMissingFamilyIsDrawnInTheSystemsMatch) {
-    auto doc = std::make_shared<PreviewDocument>();
+    auto doc = std::make_shared<DisplayDocument>();
     doc->fonts = {"Calibri", "Georgia", "Segoe UI", "Ghost Family"};
     ReportFonts fonts = fresh_builtin_fonts();
     std::vector<std::string> matched;
@@ -402,9 +402,9 @@ TEST(LoadReportFonts, AMissingFamilyIsDrawnInTheSystemsMatch) {
 }
 
 TEST(LoadReportFonts, OnThisMachine) {
-    auto doc = std::make_shared<PreviewDocument>();
+    auto doc = std::make_shared<DisplayDocument>();
     doc->fonts = {"Calibri", "Ghost Family"};
-    PreviewParagraph p;
+    DisplayParagraph p;
     p.mark_style = style_of("Calibri");
     RunStyle ghost = style_of("Ghost Family");
     ghost.bold = true;

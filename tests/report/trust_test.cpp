@@ -11,21 +11,21 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text.h"
-#include "preview/reader.h"
-#include "report/block_layout.h"
-#include "report/change_list.h"
-#include "report/change_text.h"
-#include "report/comparison_report.h"
-#include "report/doc_fonts.h"
-#include "report/fonts.h"
-#include "report/page.h"
-#include "report/pdf.h"
-#include "report/redline_pages.h"
+#include "document/display/reader.h"
+#include "document/view/changes.h"
+#include "document/view/view.h"
+#include "office/styles/symbol_fonts.h"
+#include "outputs/report/block_layout.h"
+#include "outputs/report/change_list.h"
+#include "outputs/report/change_text.h"
+#include "outputs/report/comparison_report.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/page.h"
+#include "outputs/report/pdf.h"
+#include "outputs/report/redline_pages.h"
 #include "several_reports_helpers.h"
-#include "styles/symbol_fonts.h"
-#include "view/changes.h"
-#include "view/view.h"
+#include "support/base/text_rules.h"
 #include "writer_helpers.h"
 
 namespace vantorel {
@@ -229,9 +229,9 @@ TEST(ReportTrust, AMovedPlaceholderShowsTheWordItGained) {
     // as inserted and the rest as moved; the moved-from copy marks no deletion.
     bool inserted = false, moved_to = false, deleted = false;
     for (const BlockChange& change : changed_blocks(pair.entry.preview.stories)) {
-        const PreviewParagraph* paragraph = change.target.paragraph();
+        const DisplayParagraph* paragraph = change.target.paragraph();
         ASSERT_NE(paragraph, nullptr);
-        for (const PreviewRun& run : paragraph->runs) {
+        for (const DisplayRun& run : paragraph->runs) {
             inserted = inserted || (run.mark == RevisionMark::Inserted && run.text == "Zephyr90 ");
             moved_to = moved_to || run.mark == RevisionMark::MovedTo;
             deleted = deleted || run.mark == RevisionMark::Deleted;
@@ -247,11 +247,11 @@ TEST(ReportTrust, ATextBoxWhoseFallbackCopyAloneDiffersIsNoChange) {
     EXPECT_TRUE(pair.redline.summary.changes.empty());
     EXPECT_TRUE(changed_blocks(pair.entry.preview.stories).empty());
     // The box's text is still there, once.
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(pair.entry.preview.stories.front().blocks, paragraphs);
     std::string text;
-    for (const PreviewParagraph* paragraph : paragraphs)
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+    for (const DisplayParagraph* paragraph : paragraphs)
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
     EXPECT_NE(text.find("Price: 1,200 euros a month"), std::string::npos) << text;
     EXPECT_EQ(text.find("1,100"), std::string::npos) << text;
 }
@@ -262,16 +262,16 @@ TEST(ReportTrust, ATextBoxWhoseFallbackCopyAloneDiffersIsNoChange) {
 // each stretch of changed words of a paragraph (ended by unchanged or moved
 // words) once for each kind it holds, and a moved paragraph once.
 ChangeCounts entry_counts(const BlockChange& change) {
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     if (change.excerpt) {
         paragraphs.push_back(change.excerpt.get());
-    } else if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+    } else if (const DisplayParagraph* paragraph = change.target.paragraph()) {
         paragraphs.push_back(paragraph);
-    } else if (const PreviewRow* row = change.target.row()) {
-        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
+    } else if (const DisplayRow* row = change.target.row()) {
+        for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
     }
     ChangeCounts counts;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         bool inserted = false, deleted = false, formatting = false, moved = false;
         auto end_stretch = [&] {
             counts.insertions += inserted;
@@ -279,7 +279,7 @@ ChangeCounts entry_counts(const BlockChange& change) {
             counts.formatting_changes += formatting;
             inserted = deleted = formatting = false;
         };
-        for (const PreviewRun& run : paragraph->runs) {
+        for (const DisplayRun& run : paragraph->runs) {
             if (run.mark == RevisionMark::MovedTo || run.mark == RevisionMark::MovedFrom) {
                 moved = moved || run.mark == RevisionMark::MovedTo;
                 end_stretch();
@@ -308,7 +308,7 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
     for (const char* name : kTrustPairs) {
         SCOPED_TRACE(name);
         const ComparedPair pair = trust_pair(name);
-        const PreviewDocument& preview = pair.entry.preview;
+        const DisplayDocument& preview = pair.entry.preview;
         const std::vector<BlockChange> changes = changed_blocks(preview.stories);
         ChangeCounts listed;
         for (const BlockChange& change : changes) {
@@ -355,10 +355,10 @@ TEST(ReportTrust, ListedPagesExistAndTheCoverCountsTheList) {
 
 TEST(ReportTrust, WordsPagesAreGivenOnlyWhenItsBreaksAgreeWithTheDocumentsOwnCount) {
     // Rendered breaks on three pages of a document that says it has two.
-    PreviewDocument preview;
+    DisplayDocument preview;
     preview.stories.push_back(Story{"Document", StoryKind::Body, {}});
     for (std::uint32_t page = 1; page <= 3; ++page) {
-        PreviewParagraph paragraph = test::paragraph("Clause", page == 3 ? RevisionMark::Inserted : RevisionMark::None);
+        DisplayParagraph paragraph = test::paragraph("Clause", page == 3 ? RevisionMark::Inserted : RevisionMark::None);
         if (page > 1) paragraph.breaks.push_back(BreakMark{0, BreakKind::RenderedPage, true});
         preview.stories[0].blocks.emplace_back(std::move(paragraph));
     }
@@ -429,15 +429,15 @@ TEST(ReportTrust, IndentedContentsEntriesKeepTheirLeaderAndPageOnTheLine) {
     const ComparedPair pair = trust_pair("toc");
     ReportFonts fonts = test::fresh_builtin_fonts();
     const DocumentFonts document =
-        load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &pair.entry.preview), fonts);
+        load_report_fonts(std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &pair.entry.preview), fonts);
     const SectionLayout& section = document.setup.sections.front();
     const float width = static_cast<float>(section.page_width - section.margin_left - section.margin_right) / 20;
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(pair.entry.preview.stories.front().blocks, paragraphs);
     std::size_t entries = 0;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         std::string text;
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
         if (text.find('\t') == std::string::npos) continue;
         SCOPED_TRACE(text);
         ++entries;
@@ -470,7 +470,7 @@ TEST(ReportTrust, AContinuedTableKeepsItsColumnsOnTheNextPage) {
     ASSERT_TRUE(fonts);
     ReportFonts own = test::fresh_builtin_fonts();
     const DocumentFonts document =
-        load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &pair.entry.preview), own);
+        load_report_fonts(std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &pair.entry.preview), own);
     auto shared = std::make_shared<const ReportFonts>(std::move(own));
     ReportWriter writer = make_report_writer(shared);
     const ComparisonView view = build_view_model(pair.entry.preview, {}, true);
@@ -514,7 +514,7 @@ TEST(ReportTrust, ChangeNumbersStayInsideThePrintableArea) {
 ReportWriter redline_of(const ComparedPair& pair) {
     ReportFonts own = test::fresh_builtin_fonts();
     const DocumentFonts document =
-        load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &pair.entry.preview), own);
+        load_report_fonts(std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &pair.entry.preview), own);
     auto shared = std::make_shared<const ReportFonts>(std::move(own));
     ReportWriter writer = make_report_writer(shared);
     const ComparisonView view = build_view_model(pair.entry.preview, {}, true);

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "preview/model.h"
-#include "report/fonts.h"
-#include "report/page.h"
+#include "document/display/model.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/page.h"
 
 namespace vantorel::test {
 
@@ -37,12 +37,12 @@ inline bool has_family(std::string_view family) {
 inline bool fallback_faces_missing() { return !has_family("DejaVu Sans") || !has_family("WenQuanYi Zen Hei"); }
 
 // A paragraph of one run in 11-point text, its mark on the run.
-inline PreviewParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,
+inline DisplayParagraph paragraph(const std::string& text, RevisionMark mark = RevisionMark::None,
                                   bool formatting_changed = false) {
-    PreviewParagraph p;
+    DisplayParagraph p;
     RunStyle style;
     style.size = 22;
-    p.runs.push_back(PreviewRun{text, formatting_changed, mark});
+    p.runs.push_back(DisplayRun{text, formatting_changed, mark});
     p.style_spans.push_back(StyleSpan{style, text.size()});
     p.mark_style = style;
     return p;

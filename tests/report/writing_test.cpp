@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "report/comparison_report.h"
-#include "report/fonts.h"
-#include "report/pdf.h"
+#include "outputs/report/comparison_report.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/pdf.h"
 #include "several_reports_helpers.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 #include "writer_helpers.h"
 
 namespace vantorel {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "compare/build.h"
-#include "package/package.h"
-#include "preview/reader.h"
+#include "document/display/reader.h"
+#include "engine/compare/build.h"
+#include "office/package/package.h"
+#include "outputs/turn/turn.h"
 #include "support/docx.h"
-#include "turn/turn.h"
 
 namespace vantorel::test {
 
 struct Compared {
-    PreviewDocument preview;
+    DisplayDocument preview;
     std::vector<std::vector<std::size_t>> decide_together;
 };
 

@@ -3,7 +3,7 @@
 // paragraph of a story with the mark before it), the toggle of the card and
 // the menu, the shown undecided changes in bulk, and clearing every decision.
 
-#include "review/deciding.h"
+#include "records/review/deciding.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "records/review/fingerprint.h"
 #include "review/comparison.h"
-#include "review/fingerprint.h"
 
 namespace vantorel {
 namespace {

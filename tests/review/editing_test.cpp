@@ -2,7 +2,7 @@
 // decisions, the pruning of empty entries, the decide-together sets, the
 // change cards' annotations, and starting and resetting the review.
 
-#include "review/editing.h"
+#include "records/review/editing.h"
 
 #include <gtest/gtest.h>
 

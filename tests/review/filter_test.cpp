@@ -2,14 +2,14 @@
 // combination the setters can reach against the chips alone, and the
 // window's untracked-only and formatting-only limits.
 
-#include "review/filter.h"
+#include "records/review/filter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "review/editing.h"
+#include "records/review/editing.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,7 @@
 // group-title input for renaming and naming, the shown changes put in a
 // group, the note typed into its input, and the technical changes tagged.
 
-#include "review/group_operations.h"
+#include "records/review/group_operations.h"
 
 #include <gtest/gtest.h>
 

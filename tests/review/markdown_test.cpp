@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "review/editing.h"
-#include "review/markdown.h"
+#include "records/review/editing.h"
+#include "records/review/markdown.h"
 
 // The cases share one program with others: their helpers keep a namespace of their own.
 namespace vantorel::markdown_cases {
@@ -14,22 +14,22 @@ constexpr RevisionMark N = RevisionMark::None;
 constexpr RevisionMark I = RevisionMark::Inserted;
 constexpr RevisionMark D = RevisionMark::Deleted;
 
-PreviewParagraph paragraph(std::vector<std::pair<std::string, RevisionMark>> runs, RevisionMark mark = N) {
-    PreviewParagraph out;
-    for (auto& [text, run_mark] : runs) out.runs.push_back(PreviewRun{std::move(text), false, run_mark});
+DisplayParagraph paragraph(std::vector<std::pair<std::string, RevisionMark>> runs, RevisionMark mark = N) {
+    DisplayParagraph out;
+    for (auto& [text, run_mark] : runs) out.runs.push_back(DisplayRun{std::move(text), false, run_mark});
     out.mark = mark;
     return out;
 }
 
 // A body of three changed paragraphs around an unchanged one.
-PreviewDocument three_changes() {
+DisplayDocument three_changes() {
     Story body;
     body.name = "Document";
     body.blocks.emplace_back(paragraph({{"The rent is ", N}, {"100", D}, {"120", I}, {" a month.", N}}));
     body.blocks.emplace_back(paragraph({{"Unchanged.", N}}));
     body.blocks.emplace_back(paragraph({{"A new clause on notice.", I}}, I));
     body.blocks.emplace_back(paragraph({{"The term ends ", N}, {"in 2030 ", D}, {"on 1 May.", N}}));
-    PreviewDocument preview;
+    DisplayDocument preview;
     preview.stories.push_back(std::move(body));
     return preview;
 }
@@ -126,7 +126,7 @@ TEST(ReviewMarkdown, AnEmptyReviewIsItsTitleAndSummary) {
     Story body;
     body.name = "Document";
     body.blocks.emplace_back(paragraph({{"Added", I}}, I));
-    PreviewDocument preview;
+    DisplayDocument preview;
     preview.stories.push_back(std::move(body));
     EXPECT_EQ(review_markdown(review, preview, "a.docx", "b.docx", ""),
               "# Review of b.docx against a.docx\n\n1 change; 0 annotated, 0 reviewed.\n");
@@ -135,7 +135,7 @@ TEST(ReviewMarkdown, AnEmptyReviewIsItsTitleAndSummary) {
 TEST(ReviewMarkdown, ParagraphLines) {
     struct Case {
         const char* name;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         const char* line;
     };
     const std::vector<Case> cases = {

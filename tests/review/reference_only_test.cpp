@@ -2,7 +2,7 @@
 // clause words, punctuation, capitals and spacing; clause numbers; table
 // rows; and a real comparison's list.
 
-#include "review/reference_only.h"
+#include "records/review/reference_only.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@ using test::D;
 using test::I;
 using test::N;
 
-PreviewParagraph paragraph(std::vector<std::pair<std::string, RevisionMark>> runs, RevisionMark mark = N) {
-    PreviewParagraph out;
-    for (auto& [text, run_mark] : runs) out.runs.push_back(PreviewRun{std::move(text), false, run_mark});
+DisplayParagraph paragraph(std::vector<std::pair<std::string, RevisionMark>> runs, RevisionMark mark = N) {
+    DisplayParagraph out;
+    for (auto& [text, run_mark] : runs) out.runs.push_back(DisplayRun{std::move(text), false, run_mark});
     out.mark = mark;
     return out;
 }
 
 // "{before}" with `old` deleted and `now` inserted, then "{after}".
-PreviewParagraph renumbered(const std::string& before, const std::string& old, const std::string& now,
+DisplayParagraph renumbered(const std::string& before, const std::string& old, const std::string& now,
                             const std::string& after = ".") {
     return paragraph({{before, N}, {old, D}, {now, I}, {after, N}});
 }
@@ -38,13 +38,13 @@ PreviewParagraph renumbered(const std::string& before, const std::string& old, c
 TEST(CompareReferenceWords, Cases) {
     struct Case {
         std::string name;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         bool technical;
     };
-    PreviewParagraph formatting = paragraph({{"Plain ", N}, {"bold now", N}});
+    DisplayParagraph formatting = paragraph({{"Plain ", N}, {"bold now", N}});
     formatting.runs[1].formatting_changed = true;
     formatting.properties_changed = true;
-    PreviewParagraph moved_mark = paragraph({{"Moved along.", N}}, RevisionMark::MovedTo);
+    DisplayParagraph moved_mark = paragraph({{"Moved along.", N}}, RevisionMark::MovedTo);
 
     const Case cases[] = {
         {"Section 12.3 to 12.4", renumbered("As set out in Section ", "12.3", "12.4"), true},
@@ -125,29 +125,29 @@ TEST(TrimReferenceToken, ClauseNumbers) {
 }
 
 TEST(IsReferenceOnlyChange, TableRows) {
-    const auto row_of = [](std::vector<PreviewParagraph> cells) {
-        PreviewRow row;
-        for (PreviewParagraph& paragraph : cells) {
-            PreviewCell cell;
+    const auto row_of = [](std::vector<DisplayParagraph> cells) {
+        DisplayRow row;
+        for (DisplayParagraph& paragraph : cells) {
+            DisplayCell cell;
             cell.blocks.emplace_back(std::move(paragraph));
             row.cells.push_back(std::move(cell));
         }
         return row;
     };
-    const PreviewParagraph plain = paragraph({{"Rent", N}});
-    const PreviewParagraph reference = renumbered("See clause ", "4", "5");
-    const PreviewParagraph worded = paragraph({{"Rent ", N}, {"monthly", I}});
+    const DisplayParagraph plain = paragraph({{"Rent", N}});
+    const DisplayParagraph reference = renumbered("See clause ", "4", "5");
+    const DisplayParagraph worded = paragraph({{"Rent ", N}, {"monthly", I}});
 
-    PreviewRow one_reference = row_of({plain, reference});
-    PreviewRow with_a_word = row_of({worded, reference});
-    PreviewRow inserted = row_of({plain, reference});
+    DisplayRow one_reference = row_of({plain, reference});
+    DisplayRow with_a_word = row_of({worded, reference});
+    DisplayRow inserted = row_of({plain, reference});
     inserted.mark = RevisionMark::Inserted;
-    PreviewRow cell_deleted = row_of({plain, reference});
+    DisplayRow cell_deleted = row_of({plain, reference});
     cell_deleted.cells[0].mark = RevisionMark::Deleted;
-    PreviewRow nothing_changed = row_of({plain});
+    DisplayRow nothing_changed = row_of({plain});
     struct Case {
         std::string name;
-        const PreviewRow* row;
+        const DisplayRow* row;
         bool technical;
     };
     const Case cases[] = {
@@ -179,7 +179,7 @@ TEST(ReferenceOnlyChanges, OfAComparison) {
     // Which changes are technical, by the words of their paragraph.
     const auto text_of = [&](std::size_t index) {
         std::string text;
-        for (const PreviewRun& run : changes[index].target.paragraph()->runs)
+        for (const DisplayRun& run : changes[index].target.paragraph()->runs)
             if (on_revised_side(run.mark)) text += run.text;
         return text;
     };

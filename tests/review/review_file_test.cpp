@@ -1,4 +1,4 @@
-#include "review/review_file.h"
+#include "records/review/review_file.h"
 
 #include <gtest/gtest.h>
 

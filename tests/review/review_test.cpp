@@ -1,4 +1,4 @@
-#include "review/review.h"
+#include "records/review/review.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "view/changes.h"
+#include "document/view/changes.h"
 
 namespace vantorel {
 namespace {
@@ -23,25 +23,25 @@ std::uint64_t reference_fnv(const std::string& bytes) {
     return h;
 }
 
-PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
-    PreviewRun r;
+DisplayRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
+    DisplayRun r;
     r.text = std::move(text);
     r.mark = mark;
     r.formatting_changed = formatting;
     return r;
 }
 
-PreviewParagraph paragraph(std::vector<PreviewRun> runs, RevisionMark mark = RevisionMark::None,
+DisplayParagraph paragraph(std::vector<DisplayRun> runs, RevisionMark mark = RevisionMark::None,
                            bool properties = false) {
-    PreviewParagraph p;
+    DisplayParagraph p;
     p.runs = std::move(runs);
     p.mark = mark;
     p.properties_changed = properties;
     return p;
 }
 
-PreviewDocument body(std::vector<PreviewBlock> blocks) {
-    PreviewDocument d;
+DisplayDocument body(std::vector<DisplayBlock> blocks) {
+    DisplayDocument d;
     Story s;
     s.name = "Document";
     s.blocks = std::move(blocks);
@@ -59,7 +59,7 @@ TEST(ContentHash, PublishedVectors) {
 }
 
 TEST(ChangeFingerprint, ParagraphOverTheDocumentedBytes) {
-    PreviewParagraph p =
+    DisplayParagraph p =
         paragraph({run("The "), run("new", RevisionMark::Inserted), run(" rent", RevisionMark::None, true)},
                   RevisionMark::Inserted, true);
     std::string bytes = std::string("\x01\0\0\0\0\0\0\0", 8) + "p" + "\x01\x01" + std::string("\0\0The ", 6) +
@@ -73,19 +73,19 @@ TEST(ChangeFingerprint, ParagraphOverTheDocumentedBytes) {
 }
 
 TEST(ChangeFingerprint, TableRowOverTheDocumentedBytes) {
-    PreviewTable nested;
-    PreviewRow inner;
-    PreviewCell inner_cell;
+    DisplayTable nested;
+    DisplayRow inner;
+    DisplayCell inner_cell;
     inner_cell.mark = RevisionMark::Deleted;  // nested cells add only their paragraphs
     inner_cell.blocks.push_back(paragraph({run("B")}));
     inner.cells.push_back(inner_cell);
     nested.rows.push_back(inner);
 
-    PreviewRow row;
+    DisplayRow row;
     row.mark = RevisionMark::Deleted;
-    PreviewCell first;
+    DisplayCell first;
     first.blocks.push_back(paragraph({run("A", RevisionMark::Deleted)}));
-    PreviewCell second;
+    DisplayCell second;
     second.mark = RevisionMark::Inserted;
     second.blocks.push_back(nested);
     second.blocks.push_back(paragraph({run("C")}, RevisionMark::MovedTo));
@@ -98,9 +98,9 @@ TEST(ChangeFingerprint, TableRowOverTheDocumentedBytes) {
 }
 
 TEST(ChangeFingerprint, SeparateChangesOfOneParagraphShareTheDigits) {
-    PreviewParagraph split = paragraph(
+    DisplayParagraph split = paragraph(
         {run("Keep "), run("new", RevisionMark::Inserted), run(" middle "), run("old", RevisionMark::Deleted)});
-    PreviewDocument doc = body({split, paragraph({run("x", RevisionMark::Inserted)})});
+    DisplayDocument doc = body({split, paragraph({run("x", RevisionMark::Inserted)})});
     std::string whole = change_fingerprint(0, split, std::nullopt);
     auto prints = change_fingerprints(doc);
     ASSERT_EQ(prints.size(), 3u);
@@ -108,14 +108,14 @@ TEST(ChangeFingerprint, SeparateChangesOfOneParagraphShareTheDigits) {
     EXPECT_EQ(prints[1], whole + ".2");
     EXPECT_EQ(prints[2].size(), 16u);
     // A changed run's text, mark or formatting flag, and an unchanged run's text, all count.
-    auto differs = [&](PreviewParagraph other) { return change_fingerprint(0, other, std::nullopt) != whole; };
-    PreviewParagraph a = split;
+    auto differs = [&](DisplayParagraph other) { return change_fingerprint(0, other, std::nullopt) != whole; };
+    DisplayParagraph a = split;
     a.runs[0].text = "Kept ";
-    PreviewParagraph b = split;
+    DisplayParagraph b = split;
     b.runs[1].mark = RevisionMark::MovedTo;
-    PreviewParagraph c = split;
+    DisplayParagraph c = split;
     c.runs[3].formatting_changed = true;
-    PreviewParagraph e = split;
+    DisplayParagraph e = split;
     e.mark = RevisionMark::Deleted;
     EXPECT_TRUE(differs(a));
     EXPECT_TRUE(differs(b));
@@ -154,16 +154,16 @@ std::string entry(std::size_t change, const std::string& fingerprint, const std:
 }
 
 TEST(LoadReview, EntriesFollowTheirChangesAfterAnEarlierInsertion) {
-    PreviewTable table;
-    PreviewRow row;
-    PreviewCell cell;
+    DisplayTable table;
+    DisplayRow row;
+    DisplayCell cell;
     cell.blocks.push_back(paragraph({run("cell", RevisionMark::Inserted)}));
     row.cells.push_back(cell);
     table.rows.push_back(row);
-    std::vector<PreviewBlock> blocks = {paragraph({run("Intro")}),
+    std::vector<DisplayBlock> blocks = {paragraph({run("Intro")}),
                                         paragraph({run("The "), run("rent", RevisionMark::Inserted)}),
                                         paragraph({run("old", RevisionMark::Deleted)}), table};
-    PreviewDocument before = body(blocks);
+    DisplayDocument before = body(blocks);
     auto stored = change_fingerprints(before);
     ASSERT_EQ(stored.size(), 3u);
     std::string text = review_text(entry(0, stored[0], "rent") + ", " + entry(1, stored[1], "old") + ", " +
@@ -175,7 +175,7 @@ TEST(LoadReview, EntriesFollowTheirChangesAfterAnEarlierInsertion) {
     EXPECT_EQ(same->review.entries.at(0).note, "rent");
     EXPECT_EQ(same->review.entries.at(2).note, "row");
 
-    std::vector<PreviewBlock> shifted = blocks;
+    std::vector<DisplayBlock> shifted = blocks;
     shifted.insert(shifted.begin(), paragraph({run("New clause", RevisionMark::Inserted)}, RevisionMark::Inserted));
     auto now = change_fingerprints(body(shifted));
     ASSERT_EQ(now.size(), 4u);
@@ -192,7 +192,7 @@ TEST(LoadReview, EntriesFollowTheirChangesAfterAnEarlierInsertion) {
     EXPECT_EQ(loaded->saved, "s");
 
     // A change edited again no longer matches.
-    std::vector<PreviewBlock> edited = blocks;
+    std::vector<DisplayBlock> edited = blocks;
     edited[1] = paragraph({run("The "), run("rents", RevisionMark::Inserted)});
     auto later = load_review(text, change_fingerprints(body(edited)));
     ASSERT_TRUE(later);
@@ -333,7 +333,7 @@ TEST_F(ComparisonReviewFiles, FoundByBothDocumentsContent) {
     ASSERT_TRUE(review);
     EXPECT_EQ(review->entries.at(0).note, "hello");
     // Over the redline's preview.
-    PreviewDocument doc = body({paragraph({run("x", RevisionMark::Inserted)})});
+    DisplayDocument doc = body({paragraph({run("x", RevisionMark::Inserted)})});
     write(review_path(), review_text(entry(0, change_fingerprints(doc)[0], "from preview")));
     auto from_preview = load_comparison_review(dir_ / "reviews", dir_ / "a.docx", dir_ / "b.docx", doc);
     ASSERT_TRUE(from_preview);

@@ -2,7 +2,7 @@
 // reading it back onto the current changes, removal of an empty review, the
 // delayed save, and an unreadable file that is never overwritten.
 
-#include "review/store.h"
+#include "records/review/store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "base/file.h"
+#include "records/review/editing.h"
+#include "records/review/fingerprint.h"
+#include "records/review/review_file.h"
 #include "review/comparison.h"
-#include "review/editing.h"
-#include "review/fingerprint.h"
-#include "review/review_file.h"
+#include "support/base/file.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {

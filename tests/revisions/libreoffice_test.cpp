@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "package/package.h"
-#include "revisions/revisions.h"
+#include "office/package/package.h"
+#include "office/revisions/revisions.h"
 #include "support/libreoffice.h"
 
 namespace vantorel {

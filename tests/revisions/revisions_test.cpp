@@ -1,4 +1,4 @@
-#include "revisions/revisions.h"
+#include "office/revisions/revisions.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers.h"
-#include "sanitize/check.h"
+#include "outputs/sanitize/check.h"
 
 namespace vantorel {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
 #include "helpers.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

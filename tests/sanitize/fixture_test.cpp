@@ -12,12 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "base/file.h"
 #include "helpers.h"
-#include "package/zip.h"
-#include "sanitize/parts.h"
+#include "office/package/zip.h"
+#include "outputs/sanitize/parts.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "helpers.h"
-#include "sanitize/images.h"
+#include "outputs/sanitize/images.h"
 
 namespace vantorel {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "helpers.h"
-#include "rels/rels.h"
-#include "sanitize/metadata.h"
-#include "sanitize/parts.h"
-#include "xml/xml.h"
+#include "office/rels/rels.h"
+#include "outputs/sanitize/metadata.h"
+#include "outputs/sanitize/parts.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "base/text.h"
 #include "helpers.h"
-#include "sanitize/check.h"
-#include "sanitize/package_pass.h"
-#include "xml/xml.h"
+#include "outputs/sanitize/check.h"
+#include "outputs/sanitize/package_pass.h"
+#include "support/base/text_rules.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file.h"
-#include "package/package.h"
-#include "sanitize/sanitize.h"
+#include "office/package/package.h"
+#include "outputs/sanitize/sanitize.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
 
 namespace vantorel {

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
-#include "base/text.h"
 #include "helpers.h"
-#include "package/zip.h"
-#include "sanitize/sanitize.h"
+#include "office/package/zip.h"
+#include "outputs/sanitize/sanitize.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
 #include "support/libreoffice.h"
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace {

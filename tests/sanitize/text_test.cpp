@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sanitize/text.h"
+#include "outputs/sanitize/name_parts.h"
 
 namespace vantorel::sanitize_text {
 namespace {

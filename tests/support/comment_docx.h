@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "base/file.h"
-#include "package/package.h"
+#include "office/package/package.h"
+#include "support/base/file.h"
 
 namespace vantorel::test {
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "comment_store/operations.h"
+#include "records/comment_store/operations.h"
 #include "view/helpers.h"
 
 namespace vantorel::test {
 
-inline DocumentComments store_of(std::vector<PreviewBlock> blocks) {
+inline DocumentComments store_of(std::vector<DisplayBlock> blocks) {
     DocumentComments store;
     store.preview = document({story("Document", StoryKind::Body, std::move(blocks))});
     store.paragraphs = comment_paragraphs(store.preview, CommentSide::Revised);

@@ -2,7 +2,7 @@
 // The comparison options of the tests that build redlines: a fixed author
 // and date, formatting changes tracked.
 
-#include "redline/options.h"
+#include "engine/redline/options.h"
 
 namespace vantorel::test {
 

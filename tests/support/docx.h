@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "package/package.h"
+#include "office/package/package.h"
 
 namespace vantorel::test {
 

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "base/file.h"
-#include "package/package.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/project.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "review/review.h"
+#include "office/package/package.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/project.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "records/review/review.h"
+#include "support/base/file.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "compare_case/compare.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel::test {
 

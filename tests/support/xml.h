@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel::test {
 

@@ -1,4 +1,4 @@
-#include "text_comments/comment_file.h"
+#include "records/text_comments/comment_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Our turn: naming changes, the declined set, the decision summary and the
 // change rows, and the groups of changes that are decided together.
 
-#include "turn/turn.h"
+#include "outputs/turn/turn.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include "compare/build.h"
-#include "preview/reader.h"
+#include "document/display/reader.h"
+#include "document/view/changes.h"
+#include "engine/compare/build.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
-#include "view/changes.h"
 
 namespace vantorel {
 namespace {
@@ -22,8 +22,8 @@ using test::docx;
 using test::p;
 using test::r;
 
-PreviewParagraph changed(std::string text, RevisionMark mark = RevisionMark::Inserted) {
-    PreviewParagraph paragraph;
+DisplayParagraph changed(std::string text, RevisionMark mark = RevisionMark::Inserted) {
+    DisplayParagraph paragraph;
     paragraph.runs.push_back({"Clause: ", false, RevisionMark::None});
     paragraph.runs.push_back({std::move(text), false, mark});
     return paragraph;

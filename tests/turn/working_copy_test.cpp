@@ -2,7 +2,7 @@
 // the others accepted, as our own resolution, LibreOffice and a new
 // comparison see it, and recorded in a project.
 
-#include "turn/working_copy.h"
+#include "outputs/turn/working_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,19 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "compare/build.h"
-#include "preview/reader.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/versions.h"
-#include "revisions/revisions.h"
+#include "document/display/reader.h"
+#include "document/view/change_text.h"
+#include "document/view/changes.h"
+#include "engine/compare/build.h"
+#include "office/revisions/revisions.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/versions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
-#include "turn_case/turn.h"
-#include "view/change_text.h"
-#include "view/changes.h"
+#include "use_cases/turn_case/turn.h"
 
 namespace vantorel {
 namespace {

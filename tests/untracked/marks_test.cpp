@@ -1,7 +1,7 @@
 // The marks of changes made without tracking on an ordinary comparison of a
 // returned draft, and the paragraph matching behind them.
 
-#include "untracked/marks.h"
+#include "engine/untracked/marks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,18 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "compare/build.h"
-#include "preview/reader.h"
+#include "document/display/reader.h"
+#include "document/view/change_text.h"
+#include "document/view/changes.h"
+#include "engine/compare/build.h"
+#include "engine/untracked/untracked.h"
+#include "support/base/text_rules.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/written_comparison.h"
 #include "untracked/their_draft.h"
-#include "untracked/untracked.h"
-#include "view/change_text.h"
-#include "view/changes.h"
 
 namespace vantorel {
 namespace {
@@ -48,7 +48,7 @@ std::string inserted_paragraph(std::string_view text) {
 }
 
 struct Marked {
-    PreviewDocument preview;
+    DisplayDocument preview;
     RedlineSummary summary;
     UntrackedFindings findings;
 };
@@ -130,25 +130,25 @@ TEST(UntrackedMarks, ATableRowAddedWithoutTrackingIsOneFlaggedChange) {
 }
 
 TEST(UntrackedMarks, ListedChangeMatching) {
-    auto paragraph = [](std::vector<PreviewRun> runs, RevisionMark mark = RevisionMark::None, bool properties = false) {
-        PreviewParagraph p;
+    auto paragraph = [](std::vector<DisplayRun> runs, RevisionMark mark = RevisionMark::None, bool properties = false) {
+        DisplayParagraph p;
         p.runs = std::move(runs);
         p.mark = mark;
         p.properties_changed = properties;
         return p;
     };
     using M = RevisionMark;
-    const PreviewParagraph mine = paragraph({{"Rent ", false, M::None},
+    const DisplayParagraph mine = paragraph({{"Rent ", false, M::None},
                                              {"monthly", false, M::Inserted},
                                              {" and ", false, M::None},
                                              {"late", false, M::Deleted}});
-    const PreviewParagraph theirs = paragraph({{"Rent ", false, M::None}, {"late", false, M::Deleted}});
-    const PreviewParagraph properties = paragraph({{"Rent", false, M::None}}, M::None, true);
-    const PreviewParagraph unchanged = paragraph({{"Rent monthly and", false, M::None}});
+    const DisplayParagraph theirs = paragraph({{"Rent ", false, M::None}, {"late", false, M::Deleted}});
+    const DisplayParagraph properties = paragraph({{"Rent", false, M::None}}, M::None, true);
+    const DisplayParagraph unchanged = paragraph({{"Rent monthly and", false, M::None}});
     struct Case {
         const char* name;
         RedlineChange change;
-        std::vector<const PreviewParagraph*> matches;
+        std::vector<const DisplayParagraph*> matches;
         bool expected;
     };
     const Case cases[] = {

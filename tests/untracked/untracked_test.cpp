@@ -2,7 +2,7 @@
 // changes from theirs, resolving the received draft, the untracked redline
 // as users' tools read it, and its JSON.
 
-#include "untracked/untracked.h"
+#include "engine/untracked/untracked.h"
 #include "untracked/their_draft.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +15,15 @@
 
 #include <fmt/format.h>
 
-#include "pipeline/pipeline.h"
-#include "revisions/revisions.h"
+#include "comparison/pipeline/pipeline.h"
+#include "document/view/changes.h"
+#include "office/revisions/revisions.h"
 #include "support/compare_options.h"
 #include "support/docx.h"
 #include "support/files.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
-#include "untracked_case/untracked_check.h"
-#include "view/changes.h"
+#include "use_cases/untracked_case/untracked_check.h"
 
 namespace vantorel {
 namespace {

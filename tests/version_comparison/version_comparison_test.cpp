@@ -1,15 +1,15 @@
 // Two versions of a project document compared, as issues and the memo open them.
 
-#include "version_comparison/version_comparison.h"
+#include "outputs/version_comparison/version_comparison.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "change_sites/change_sites.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/versions.h"
+#include "document/change_sites/change_sites.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/versions.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "view/change_text.h"
+#include "document/view/change_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ namespace {
 using namespace test;
 
 // «Pay » «ten»(deleted) «twenty»(inserted) « days and » «net»(inserted).
-PreviewParagraph pay_paragraph() {
-    PreviewParagraph p = para({run("Pay "), run("ten", D), run("twenty", I), run(" days and "), run("net", I)});
+DisplayParagraph pay_paragraph() {
+    DisplayParagraph p = para({run("Pay "), run("ten", D), run("twenty", I), run(" days and "), run("net", I)});
     p.comment_anchors.push_back({"7", 7, CommentAnchorKind::End});  // end of «ten»
     return p;
 }
@@ -19,7 +19,7 @@ PreviewParagraph pay_paragraph() {
 // The pieces a reader is shown: runs of one mark joined, empty runs left
 // out, the separator between removed and added words only, cut to the runs.
 TEST(ShownRunPieces, RunsOfOneMarkWithTheSeparatorBetweenReplacedWords) {
-    const PreviewParagraph p = para({run("Pay "), run("ten", D), run(" days", D), run(""), run("twenty", I),
+    const DisplayParagraph p = para({run("Pay "), run("ten", D), run(" days", D), run(""), run("twenty", I),
                                      run(" and", MF), run("net", I), run(" more", I), run("!", MT)});
     const std::string separator(kReplacementSeparator);
     EXPECT_EQ(shown_run_pieces(p, 0, 99), (std::vector<ShownPiece>{{"Pay ", N},
@@ -36,7 +36,7 @@ TEST(ShownRunPieces, RunsOfOneMarkWithTheSeparatorBetweenReplacedWords) {
 }
 
 TEST(ChangeText, PayTenTwentyDays) {
-    PreviewDocument doc = document({story("Document", StoryKind::Body, {pay_paragraph()})});
+    DisplayDocument doc = document({story("Document", StoryKind::Body, {pay_paragraph()})});
     std::vector<BlockChange> changes = changed_blocks(doc.stories);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].part->start, 1u);
@@ -49,7 +49,7 @@ TEST(ChangeText, PayTenTwentyDays) {
     EXPECT_EQ(shown_change_text(changes[0]), "ten / twenty");
     EXPECT_EQ(shown_change_text(changes[1]), "net");
 
-    const PreviewParagraph& excerpt = *changes[1].excerpt;
+    const DisplayParagraph& excerpt = *changes[1].excerpt;
     ASSERT_EQ(excerpt.runs.size(), 2u);
     EXPECT_EQ(excerpt.runs[0], run("Pay twenty days and "));
     EXPECT_EQ(excerpt.runs[1], run("net", I));
@@ -59,7 +59,7 @@ TEST(ChangeText, PayTenTwentyDays) {
     EXPECT_EQ(excerpt.style_spans[0].length, std::string("Pay twenty days and net").size());
 
     // The first part keeps the deleted «ten»: nothing outside it is removed.
-    const PreviewParagraph& first = *changes[0].excerpt;
+    const DisplayParagraph& first = *changes[0].excerpt;
     ASSERT_EQ(first.runs.size(), 4u);
     EXPECT_EQ(first.runs[1], run("ten", D));
     EXPECT_EQ(first.runs[3], run(" days and net"));
@@ -72,7 +72,7 @@ TEST(ChangeText, PartsWithoutText) {
         ChangePart part;
         const char* expected;
     };
-    PreviewParagraph p = para({run("a", I), run(" x "), run("  ", I), run(" y "), run("b", D)}, I, true);
+    DisplayParagraph p = para({run("a", I), run(" x "), run("  ", I), run(" y "), run("b", D)}, I, true);
     const std::vector<Case> cases = {
         {"mark only", {3, 4, 5, 5, true, false}, "\xC2\xB6"},
         {"properties only", {0, 4, 0, 0, false, true}, "(paragraph formatting)"},
@@ -86,17 +86,17 @@ TEST(ChangeText, PartsWithoutText) {
         EXPECT_EQ(change_text(change), c.expected);
     }
     // Without a part the whole text is given, even for a properties-only change.
-    PreviewParagraph formatted = para({run("Whole "), run("text")}, N, true);
+    DisplayParagraph formatted = para({run("Whole "), run("text")}, N, true);
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&formatted}, std::nullopt, 0, nullptr}), "Whole text");
-    PreviewParagraph empty = para({}, N, true);
+    DisplayParagraph empty = para({}, N, true);
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&empty}, std::nullopt, 0, nullptr}), "");
     // Two paragraphs joined with a space: the space is named, the mark shows apart.
-    PreviewParagraph joined = para({run("First clause."), run(" ", I)}, D);
+    DisplayParagraph joined = para({run("First clause."), run(" ", I)}, D);
     EXPECT_EQ(change_text(BlockChange{ChangeTarget{&joined}, std::nullopt, 0, nullptr}), "space inserted");
 }
 
 TEST(ChangeText, RowTextJoinsCellsWithTabsAndParagraphsWithLineFeeds) {
-    PreviewRow r = row({
+    DisplayRow r = row({
         cell({plain("A")}),
         cell({plain("B"), plain("C")}),
         cell({para({}), plain("D")}),
@@ -117,7 +117,7 @@ RunStyle bold() {
 TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
     // «keep »«old[image]»(deleted)«new»(inserted)« more »«gone»(moved from)«[image]»(inserted)
     // byte offsets: keep 0-5, old[image] 5-15, new 15-18, more 18-24, gone 24-28, [image] 28-35
-    PreviewParagraph p =
+    DisplayParagraph p =
         para({run("keep "), run("old[image]", D), run("new", I), run(" more "), run("gone", MF), run("[image]", I)});
     p.style_spans = {StyleSpan{RunStyle{}, 8}, StyleSpan{bold(), 10}, StyleSpan{RunStyle{}, 17}};
     p.images = {ImageRef{"rId1", nullptr, 8, 1, 1, nullptr, std::nullopt, {}},
@@ -132,8 +132,8 @@ TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
     ASSERT_EQ(parts[1].start, 4u);  // «gone»«[image]»
 
     // Part 1: «old[image]» (outside, deleted) is cut; its picture and break go.
-    PreviewParagraph second = change_excerpt(p, parts[1]);
-    EXPECT_EQ(second.runs, (std::vector<PreviewRun>{run("keep new more "), run("gone", MF), run("[image]", I)}));
+    DisplayParagraph second = change_excerpt(p, parts[1]);
+    EXPECT_EQ(second.runs, (std::vector<DisplayRun>{run("keep new more "), run("gone", MF), run("[image]", I)}));
     ASSERT_EQ(second.images.size(), 1u);
     EXPECT_EQ(second.images[0].relationship_id, "rId2");
     EXPECT_EQ(second.images[0].offset, 18u);
@@ -149,9 +149,9 @@ TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
 
     // Part 0: the picture inside its own deleted text stays; «gone» (moved
     // from, outside) is cut with the page field that starts in it.
-    PreviewParagraph first = change_excerpt(p, parts[0]);
+    DisplayParagraph first = change_excerpt(p, parts[0]);
     EXPECT_EQ(first.runs,
-              (std::vector<PreviewRun>{run("keep "), run("old[image]", D), run("new", I), run(" more [image]")}));
+              (std::vector<DisplayRun>{run("keep "), run("old[image]", D), run("new", I), run(" more [image]")}));
     ASSERT_EQ(first.images.size(), 2u);
     EXPECT_EQ(first.images[0].offset, 8u);
     EXPECT_EQ(first.images[1].offset, 24u);
@@ -162,20 +162,20 @@ TEST(ChangeExcerpt, PositionsMoveIntoTheShortenedText) {
 }
 
 TEST(ChangeExcerpt, FlagsFollowThePart) {
-    PreviewParagraph p = para({run("a", I), run(" x "), run("b", D)}, D, true);
+    DisplayParagraph p = para({run("a", I), run(" x "), run("b", D)}, D, true);
     p.list_label = ListLabel{"1.", std::nullopt, RunStyle{}, LevelSuffix::Tab, 0};
     p.style_id = "Body";
     std::vector<ChangePart> parts = changed_run_ranges(p);
     ASSERT_EQ(parts.size(), 3u);
-    PreviewParagraph properties = change_excerpt(p, parts[0]);
+    DisplayParagraph properties = change_excerpt(p, parts[0]);
     EXPECT_TRUE(properties.properties_changed);
     EXPECT_EQ(properties.mark, N);
-    PreviewParagraph last = change_excerpt(p, parts[2]);
+    DisplayParagraph last = change_excerpt(p, parts[2]);
     EXPECT_FALSE(last.properties_changed);
     EXPECT_EQ(last.mark, D);
     EXPECT_EQ(last.list_label, p.list_label);
     EXPECT_EQ(last.style_id, p.style_id);
-    EXPECT_EQ(last.runs, (std::vector<PreviewRun>{run("a x "), run("b", D)}));
+    EXPECT_EQ(last.runs, (std::vector<DisplayRun>{run("a x "), run("b", D)}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "view/changes.h"
+#include "document/view/changes.h"
 
 #include <gtest/gtest.h>
 
-#include "view/change_text.h"
+#include "document/view/change_text.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -17,7 +17,7 @@ struct Span {
 
 struct RangeCase {
     const char* name;
-    PreviewParagraph paragraph;
+    DisplayParagraph paragraph;
     std::vector<Span> parts;
 };
 
@@ -70,15 +70,15 @@ TEST(ChangedRunRanges, TableOfParagraphs) {
 }
 
 TEST(ChangedBlocks, EmptyWithoutTrackedChanges) {
-    PreviewDocument doc =
+    DisplayDocument doc =
         document({story("Document", StoryKind::Body, {plain("a"), table({row({cell({plain("b")})})})})});
     EXPECT_TRUE(changed_blocks(doc.stories).empty());
     EXPECT_FALSE(change_at(doc.stories, 0));
 }
 
 TEST(ChangedBlocks, RowsParagraphPartsAndStoriesInOrder) {
-    PreviewTable nested = table({row({cell({para({run("deep", I)})})}), row({cell({para({run("deep2", D)})})})});
-    PreviewDocument doc = document({
+    DisplayTable nested = table({row({cell({para({run("deep", I)})})}), row({cell({para({run("deep2", D)})})})});
+    DisplayDocument doc = document({
         story("Document", StoryKind::Body,
               {
                   para({run("Keep "), run("new", I), run(" same "), run("old", D)}),  // changes 0 and 1
@@ -97,7 +97,7 @@ TEST(ChangedBlocks, RowsParagraphPartsAndStoriesInOrder) {
     std::vector<BlockChange> changes = changed_blocks(doc.stories);
     ASSERT_EQ(changes.size(), 8u);
     const Story& body = doc.stories[0];
-    const PreviewTable& t = *body.blocks[1].table();
+    const DisplayTable& t = *body.blocks[1].table();
     EXPECT_EQ(changes[0].target.paragraph(), body.blocks[0].paragraph());
     ASSERT_TRUE(changes[0].part && changes[1].part);
     EXPECT_EQ(changes[0].part->index, 0u);
@@ -141,13 +141,13 @@ TEST(BlockHasChanges, EveryWayARowCanChange) {
     EXPECT_TRUE(block_has_changes(row({cell({para({run("a", N, true)})})})));
     EXPECT_TRUE(block_has_changes(row({cell({table({row({cell({plain("x")})}), row({cell({plain("y")})}, MT)})})})));
     // A deeply nested change is found without exhausting the stack.
-    PreviewTable deep = table({row({cell({para({run("z", I)})})})});
+    DisplayTable deep = table({row({cell({para({run("z", I)})})})});
     for (int i = 0; i < 5000; ++i) {
-        PreviewCell outer_cell;
+        DisplayCell outer_cell;
         outer_cell.blocks.emplace_back(std::move(deep));
-        PreviewRow outer_row;
+        DisplayRow outer_row;
         outer_row.cells.push_back(std::move(outer_cell));
-        PreviewTable outer;
+        DisplayTable outer;
         outer.rows.push_back(std::move(outer_row));
         deep = std::move(outer);
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "view/change_text.h"
+#include "document/view/change_text.h"
+#include "document/view/shown.h"
+#include "document/view/view.h"
 #include "view/helpers.h"
-#include "view/shown.h"
-#include "view/view.h"
 
 namespace vantorel {
 namespace {
@@ -21,7 +21,7 @@ std::string row_text(const ViewRow& row) {
     if (const auto* title = row.as_title()) return "[" + title->text + "]";
     std::string text;
     if (const auto* paragraph = row.as_paragraph()) {
-        for (const PreviewRun& r : paragraph->paragraph.runs) text += r.text;
+        for (const DisplayRun& r : paragraph->paragraph.runs) text += r.text;
         return text;
     }
     return "row: " + change_text_with_tab(ChangeTarget{&row.as_table_row()->row});
@@ -56,19 +56,19 @@ std::string describe_shown(const std::vector<ShownRow>& shown) {
     return out;
 }
 
-PreviewDocument ten_rows() {
-    std::vector<PreviewBlock> blocks;
+DisplayDocument ten_rows() {
+    std::vector<DisplayBlock> blocks;
     for (int i = 0; i < 10; ++i)
         blocks.emplace_back(i == 5 ? para({run("r5 "), run("new", I)}) : plain("r" + std::to_string(i)));
     return document({story("Document", StoryKind::Body, std::move(blocks))});
 }
 
-PreviewDocument pay_document() {
-    PreviewParagraph pay = para({run("Pay "), run("ten", D), run("twenty", I), run(" days and "), run("net", I)});
+DisplayDocument pay_document() {
+    DisplayParagraph pay = para({run("Pay "), run("ten", D), run("twenty", I), run(" days and "), run("net", I)});
     return document({story("Document", StoryKind::Body, {plain("Terms"), pay, plain("End")})});
 }
 
-PreviewDocument footnote_document() {
+DisplayDocument footnote_document() {
     return document({
         story("Document", StoryKind::Body, {plain("See the note.")}),
         story("Footnotes", StoryKind::Footnotes, {plain("1 First note."), para({run("2 Second "), run("amended", I)})}),
@@ -76,11 +76,11 @@ PreviewDocument footnote_document() {
     });
 }
 
-PreviewDocument two_paragraphs() {
+DisplayDocument two_paragraphs() {
     return document({story("Document", StoryKind::Body, {plain("Hello world"), para({run("Second "), run("x", D)})})});
 }
 
-std::vector<PlacedComment> unanchored(const PreviewDocument&) {
+std::vector<PlacedComment> unanchored(const DisplayDocument&) {
     PlacedComment placed, lost;
     placed.anchor = PlacedAnchor{0, 1};
     return {placed, lost};
@@ -88,14 +88,14 @@ std::vector<PlacedComment> unanchored(const PreviewDocument&) {
 
 // The original carries a comment and a reply to it; the revised document
 // carries the same comment unchanged.
-std::vector<PlacedComment> reply_to_shared(const PreviewDocument& redline) {
-    auto anchored = [](PreviewParagraph p, const char* id) {
+std::vector<PlacedComment> reply_to_shared(const DisplayDocument& redline) {
+    auto anchored = [](DisplayParagraph p, const char* id) {
         p.comment_anchors = {{id, 0, CommentAnchorKind::Start}, {id, 5, CommentAnchorKind::End}};
         return p;
     };
-    static const PreviewDocument original = document(
+    static const DisplayDocument original = document(
         {story("Document", StoryKind::Body, {anchored(plain("Hello world"), "1"), anchored(plain("Second x"), "2")})});
-    static const PreviewDocument revised =
+    static const DisplayDocument revised =
         document({story("Document", StoryKind::Body, {anchored(plain("Hello world"), "4"), plain("Second")})});
     static const std::vector<WordComment> original_comments = {
         {"1", "Ann", "A", "Why?", "2024-01-01T00:00:00Z", std::nullopt, false},
@@ -115,8 +115,8 @@ std::vector<PlacedComment> reply_to_shared(const PreviewDocument& redline) {
 
 struct Example {
     const char* name;
-    std::function<PreviewDocument()> make;
-    std::function<std::vector<PlacedComment>(const PreviewDocument&)> comments;
+    std::function<DisplayDocument()> make;
+    std::function<std::vector<PlacedComment>(const DisplayDocument&)> comments;
     std::vector<std::string> change_texts;
     std::vector<std::string> rows;
     std::vector<std::size_t> change_rows;
@@ -125,7 +125,7 @@ struct Example {
 };
 
 TEST(Examples, ThroughTheWholeChain) {
-    auto none = [](const PreviewDocument&) { return std::vector<PlacedComment>{}; };
+    auto none = [](const DisplayDocument&) { return std::vector<PlacedComment>{}; };
     const std::vector<Example> examples = {
         {"Pay ten→twenty days: two changes in one paragraph",
          pay_document,
@@ -170,7 +170,7 @@ TEST(Examples, ThroughTheWholeChain) {
     };
     for (const Example& example : examples) {
         SCOPED_TRACE(example.name);
-        const PreviewDocument doc = example.make();
+        const DisplayDocument doc = example.make();
         std::vector<std::string> texts;
         for (const BlockChange& change : changed_blocks(doc.stories)) texts.push_back(change_text(change));
         EXPECT_EQ(texts, example.change_texts);

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "compare/build.h"
-#include "preview/reader.h"
-#include "preview/tables.h"
-#include "redline/options.h"
-#include "view/change_text.h"
-#include "view/view.h"
-#include "view/walks.h"
+#include "document/display/reader.h"
+#include "document/display/tables.h"
+#include "document/view/change_text.h"
+#include "document/view/view.h"
+#include "document/view/walks.h"
+#include "engine/compare/build.h"
+#include "engine/redline/options.h"
 
 namespace vantorel {
 namespace {
@@ -44,9 +44,9 @@ std::vector<fs::path> fixture_documents() {
     return found;
 }
 
-std::string paragraph_text(const PreviewParagraph& paragraph) {
+std::string paragraph_text(const DisplayParagraph& paragraph) {
     std::string text;
-    for (const PreviewRun& run : paragraph.runs) text += run.text;
+    for (const DisplayRun& run : paragraph.runs) text += run.text;
     return text;
 }
 
@@ -111,7 +111,7 @@ std::size_t check_numbering(const Package& package, const std::string& label) {
             EXPECT_EQ(block.name, "w:tr");
             EXPECT_TRUE(change.target.row());
             if (change.target.row()) {
-                const PreviewRow row = read_table_row(context, block);
+                const DisplayRow row = read_table_row(context, block);
                 EXPECT_EQ(change_text_with_tab(ChangeTarget{&row}), change_text_with_tab(change.target));
             }
         }
@@ -126,9 +126,9 @@ std::size_t check_numbering(const Package& package, const std::string& label) {
     // The comment walk meets the preview's paragraphs in order.
     std::vector<std::string> preview_texts;
     for (const Story& story : preview->stories) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
-        for (const PreviewParagraph* p : paragraphs) preview_texts.push_back(paragraph_text(*p));
+        for (const DisplayParagraph* p : paragraphs) preview_texts.push_back(paragraph_text(*p));
     }
     std::vector<std::string> walk_texts;
     auto comment_walk =

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "package/package.h"
-#include "preview/model.h"
+#include "document/display/model.h"
+#include "office/package/package.h"
 
 namespace vantorel::test {
 
@@ -16,15 +16,15 @@ constexpr RevisionMark D = RevisionMark::Deleted;
 constexpr RevisionMark MF = RevisionMark::MovedFrom;
 constexpr RevisionMark MT = RevisionMark::MovedTo;
 
-inline PreviewRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
-    return PreviewRun{std::move(text), formatting, mark};
+inline DisplayRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
+    return DisplayRun{std::move(text), formatting, mark};
 }
 
 // A paragraph whose style spans cover its text in one span.
-inline PreviewParagraph para(std::vector<PreviewRun> runs, RevisionMark mark = N, bool properties = false) {
-    PreviewParagraph p;
+inline DisplayParagraph para(std::vector<DisplayRun> runs, RevisionMark mark = N, bool properties = false) {
+    DisplayParagraph p;
     std::size_t length = 0;
-    for (const PreviewRun& r : runs) length += r.text.size();
+    for (const DisplayRun& r : runs) length += r.text.size();
     p.runs = std::move(runs);
     if (length) p.style_spans.push_back(StyleSpan{RunStyle{}, length});
     p.mark = mark;
@@ -32,34 +32,34 @@ inline PreviewParagraph para(std::vector<PreviewRun> runs, RevisionMark mark = N
     return p;
 }
 
-inline PreviewParagraph plain(std::string text) { return para({run(std::move(text))}); }
+inline DisplayParagraph plain(std::string text) { return para({run(std::move(text))}); }
 
-inline PreviewCell cell(std::vector<PreviewBlock> blocks, RevisionMark mark = N) {
-    PreviewCell c;
+inline DisplayCell cell(std::vector<DisplayBlock> blocks, RevisionMark mark = N) {
+    DisplayCell c;
     c.blocks = std::move(blocks);
     c.mark = mark;
     return c;
 }
 
-inline PreviewRow row(std::vector<PreviewCell> cells, RevisionMark mark = N) {
-    PreviewRow r;
+inline DisplayRow row(std::vector<DisplayCell> cells, RevisionMark mark = N) {
+    DisplayRow r;
     r.cells = std::move(cells);
     r.mark = mark;
     return r;
 }
 
-inline PreviewTable table(std::vector<PreviewRow> rows) {
-    PreviewTable t;
+inline DisplayTable table(std::vector<DisplayRow> rows) {
+    DisplayTable t;
     t.rows = std::move(rows);
     return t;
 }
 
-inline Story story(std::string name, StoryKind kind, std::vector<PreviewBlock> blocks) {
+inline Story story(std::string name, StoryKind kind, std::vector<DisplayBlock> blocks) {
     return Story{std::move(name), kind, std::move(blocks)};
 }
 
-inline PreviewDocument document(std::vector<Story> stories) {
-    PreviewDocument d;
+inline DisplayDocument document(std::vector<Story> stories) {
+    DisplayDocument d;
     d.stories = std::move(stories);
     return d;
 }

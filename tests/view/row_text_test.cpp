@@ -1,8 +1,8 @@
-#include "view/row_text.h"
+#include "document/view/row_text.h"
 
 #include <gtest/gtest.h>
 
-#include "view/change_text.h"
+#include "document/view/change_text.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -15,7 +15,7 @@ TEST(RowParagraphText, WordsOfEachChange) {
     // change, 2 the whole second paragraph, 3 a blank paragraph whose mark
     // was inserted, 4 a part that holds only the inserted mark's blank, 5 the
     // table row.
-    PreviewDocument doc = document(
+    DisplayDocument doc = document(
         {story("Document", StoryKind::Body,
                {para({run("Alpha "), run("two  ", I), run(" words", I), run(" stays "), run(" ", N, true)}),
                 para({run("Keep  "), run("new", I)}), para({run("  ")}, I),
@@ -38,7 +38,7 @@ TEST(RowParagraphPieces, WordsRemovedAndAddedStayApart) {
     // an insertion with blanks on both sides of the joint; 3 the whole third
     // paragraph, moved away words, blanks between two runs of one mark, then
     // moved in; 4 a blank insertion after words: its blank goes with them.
-    PreviewDocument doc = document({story(
+    DisplayDocument doc = document({story(
         "Document", StoryKind::Body,
         {para({run("The rent is "), run("1,350", I), run("1,200", D), run(" per month"), run(", paid", I)}),
          para({run("old  ", D), run(" new", I)}, I), para({run("from ", MF), run(" here", MF), run("to there", MT)}, I),
@@ -68,7 +68,7 @@ TEST(RowParagraphPieces, WordsRemovedAndAddedStayApart) {
 // its mark, white space collapsed over the joined text: a stretch of blanks
 // becomes one, in the separator rather than in a struck-through word.
 TEST(RowParagraphText, PiecesOfAReplacement) {
-    PreviewDocument doc = document({story("Document", StoryKind::Body,
+    DisplayDocument doc = document({story("Document", StoryKind::Body,
                                           {para({run("Sex:  "), run("\u2610", I), run("\u2612", D), run("  male ")}),
                                            para({run(" one  ", D), run("two", I)})})});
     const ComparisonView view = build_view_model(doc, {});
@@ -86,7 +86,7 @@ TEST(RowParagraphText, PiecesOfAReplacement) {
 // change: it is shown with the unchanged words, neither underlined nor
 // struck through.
 TEST(RowParagraphPieces, BlanksAtAChangesEdgesGoWithTheUnchangedWords) {
-    PreviewDocument doc =
+    DisplayDocument doc =
         document({story("Document", StoryKind::Body, {para({run("Pay  "), run(" ten ", I), run("  days ")})})});
     const ComparisonView view = build_view_model(doc, {});
     ASSERT_EQ(view.change_rows.size(), 1u);
@@ -95,15 +95,15 @@ TEST(RowParagraphPieces, BlanksAtAChangesEdgesGoWithTheUnchangedWords) {
 }
 
 TEST(RowParagraph, ParagraphsOfEachKindOfRow) {
-    PreviewTable nested = table({row({cell({plain("n1")}), cell({plain("n2")})})});
-    PreviewDocument doc = document(
+    DisplayTable nested = table({row({cell({plain("n1")}), cell({plain("n2")})})});
+    DisplayDocument doc = document(
         {story("Document", StoryKind::Body,
                {plain("solo"),
                 table({row({cell({plain("a1"), plain("a2")}), cell({plain("b1"), nested}), cell({plain("c1")})})})}),
          story("Footnotes", StoryKind::Footnotes, {para({run("note", I)})})});
     const ComparisonView view = build_view_model(doc, {});
     const auto text_of = [&](std::size_t row, std::size_t index) -> std::optional<std::string> {
-        const PreviewParagraph* paragraph = row_paragraph(view, row, index);
+        const DisplayParagraph* paragraph = row_paragraph(view, row, index);
         if (!paragraph) return std::nullopt;
         return paragraph->runs.empty() ? std::string() : paragraph->runs[0].text;
     };
@@ -119,15 +119,15 @@ TEST(RowParagraph, ParagraphsOfEachKindOfRow) {
 }
 
 TEST(ClearTableFormattingMarks, FormattingGoesChangesStay) {
-    PreviewParagraph changed = para({run("bold", N, true), run("new", I, true)}, D, true);
-    PreviewTable nested = table({row({cell({changed})})});
-    std::vector<PreviewRow> rows = {row({cell({changed, nested}), cell({plain("p")})}, I)};
+    DisplayParagraph changed = para({run("bold", N, true), run("new", I, true)}, D, true);
+    DisplayTable nested = table({row({cell({changed})})});
+    std::vector<DisplayRow> rows = {row({cell({changed, nested}), cell({plain("p")})}, I)};
     clear_table_formatting_marks(rows);
 
-    std::vector<const PreviewParagraph*> paragraphs;
-    for (const PreviewCell& c : rows[0].cells) paragraph_blocks(c.blocks, paragraphs);
+    std::vector<const DisplayParagraph*> paragraphs;
+    for (const DisplayCell& c : rows[0].cells) paragraph_blocks(c.blocks, paragraphs);
     ASSERT_EQ(paragraphs.size(), 3u);
-    for (const PreviewParagraph* paragraph : {paragraphs[0], paragraphs[1]}) {
+    for (const DisplayParagraph* paragraph : {paragraphs[0], paragraphs[1]}) {
         EXPECT_FALSE(paragraph->properties_changed);
         EXPECT_FALSE(paragraph->runs[0].formatting_changed);
         EXPECT_FALSE(paragraph->runs[1].formatting_changed);

@@ -1,4 +1,4 @@
-#include "view/shown.h"
+#include "document/view/shown.h"
 
 #include <gtest/gtest.h>
 

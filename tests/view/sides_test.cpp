@@ -3,24 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include "document/view/sides.h"
 #include "helpers.h"
-#include "view/sides.h"
 
 namespace vantorel {
 namespace {
 
 using namespace test;
 
-std::string texts(const PreviewParagraph& paragraph) {
+std::string texts(const DisplayParagraph& paragraph) {
     std::string out;
-    for (const PreviewRun& r : paragraph.runs) out += r.text + "|";
+    for (const DisplayRun& r : paragraph.runs) out += r.text + "|";
     return out;
 }
 
 TEST(SideParagraph, KeepsTheSidesRunsAndMark) {
     const struct {
         const char* why;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         Side side;
         std::optional<std::string> runs;  // none: no place on the side
         RevisionMark mark;
@@ -41,7 +41,7 @@ TEST(SideParagraph, KeepsTheSidesRunsAndMark) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const std::optional<PreviewParagraph> kept = side_paragraph(c.paragraph, c.side);
+        const std::optional<DisplayParagraph> kept = side_paragraph(c.paragraph, c.side);
         ASSERT_EQ(kept.has_value(), c.runs.has_value());
         if (!kept) continue;
         EXPECT_EQ(texts(*kept), *c.runs);
@@ -52,15 +52,15 @@ TEST(SideParagraph, KeepsTheSidesRunsAndMark) {
 }
 
 TEST(SideTableRow, CellsOfTheOtherSideAreAbsentAndNestedTablesFlatten) {
-    PreviewTable nested = table({row({cell({plain("n1")}), cell({plain("n2")}, I)}), row({cell({plain("n3")})}, D)});
-    const PreviewRow r = row({cell({plain("kept"), PreviewBlock(std::move(nested)), plain("after")}),
+    DisplayTable nested = table({row({cell({plain("n1")}), cell({plain("n2")}, I)}), row({cell({plain("n3")})}, D)});
+    const DisplayRow r = row({cell({plain("kept"), DisplayBlock(std::move(nested)), plain("after")}),
                               cell({plain("gone")}, D), cell({para({run("new", I)})}, I)});
     const std::optional<SideTableRow> revised = side_table_row(r, Side::Revised);
     ASSERT_TRUE(revised);
     ASSERT_EQ(revised->cells.size(), 3u);
     ASSERT_TRUE(revised->cells[0]);
     std::vector<std::string> first;
-    for (const PreviewParagraph& p : *revised->cells[0]) first.push_back(texts(p));
+    for (const DisplayParagraph& p : *revised->cells[0]) first.push_back(texts(p));
     EXPECT_EQ(first,
               (std::vector<std::string>{"kept|", "n1|", "n2|", "after|"}));  // the deleted nested row is left out
     EXPECT_FALSE(revised->cells[1]);
@@ -72,7 +72,7 @@ TEST(SideTableRow, CellsOfTheOtherSideAreAbsentAndNestedTablesFlatten) {
     EXPECT_TRUE(original->cells[1]);
     EXPECT_FALSE(original->cells[2]);
     std::vector<std::string> nested_original;
-    for (const PreviewParagraph& p : *original->cells[0]) nested_original.push_back(texts(p));
+    for (const DisplayParagraph& p : *original->cells[0]) nested_original.push_back(texts(p));
     EXPECT_EQ(nested_original, (std::vector<std::string>{"kept|", "n1|", "n3|", "after|"}));
 
     EXPECT_FALSE(side_table_row(row({cell({plain("x")})}, I), Side::Original));

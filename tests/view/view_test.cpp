@@ -1,4 +1,4 @@
-#include "view/view.h"
+#include "document/view/view.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::string title_of(const ComparisonView& view, std::size_t row) {
 }
 
 TEST(BuildViewModel, NoChangesNoComments) {
-    PreviewDocument doc = document({story("Document", StoryKind::Body, {plain("a"), plain("b")}),
+    DisplayDocument doc = document({story("Document", StoryKind::Body, {plain("a"), plain("b")}),
                                     story("Footnotes", StoryKind::Footnotes, {plain("n")})});
     ComparisonView view = build_view_model(doc, {});
     ASSERT_EQ(view.rows.size(), 2u);
@@ -40,7 +40,7 @@ TEST(BuildViewModel, NoChangesNoComments) {
 }
 
 TEST(BuildViewModel, ChangedFootnoteShowsTheWholeStoryUnderItsTitle) {
-    PreviewDocument doc = document({
+    DisplayDocument doc = document({
         story("Document", StoryKind::Body, {plain("p0"), plain("p1")}),
         story("Footnotes", StoryKind::Footnotes, {plain("f0"), para({run("f1 "), run("new", I)})}),
         story("Header (default pages, section 1)", StoryKind::Header,
@@ -60,7 +60,7 @@ TEST(BuildViewModel, ChangedFootnoteShowsTheWholeStoryUnderItsTitle) {
 }
 
 TEST(BuildViewModel, StoriesShownForCommentsAndSlides) {
-    PreviewDocument doc = document({
+    DisplayDocument doc = document({
         story("Slide 1", StoryKind::Slide, {}),
         story("Notes 1", StoryKind::SlideNotes, {plain("quiet notes")}),
         story("Slide 2", StoryKind::Slide, {plain("unchanged")}),
@@ -77,8 +77,8 @@ TEST(BuildViewModel, StoriesShownForCommentsAndSlides) {
 }
 
 TEST(BuildViewModel, ChangesListedInChangeNumberOrder) {
-    PreviewRow two_by_two = row({cell({plain("a"), plain("b")}), cell({plain("c"), para({run("d", I)})})});
-    PreviewDocument doc = document({
+    DisplayRow two_by_two = row({cell({plain("a"), plain("b")}), cell({plain("c"), para({run("d", I)})})});
+    DisplayDocument doc = document({
         story("Document", StoryKind::Body,
               {
                   para({run("x", I), run(" keep "), run("y", D), run(" keep "), run("z", MT)}),  // three parts
@@ -110,7 +110,7 @@ TEST(BuildViewModel, ChangesListedInChangeNumberOrder) {
 }
 
 TEST(BuildViewModel, CommentThreadsAndCommentsNotFound) {
-    PreviewDocument doc = document({
+    DisplayDocument doc = document({
         story("Document", StoryKind::Body, {plain("p0"), plain("p1"), plain("p2")}),
         story("Header (default pages, section 1)", StoryKind::Header, {plain("h")}),
     });
@@ -148,14 +148,14 @@ TEST(BuildViewModel, CommentThreadsAndCommentsNotFound) {
 
 TEST(BuildViewModel, ReplyToACommentBothDocumentsCarry) {
     // The redline and both documents read "Hello world" / "Second".
-    auto with_anchor = [](PreviewParagraph p, const char* id) {
+    auto with_anchor = [](DisplayParagraph p, const char* id) {
         p.comment_anchors = {{id, 0, CommentAnchorKind::Start}, {id, 5, CommentAnchorKind::End}};
         return p;
     };
-    PreviewDocument redline = document({story("Document", StoryKind::Body, {plain("Hello world"), plain("Second")})});
-    PreviewDocument original = document({story(
+    DisplayDocument redline = document({story("Document", StoryKind::Body, {plain("Hello world"), plain("Second")})});
+    DisplayDocument original = document({story(
         "Document", StoryKind::Body, {with_anchor(plain("Hello world"), "1"), with_anchor(plain("Second"), "2")})});
-    PreviewDocument revised =
+    DisplayDocument revised =
         document({story("Document", StoryKind::Body, {with_anchor(plain("Hello world"), "7"), plain("Second")})});
     std::vector<WordComment> original_comments = {
         {"1", "Ann", "A", "Check this", "2024-01-01T00:00:00Z", std::nullopt, false},
@@ -208,14 +208,14 @@ TEST(BlockChangeKind, FirstChangeInFixedOrder) {
 }
 
 TEST(CellParagraphCount, CountsNestedTables) {
-    PreviewCell c = cell(
+    DisplayCell c = cell(
         {plain("a"), table({row({cell({plain("b"), plain("c")}), cell({})}), row({cell({plain("d")})})}), plain("e")});
     EXPECT_EQ(cell_paragraph_count(c), 5u);
     EXPECT_EQ(cell_paragraph_count(cell({})), 0u);
 }
 
 TEST(FirstStoryChange, TheLowestNumberOnTheStorysRows) {
-    PreviewDocument doc = document({
+    DisplayDocument doc = document({
         story("Document", StoryKind::Body, {plain("p0"), para({run("p1 "), run("new", I)})}),
         story("Header (default pages, section 1)", StoryKind::Header, {plain("h0"), para({run("h1 "), run("x", D)})}),
         story("Footer (default pages, section 1)", StoryKind::Footer, {plain("f0")}),

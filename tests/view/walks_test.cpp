@@ -1,8 +1,8 @@
-#include "view/walks.h"
+#include "document/view/walks.h"
 
 #include <gtest/gtest.h>
 
-#include "preview/reader.h"
+#include "document/display/reader.h"
 #include "view/helpers.h"
 
 namespace vantorel {
@@ -56,11 +56,11 @@ TEST(CommentStoryBlocks, IndexesFollowTheParagraphBlocksOrder) {
     ASSERT_TRUE(preview) << preview.error().to_string();
     std::vector<std::string> texts;
     for (const Story& story : preview->stories) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
-        for (const PreviewParagraph* p : paragraphs) {
+        for (const DisplayParagraph* p : paragraphs) {
             std::string text;
-            for (const PreviewRun& r : p->runs) text += r.text;
+            for (const DisplayRun& r : p->runs) text += r.text;
             texts.push_back(text);
         }
     }
@@ -162,7 +162,7 @@ TEST(StoryWalks, DeepNestingAgreesWithThePreview) {
     ASSERT_TRUE(preview) << preview.error().to_string();
     std::size_t preview_paragraphs = 0;
     for (const Story& story : preview->stories) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
         preview_paragraphs += paragraphs.size();
     }

@@ -1,11 +1,11 @@
-#include "xml/canonical.h"
+#include "support/xml/canonical.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "xml/namespaces.h"
-#include "xml/xml.h"
+#include "support/xml/namespaces.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 namespace canonical_cases {

@@ -1,4 +1,4 @@
-#include "xml/walk.h"
+#include "support/xml/walk.h"
 
 #include <gtest/gtest.h>
 

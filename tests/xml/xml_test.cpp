@@ -1,4 +1,4 @@
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "change_sites/change_sites.h"
+#include "document/change_sites/change_sites.h"
 
 #include <fmt/format.h>
 
-#include "base/decimal.h"
-#include "base/file.h"
-#include "base/text.h"
-#include "view/change_text.h"
+#include "document/view/change_text.h"
+#include "support/base/decimal.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -13,17 +13,17 @@ namespace {
 
 std::string lowered_collapsed(std::string_view text) { return unicode_lower(collapse_whitespace(text)); }
 
-bool holds_row(const PreviewTable& table, const PreviewRow* row) {
-    for (const PreviewRow& candidate : table.rows)
+bool holds_row(const DisplayTable& table, const DisplayRow* row) {
+    for (const DisplayRow& candidate : table.rows)
         if (&candidate == row) return true;
     return false;
 }
 
 }  // namespace
 
-std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side) {
+std::string runs_text(std::span<const DisplayParagraph* const> paragraphs, TextSide side) {
     std::string joined;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         std::string text = side_text(*paragraph, side);
         if (is_blank_text(text)) continue;
         if (!joined.empty()) joined += ' ';
@@ -32,35 +32,35 @@ std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextS
     return joined;
 }
 
-std::vector<const PreviewParagraph*> change_paragraphs(const ChangeTarget& target) {
-    std::vector<const PreviewParagraph*> paragraphs;
-    if (const PreviewParagraph* paragraph = target.paragraph()) {
+std::vector<const DisplayParagraph*> change_paragraphs(const ChangeTarget& target) {
+    std::vector<const DisplayParagraph*> paragraphs;
+    if (const DisplayParagraph* paragraph = target.paragraph()) {
         paragraphs.push_back(paragraph);
     } else {
-        for (const PreviewCell& cell : target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+        for (const DisplayCell& cell : target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
     }
     return paragraphs;
 }
 
 std::string change_paragraph_text(const ChangeTarget& target) {
-    const std::vector<const PreviewParagraph*> paragraphs = change_paragraphs(target);
+    const std::vector<const DisplayParagraph*> paragraphs = change_paragraphs(target);
     std::string text = runs_text(paragraphs, TextSide::Revised);
     if (is_blank_text(text)) text = runs_text(paragraphs, TextSide::Original);
     return text;
 }
 
-std::string change_side_text(const PreviewDocument& preview, std::size_t index, TextSide side) {
+std::string change_side_text(const DisplayDocument& preview, std::size_t index, TextSide side) {
     const std::optional<BlockChange> change = change_at(preview.stories, index);
     if (!change) return {};
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     if (change->excerpt)
         paragraphs.push_back(change->excerpt.get());
-    else if (const PreviewParagraph* paragraph = change->target.paragraph())
+    else if (const DisplayParagraph* paragraph = change->target.paragraph())
         paragraphs.push_back(paragraph);
     else
-        for (const PreviewCell& cell : change->target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+        for (const DisplayCell& cell : change->target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
     std::string joined;
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         const std::string text = collapse_whitespace(side_text(*paragraph, side));
         if (text.empty()) continue;
         if (!joined.empty()) joined += '\n';
@@ -69,7 +69,7 @@ std::string change_side_text(const PreviewDocument& preview, std::size_t index, 
     return joined;
 }
 
-std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::size_t index) {
+std::optional<ChangeSite> locate_change(const DisplayDocument& preview, std::size_t index) {
     const std::optional<BlockChange> change = change_at(preview.stories, index);
     if (!change) return std::nullopt;
     ChangeSite site;
@@ -80,13 +80,13 @@ std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::siz
         return site;
     }
     ClauseTrack clause;
-    const PreviewParagraph* target_paragraph = change->target.paragraph();
-    for (const PreviewBlock& block : story.blocks) {
-        if (const PreviewTable* table = block.table()) {
+    const DisplayParagraph* target_paragraph = change->target.paragraph();
+    for (const DisplayBlock& block : story.blocks) {
+        if (const DisplayTable* table = block.table()) {
             if (!target_paragraph && holds_row(*table, change->target.row())) break;
             continue;
         }
-        const PreviewParagraph& paragraph = *block.paragraph();
+        const DisplayParagraph& paragraph = *block.paragraph();
         track_clause(paragraph, clause);
         if (&paragraph == target_paragraph) break;
     }
@@ -94,7 +94,7 @@ std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::siz
     return site;
 }
 
-std::vector<std::size_t> find_change(const PreviewDocument& preview, std::string_view text) {
+std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string_view text) {
     std::vector<std::size_t> found;
     const std::string needle = lowered_collapsed(text);
     if (needle.empty()) return found;
@@ -114,7 +114,7 @@ std::vector<std::string> change_number_texts(std::span<const std::size_t> indice
     return texts;
 }
 
-Result<std::size_t> resolve_change_in(const PreviewDocument& preview, std::string_view reference) {
+Result<std::size_t> resolve_change_in(const DisplayDocument& preview, std::string_view reference) {
     // At most this many matching change numbers are listed in the message.
     constexpr std::size_t listed_numbers = 10;
     const std::string trimmed = trim_whitespace(reference);

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "change_sites/clauses.h"
-#include "preview/model.h"
-#include "view/changes.h"
+#include "document/change_sites/clauses.h"
+#include "document/display/model.h"
+#include "document/view/changes.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -29,10 +29,10 @@ struct ChangeSite {
 };
 
 // The side texts of the paragraphs that are not blank, joined by one blank.
-std::string runs_text(std::span<const PreviewParagraph* const> paragraphs, TextSide side);
+std::string runs_text(std::span<const DisplayParagraph* const> paragraphs, TextSide side);
 
 // The changed paragraph, or every paragraph of the changed row in reading order.
-std::vector<const PreviewParagraph*> change_paragraphs(const ChangeTarget& target);
+std::vector<const DisplayParagraph*> change_paragraphs(const ChangeTarget& target);
 
 // The changed paragraph's (or row's) revised text, else its original text.
 std::string change_paragraph_text(const ChangeTarget& target);
@@ -41,21 +41,21 @@ std::string change_paragraph_text(const ChangeTarget& target);
 // one of several changes of a paragraph, the paragraph with only that
 // change marked) or each paragraph of its table row, white space collapsed,
 // blank ones left out, joined by line feeds; empty past the last change.
-std::string change_side_text(const PreviewDocument& preview, std::size_t index, TextSide side);
+std::string change_side_text(const DisplayDocument& preview, std::size_t index, TextSide side);
 
 // The clause and excerpt of the change at the index (from 0); none past the last.
-std::optional<ChangeSite> locate_change(const PreviewDocument& preview, std::size_t index);
+std::optional<ChangeSite> locate_change(const DisplayDocument& preview, std::size_t index);
 
 // The indexes of the changes whose text holds the words (case and white
 // space ignored); when none does, of those whose whole block holds them.
-std::vector<std::size_t> find_change(const PreviewDocument& preview, std::string_view text);
+std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string_view text);
 
 // The change a user named: "3", "#3" or "+3" is change 3 (index 2); any
 // other text must be held by exactly one change (find_change). Errors:
 // "change {n} is not in the comparison ({count} changes)", "no change
 // contains {text}", "{n} changes contain {text} (changes {numbers}); quote
 // more of the text or give the number", the text quoted.
-Result<std::size_t> resolve_change_in(const PreviewDocument& preview, std::string_view reference);
+Result<std::size_t> resolve_change_in(const DisplayDocument& preview, std::string_view reference);
 
 // The first `limit` indices as change numbers in decimal.
 std::vector<std::string> change_number_texts(std::span<const std::size_t> indices, std::size_t limit);

@@ -1,4 +1,4 @@
-#include "change_sites/clauses.h"
+#include "document/change_sites/clauses.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 
 #include <unicode/uchar.h>
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -29,7 +29,7 @@ bool holds_letter_or_digit(std::string_view text) {
     return false;
 }
 
-std::optional<std::string> label_number(const PreviewParagraph& paragraph) {
+std::optional<std::string> label_number(const DisplayParagraph& paragraph) {
     if (!paragraph.list_label) return std::nullopt;
     std::string number = trim_whitespace(paragraph.list_label->text);
     while (!number.empty() && number.back() == '.') number.pop_back();
@@ -96,7 +96,7 @@ std::string excerpt(std::string_view text, std::size_t limit) {
     return collapsed + "…";
 }
 
-void track_clause(const PreviewParagraph& paragraph, ClauseTrack& track) {
+void track_clause(const DisplayParagraph& paragraph, ClauseTrack& track) {
     std::optional<std::string> candidate = label_number(paragraph);
     if (candidate) {
         const std::uint8_t level = std::min<std::uint8_t>(paragraph.list_label->level, 8);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "preview/model.h"
+#include "document/display/model.h"
 
 namespace vantorel {
 
@@ -34,7 +34,7 @@ struct ClauseTrack {
 // (heading style or outline level) with text becomes the heading, its number
 // in front, and its number (or none) the running number; any other paragraph
 // only sets the number when it has one.
-void track_clause(const PreviewParagraph& paragraph, ClauseTrack& track);
+void track_clause(const DisplayParagraph& paragraph, ClauseTrack& track);
 
 // "{number} ({heading})"; the heading alone when it starts with the number;
 // whichever one is present; the empty text when neither is.

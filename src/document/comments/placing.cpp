@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/text.h"
-#include "comments/word_comments.h"
-#include "preview/reader.h"
+#include "document/comments/word_comments.h"
+#include "document/display/reader.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -17,7 +17,7 @@ bool in_revised_text(RevisionMark mark) { return on_revised_side(mark); }
 
 namespace {
 
-void add_paragraph(const PreviewParagraph& paragraph, bool belongs, SideFilter filter, SideText& side) {
+void add_paragraph(const DisplayParagraph& paragraph, bool belongs, SideFilter filter, SideText& side) {
     if (!belongs) {
         side.entries.push_back(std::nullopt);
         return;
@@ -42,10 +42,10 @@ void add_paragraph(const PreviewParagraph& paragraph, bool belongs, SideFilter f
 
 void finish_side_text(SideText& side) { side.building = false; }
 
-void side_paragraphs(const std::vector<PreviewBlock>& blocks, bool belongs, SideFilter filter, SideText& side) {
+void side_paragraphs(const std::vector<DisplayBlock>& blocks, bool belongs, SideFilter filter, SideText& side) {
     // An explicit stack of block lists, so that nested tables need no recursion.
     struct Frame {
-        const std::vector<PreviewBlock>* blocks;
+        const std::vector<DisplayBlock>* blocks;
         std::size_t next;
         bool belongs;
     };
@@ -57,13 +57,13 @@ void side_paragraphs(const std::vector<PreviewBlock>& blocks, bool belongs, Side
             stack.pop_back();
             continue;
         }
-        const PreviewBlock& block = (*frame.blocks)[frame.next++];
+        const DisplayBlock& block = (*frame.blocks)[frame.next++];
         bool list_belongs = frame.belongs;
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
             add_paragraph(*paragraph, list_belongs, filter, side);
             continue;
         }
-        const PreviewTable& table = *block.table();
+        const DisplayTable& table = *block.table();
         finish_side_text(side);
         // The table's cells in reverse, so that the first cell is walked first.
         std::vector<Frame> cells;
@@ -87,7 +87,7 @@ std::vector<SideText> story_side_texts(std::span<const Story> stories, SideFilte
     return sides;
 }
 
-std::vector<SideText> document_side_texts(const PreviewDocument& document) {
+std::vector<SideText> document_side_texts(const DisplayDocument& document) {
     return story_side_texts(document.stories, in_revised_text);
 }
 
@@ -122,7 +122,7 @@ using RangeMap = std::unordered_map<std::string, CommentRange>;
 
 // The commented words of every comment id met in the document's anchors,
 // and the paragraph each range starts in.
-RangeMap collect_ranges(const PreviewDocument& document) {
+RangeMap collect_ranges(const DisplayDocument& document) {
     RangeMap ranges;
     std::vector<std::string> open;  // ids whose range is open, each once
     auto open_it = [&](const std::string& id) { return std::find(open.begin(), open.end(), id); };
@@ -130,12 +130,12 @@ RangeMap collect_ranges(const PreviewDocument& document) {
         for (const auto& id : open) ranges[id].text += text;
     };
 
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     for (std::size_t s = 0; s < document.stories.size(); ++s) {
         paragraphs.clear();
         paragraph_blocks(document.stories[s].blocks, paragraphs);
         for (std::size_t p = 0; p < paragraphs.size(); ++p) {
-            const PreviewParagraph& paragraph = *paragraphs[p];
+            const DisplayParagraph& paragraph = *paragraphs[p];
             const auto& anchors = paragraph.comment_anchors;
             std::size_t next_anchor = 0;
             auto handle = [&](const CommentAnchor& anchor) {
@@ -269,7 +269,7 @@ void break_reply_loops(std::vector<PlacedComment>& items) {
 
 }  // namespace
 
-std::vector<PlacedComment> place_word_comments(const PreviewDocument& redline, const CommentedDocument& original,
+std::vector<PlacedComment> place_word_comments(const DisplayDocument& redline, const CommentedDocument& original,
                                                const CommentedDocument& revised) {
     std::vector<LocatedComment> original_located = locate_word_comments(redline.stories, original, in_original_text);
     std::vector<LocatedComment> revised_located = locate_word_comments(redline.stories, revised, in_revised_text);
@@ -316,7 +316,7 @@ std::vector<PlacedComment> place_word_comments(const PreviewDocument& redline, c
     return items;
 }
 
-Result<std::vector<PlacedComment>> compared_word_comments(const PreviewDocument& redline, const Package& original,
+Result<std::vector<PlacedComment>> compared_word_comments(const DisplayDocument& redline, const Package& original,
                                                           const Package& revised) {
     auto original_comments = read_word_comments(original);
     if (!original_comments) return std::unexpected(std::move(original_comments.error()));

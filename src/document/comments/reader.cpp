@@ -4,10 +4,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/text.h"
-#include "comments/word_comments.h"
-#include "preview/paragraphs.h"
-#include "rels/rels.h"
+#include "document/comments/word_comments.h"
+#include "document/display/paragraphs.h"
+#include "office/rels/rels.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -28,7 +28,7 @@ std::optional<std::string_view> local_attr(const XmlElement& element, std::strin
 }
 
 std::string paragraph_text(const StoryContext& context, const XmlElement& element) {
-    PreviewParagraph paragraph = read_paragraph_block(context, element);
+    DisplayParagraph paragraph = read_paragraph_block(context, element);
     std::string text;
     for (const auto& run : paragraph.runs)
         if (!is_removed(run.mark)) text += run.text;

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "base/text.h"
-#include "package/package.h"
-#include "preview/model.h"
-#include "xml/xml.h"
+#include "document/display/model.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/base/text_rules.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 
@@ -121,7 +121,7 @@ struct SideText {
 // One document of a comparison: its preview and its comments. Both must
 // outlive the record.
 struct CommentedDocument {
-    const PreviewDocument& preview;
+    const DisplayDocument& preview;
     std::span<const WordComment> comments;
 };
 
@@ -136,12 +136,12 @@ struct LocatedComment {
 // Reads both documents' comments and, when there are any, both previews,
 // and places them. Errors: those of read_word_comments and read_preview,
 // unchanged.
-Result<std::vector<PlacedComment>> compared_word_comments(const PreviewDocument& redline, const Package& original,
+Result<std::vector<PlacedComment>> compared_word_comments(const DisplayDocument& redline, const Package& original,
                                                           const Package& revised);
 
 // The revised document's comments in order, then the original's that were
 // not merged with an equal revised one (same author, date and text).
-std::vector<PlacedComment> place_word_comments(const PreviewDocument& redline, const CommentedDocument& original,
+std::vector<PlacedComment> place_word_comments(const DisplayDocument& redline, const CommentedDocument& original,
                                                const CommentedDocument& revised);
 
 // For each of the document's comments, in order, its anchor on the redline
@@ -152,7 +152,7 @@ std::vector<LocatedComment> locate_word_comments(std::span<const Story> redline_
 // Adds the paragraphs of the blocks (depth first, tables included) to the
 // side text; `belongs` tells whether the list is on the side at all. Does not
 // finish the last side paragraph (finish_side_text does).
-void side_paragraphs(const std::vector<PreviewBlock>& blocks, bool belongs, SideFilter filter, SideText& side);
+void side_paragraphs(const std::vector<DisplayBlock>& blocks, bool belongs, SideFilter filter, SideText& side);
 
 // Ends the side paragraph being built, if any.
 void finish_side_text(SideText& side);
@@ -161,7 +161,7 @@ void finish_side_text(SideText& side);
 std::vector<SideText> story_side_texts(std::span<const Story> stories, SideFilter filter);
 
 // The document read with its own tracked changes accepted.
-std::vector<SideText> document_side_texts(const PreviewDocument& document);
+std::vector<SideText> document_side_texts(const DisplayDocument& document);
 
 // The redline side paragraph that document side paragraph k matches, or none.
 std::optional<std::size_t> match_side_paragraph(const SideText& document, std::size_t k, const SideText& redline);

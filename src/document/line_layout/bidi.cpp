@@ -1,4 +1,4 @@
-#include "line_layout/bidi.h"
+#include "document/line_layout/bidi.h"
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "base/utf8.h"
-#include "line_layout/utf16.h"
+#include "document/line_layout/utf16.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_layout/line_layout.h"
+#include "document/line_layout/line_layout.h"
 
 namespace vantorel {
 

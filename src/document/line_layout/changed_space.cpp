@@ -1,9 +1,9 @@
-#include "line_layout/changed_space.h"
+#include "document/line_layout/changed_space.h"
 
 #include <algorithm>
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

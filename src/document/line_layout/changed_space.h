@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "line_layout/runs.h"
+#include "document/line_layout/runs.h"
 
 namespace vantorel {
 

@@ -1,9 +1,9 @@
-#include "line_layout/characters.h"
+#include "document/line_layout/characters.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "styles/format.h"
+#include "office/styles/format.h"
 
 namespace vantorel {
 

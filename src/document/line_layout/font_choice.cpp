@@ -1,9 +1,9 @@
-#include "line_layout/font_choice.h"
+#include "document/line_layout/font_choice.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "base/text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

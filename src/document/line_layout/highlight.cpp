@@ -1,4 +1,4 @@
-#include "line_layout/highlight.h"
+#include "document/line_layout/highlight.h"
 
 #include <algorithm>
 #include <limits>

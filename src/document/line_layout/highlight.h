@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "line_layout/runs.h"
+#include "document/line_layout/runs.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "line_layout/line_layout.h"
+#include "document/line_layout/line_layout.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <span>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "line_layout/utf16.h"
+#include "document/line_layout/utf16.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

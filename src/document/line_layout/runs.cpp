@@ -1,12 +1,12 @@
-#include "line_layout/runs.h"
+#include "document/line_layout/runs.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "line_layout/line_layout.h"
+#include "document/line_layout/line_layout.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -21,7 +21,7 @@ bool on_boundary(std::string_view text, std::size_t offset) {
     return offset >= text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
-const ImageRef* readable_picture_at(const PreviewParagraph& paragraph, std::size_t offset) {
+const ImageRef* readable_picture_at(const DisplayParagraph& paragraph, std::size_t offset) {
     for (const auto& image : paragraph.images) {
         if (image.offset == offset && image.format) return &image;
     }
@@ -52,7 +52,7 @@ void scale_widths(std::vector<std::int64_t>& widths, std::int64_t goal) {
 
 }  // namespace
 
-StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_view tab_text, bool replace_pictures) {
+StyledText layout_paragraph_runs(const DisplayParagraph& paragraph, std::string_view tab_text, bool replace_pictures) {
     std::string all;
     std::vector<std::size_t> cuts{0};
     for (const auto& run : paragraph.runs) {
@@ -131,7 +131,7 @@ StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_
     if (paragraph.mark != RevisionMark::None) {
         const bool shared =
             !paragraph.runs.empty() && std::all_of(paragraph.runs.begin(), paragraph.runs.end(),
-                                                   [&](const PreviewRun& run) { return run.mark == paragraph.mark; });
+                                                   [&](const DisplayRun& run) { return run.mark == paragraph.mark; });
         if (!shared) append_styled_piece(styled, kPilcrow, paragraph.mark_style, paragraph.mark, false);
     }
     if (styled.text.empty()) {
@@ -190,14 +190,14 @@ StyledPiece runs_in_range(const StyledText& styled, std::size_t start, std::size
     return piece;
 }
 
-std::vector<std::int32_t> table_cell_widths(const PreviewRow& row, std::int32_t available) {
+std::vector<std::int32_t> table_cell_widths(const DisplayRow& row, std::int32_t available) {
     const std::int64_t avail = available < 1 ? 1 : available;
     const std::size_t cells = row.cells.size();
     std::vector<std::int64_t> widths(cells, 0);
     std::vector<bool> settled(cells, false);
     std::size_t column = 0;
     for (std::size_t i = 0; i < cells; ++i) {
-        const PreviewCell& cell = row.cells[i];
+        const DisplayCell& cell = row.cells[i];
         const std::size_t span = cell.grid_span == 0 ? 1 : cell.grid_span;
         std::optional<std::int64_t> grid_sum;
         if (column + span <= row.grid.size()) {
@@ -270,7 +270,7 @@ namespace {
 
 // The value of `key` that covers the most bytes, first met on a tie.
 template <class Value, class Key>
-std::optional<Value> dominant_value(const PreviewParagraph& paragraph, Key&& key) {
+std::optional<Value> dominant_value(const DisplayParagraph& paragraph, Key&& key) {
     std::vector<std::pair<Value, std::size_t>> sums;
     for (const auto& span : paragraph.style_spans) {
         if (span.length == 0) continue;
@@ -292,12 +292,12 @@ std::optional<Value> dominant_value(const PreviewParagraph& paragraph, Key&& key
 
 }  // namespace
 
-std::uint16_t dominant_font_size(const PreviewParagraph& paragraph) {
+std::uint16_t dominant_font_size(const DisplayParagraph& paragraph) {
     auto size = dominant_value<std::uint16_t>(paragraph, [](const RunStyle& style) { return style.size; });
     return size ? *size : paragraph.mark_style.size;
 }
 
-std::string dominant_font(const PreviewParagraph& paragraph) {
+std::string dominant_font(const DisplayParagraph& paragraph) {
     auto font =
         dominant_value<std::string>(paragraph, [](const RunStyle& style) -> const std::string& { return style.font; });
     return font ? std::move(*font) : paragraph.mark_style.font;
@@ -310,9 +310,9 @@ bool short_text_fits(std::string_view text, float size, float space) {
     return space >= size * static_cast<float>(characters) * 0.5f;
 }
 
-ContextualSpacing same_paragraph_style(const PreviewParagraph& paragraph, const PreviewParagraph* previous,
-                                       const PreviewParagraph* next) {
-    auto joins = [&](const PreviewParagraph* other) {
+ContextualSpacing same_paragraph_style(const DisplayParagraph& paragraph, const DisplayParagraph* previous,
+                                       const DisplayParagraph* next) {
+    auto joins = [&](const DisplayParagraph* other) {
         if (!other) return false;
         if (paragraph.style_id != other->style_id) return false;
         return paragraph.format.contextual_spacing || other->format.contextual_spacing;

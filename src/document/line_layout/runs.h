@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "line_layout/line_layout.h"
-#include "preview/model.h"
-#include "styles/format.h"
+#include "document/display/model.h"
+#include "document/line_layout/line_layout.h"
+#include "office/styles/format.h"
 
 namespace vantorel {
 
@@ -73,7 +73,7 @@ struct StyledPiece {
 // placeholders of readable pictures turned into U+FFFC when asked, a "¶" in
 // the mark's change when the mark carries a change not all runs share, and a
 // no-break space when nothing else is there.
-StyledText layout_paragraph_runs(const PreviewParagraph& paragraph, std::string_view tab_text, bool replace_pictures);
+StyledText layout_paragraph_runs(const DisplayParagraph& paragraph, std::string_view tab_text, bool replace_pictures);
 
 // Appends text, merging into the last span when its change, formatting flag
 // and style are the same and it carries no overlay.
@@ -88,15 +88,15 @@ void prepend_run_text(std::string& text, std::vector<StyledSpan>& spans, std::st
 StyledPiece runs_in_range(const StyledText& styled, std::size_t start, std::size_t end);
 
 // One width in twips per cell of the row, in cell order.
-std::vector<std::int32_t> table_cell_widths(const PreviewRow& row, std::int32_t available);
+std::vector<std::int32_t> table_cell_widths(const DisplayRow& row, std::int32_t available);
 
 // Height of a single line of automatic spacing as a multiple of the font size.
 float line_height_factor(std::string_view family);
 
 // The size (half-points) and the family that carry the most bytes of the
 // paragraph's text; ties go to the value met first; the mark's without text.
-std::uint16_t dominant_font_size(const PreviewParagraph& paragraph);
-std::string dominant_font(const PreviewParagraph& paragraph);
+std::uint16_t dominant_font_size(const DisplayParagraph& paragraph);
+std::string dominant_font(const DisplayParagraph& paragraph);
 
 // A quick estimate for a label of 1 to 12 characters: whether it fits `space`.
 bool short_text_fits(std::string_view text, float size, float space);
@@ -109,8 +109,8 @@ struct ContextualSpacing {
 
 // Contextual spacing joins two neighbours of the same paragraph style when
 // either of them asks for it. A null neighbour joins nothing.
-ContextualSpacing same_paragraph_style(const PreviewParagraph& paragraph, const PreviewParagraph* previous,
-                                       const PreviewParagraph* next);
+ContextualSpacing same_paragraph_style(const DisplayParagraph& paragraph, const DisplayParagraph* previous,
+                                       const DisplayParagraph* next);
 
 // The paragraph's tab stops for line layout, lengths in the unit `length`
 // turns twips into: bar tabs left out, a left stop at the left indent added

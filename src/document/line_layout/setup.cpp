@@ -1,4 +1,4 @@
-#include "line_layout/setup.h"
+#include "document/line_layout/setup.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@ void add_unique(std::vector<std::string>& list, const std::string& name) {
     if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
 }
 
-std::vector<const PreviewParagraph*> body_paragraphs(const PreviewDocument& document) {
-    std::vector<const PreviewParagraph*> body;
+std::vector<const DisplayParagraph*> body_paragraphs(const DisplayDocument& document) {
+    std::vector<const DisplayParagraph*> body;
     auto body_story = std::find_if(document.stories.begin(), document.stories.end(),
                                    [](const Story& story) { return story.kind == StoryKind::Body; });
     if (body_story != document.stories.end()) paragraph_blocks(body_story->blocks, body);
@@ -20,15 +20,15 @@ std::vector<const PreviewParagraph*> body_paragraphs(const PreviewDocument& docu
 
 }  // namespace
 
-bool has_rendered_page_breaks(const PreviewDocument& document) {
-    const std::vector<const PreviewParagraph*> body = body_paragraphs(document);
-    return std::any_of(body.begin(), body.end(), [](const PreviewParagraph* paragraph) {
+bool has_rendered_page_breaks(const DisplayDocument& document) {
+    const std::vector<const DisplayParagraph*> body = body_paragraphs(document);
+    return std::any_of(body.begin(), body.end(), [](const DisplayParagraph* paragraph) {
         return std::any_of(paragraph->breaks.begin(), paragraph->breaks.end(),
                            [](const BreakMark& mark) { return mark.kind == BreakKind::RenderedPage; });
     });
 }
 
-DocumentSetup document_setup(const PreviewDocument& document, const std::vector<std::string>& installed_families,
+DocumentSetup document_setup(const DisplayDocument& document, const std::vector<std::string>& installed_families,
                              std::string_view default_family, bool even_and_odd_headers) {
     DocumentSetup setup;
     setup.default_font = std::string(default_family);
@@ -40,9 +40,9 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
     std::vector<std::string> families;
     for (const auto& font : document.fonts) add_unique(families, font);
     for (const auto& story : document.stories) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
-        for (const PreviewParagraph* paragraph : paragraphs) {
+        for (const DisplayParagraph* paragraph : paragraphs) {
             if (paragraph->list_label) add_unique(families, paragraph->list_label->style.font);
         }
     }
@@ -56,7 +56,7 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
         setup.font_choices.insert_or_assign(family, std::move(choice));
     }
 
-    const std::vector<const PreviewParagraph*> body = body_paragraphs(document);
+    const std::vector<const DisplayParagraph*> body = body_paragraphs(document);
     setup.rendered_page_breaks = has_rendered_page_breaks(document);
     setup.own_pages = document.own_pages;
 
@@ -67,7 +67,7 @@ DocumentSetup document_setup(const PreviewDocument& document, const std::vector<
     return setup;
 }
 
-bool word_pages_known(const PreviewDocument& document) {
+bool word_pages_known(const DisplayDocument& document) {
     return has_rendered_page_breaks(document) &&
            (!document.stated_page_count || document.page_count == *document.stated_page_count);
 }

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "line_layout/font_choice.h"
-#include "preview/model.h"
-#include "preview/sections.h"
+#include "document/display/model.h"
+#include "document/display/sections.h"
+#include "document/line_layout/font_choice.h"
 
 namespace vantorel {
 
@@ -37,12 +37,12 @@ struct DocumentSetup {
 };
 
 // `installed_families` sorted and without duplicates, as the font database gives them.
-DocumentSetup document_setup(const PreviewDocument& document, const std::vector<std::string>& installed_families,
+DocumentSetup document_setup(const DisplayDocument& document, const std::vector<std::string>& installed_families,
                              std::string_view default_family, bool even_and_odd_headers);
 
 // Whether the body story (the first story of kind Body) holds a rendered page
 // break, so that the page numbers of its paragraphs are Word's own.
-bool has_rendered_page_breaks(const PreviewDocument& document);
+bool has_rendered_page_breaks(const DisplayDocument& document);
 
 // Whether the pages Word's rendered breaks give the body can be printed:
 // the document records such breaks, and they give it as many pages as the
@@ -50,7 +50,7 @@ bool has_rendered_page_breaks(const PreviewDocument& document);
 // that give more or fewer would put changes on pages that do not exist or
 // on the wrong ones. Where they cannot, the report's own layout gives the
 // pages, to the report's list of changes and to the window's pages alike.
-bool word_pages_known(const PreviewDocument& document);
+bool word_pages_known(const DisplayDocument& document);
 
 // The choice made for exactly that name, or the default family without fallbacks.
 FontChoice font_for_family(const DocumentSetup& setup, std::string_view family);

@@ -1,10 +1,10 @@
-#include "line_layout/utf16.h"
+#include "document/line_layout/utf16.h"
 
 #include <unicode/utf16.h>
 
 #include <cstdint>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "model/arena.h"
+#include "document/model/arena.h"
 
 #include <cstdint>
 

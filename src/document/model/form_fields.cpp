@@ -1,4 +1,4 @@
-#include "model/form_fields.h"
+#include "document/model/form_fields.h"
 
 namespace vantorel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
-#include "model/model.h"
+#include "document/model/model.h"
 
-#include "base/siphash.h"
-#include "base/utf8.h"
+#include "support/base/siphash.h"
+#include "support/base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "model/reading.h"
+#include "document/model/reading.h"
 
 namespace vantorel {
 

@@ -31,10 +31,10 @@
 #include <variant>
 #include <vector>
 
-#include "base/result.h"
-#include "model/arena.h"
-#include "model/tokens.h"
-#include "xml/xml.h"
+#include "document/model/arena.h"
+#include "document/model/tokens.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

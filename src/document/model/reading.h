@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model.h"
-#include "model/tokens_internal.h"
+#include "document/model/model.h"
+#include "document/model/tokens_internal.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "model/tokens.h"
+#include "document/model/tokens.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <span>
 
-#include "base/siphash.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "model/tokens_internal.h"
-#include "xml/canonical.h"
-#include "xml/walk.h"
+#include "document/model/tokens_internal.h"
+#include "support/base/siphash.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "support/xml/canonical.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/string_hash.h"
-#include "xml/xml.h"
+#include "support/base/string_hash.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "model/tokens.h"
+#include "document/model/tokens.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

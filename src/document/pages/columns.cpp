@@ -1,4 +1,4 @@
-#include "pages/columns.h"
+#include "document/pages/columns.h"
 
 #include <algorithm>
 

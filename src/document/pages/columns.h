@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "preview/sections.h"
+#include "document/display/sections.h"
 
 namespace vantorel {
 

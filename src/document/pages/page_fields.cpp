@@ -1,4 +1,4 @@
-#include "pages/page_fields.h"
+#include "document/pages/page_fields.h"
 
 #include <algorithm>
 #include <numeric>
@@ -43,7 +43,7 @@ std::uint32_t field_value(PageFieldKind kind, const PageNumbers& numbers) {
 // taking the bytes out of every run it overlaps. The number carries the
 // field's own mark: where the target run has another (a stored result that
 // was itself replaced), the run is split around the number.
-void replace_in_runs(std::vector<PreviewRun>& runs, std::size_t start, std::size_t end, const std::string& text,
+void replace_in_runs(std::vector<DisplayRun>& runs, std::size_t start, std::size_t end, const std::string& text,
                      RevisionMark mark) {
     std::optional<std::size_t> target;
     {
@@ -85,18 +85,18 @@ void replace_in_runs(std::vector<PreviewRun>& runs, std::size_t start, std::size
         }
     }
     if (!target) {
-        runs.push_back(PreviewRun{text, false, mark});
+        runs.push_back(DisplayRun{text, false, mark});
     } else if (runs[*target].mark == mark) {
         runs[*target].text.insert(cut_at, text);
     } else {
-        PreviewRun& host = runs[*target];
-        PreviewRun after{host.text.substr(cut_at), host.formatting_changed, host.mark};
-        PreviewRun number{text, host.formatting_changed, mark};
+        DisplayRun& host = runs[*target];
+        DisplayRun after{host.text.substr(cut_at), host.formatting_changed, host.mark};
+        DisplayRun number{text, host.formatting_changed, mark};
         host.text.erase(cut_at);
         const auto at = runs.begin() + static_cast<std::ptrdiff_t>(*target) + 1;
         runs.insert(runs.insert(at, std::move(number)) + 1, std::move(after));
     }
-    std::erase_if(runs, [](const PreviewRun& run) { return run.text.empty(); });
+    std::erase_if(runs, [](const DisplayRun& run) { return run.text.empty(); });
 }
 
 void replace_in_spans(std::vector<StyleSpan>& spans, std::size_t start, std::size_t end, std::size_t width,
@@ -153,19 +153,19 @@ bool same_run_style(const RunStyle& a, const RunStyle& b) {
            a.shading == b.shading && a.character_style == b.character_style;
 }
 
-PreviewParagraph clone_block(const PreviewParagraph& paragraph) {
+DisplayParagraph clone_block(const DisplayParagraph& paragraph) {
     // Every member is a value, except the shared picture bytes and part names
     // of images, which a copy shares by design.
     return paragraph;
 }
 
-std::vector<PreviewRow> clone_table_rows(const std::vector<PreviewRow>& rows) { return rows; }
+std::vector<DisplayRow> clone_table_rows(const std::vector<DisplayRow>& rows) { return rows; }
 
-bool block_has_marks(const PreviewBlock& block) {
+bool block_has_marks(const DisplayBlock& block) {
     // Work list instead of recursion over nested tables.
-    std::vector<const PreviewBlock*> pending{&block};
+    std::vector<const DisplayBlock*> pending{&block};
     while (!pending.empty()) {
-        const PreviewBlock* current = pending.back();
+        const DisplayBlock* current = pending.back();
         pending.pop_back();
         if (const auto* paragraph = current->paragraph()) {
             if (!paragraph->page_fields.empty()) return true;
@@ -178,8 +178,8 @@ bool block_has_marks(const PreviewBlock& block) {
     return false;
 }
 
-PreviewParagraph paragraph_with_page_numbers(const PreviewParagraph& paragraph, const PageNumbers& numbers) {
-    PreviewParagraph copy = clone_block(paragraph);
+DisplayParagraph paragraph_with_page_numbers(const DisplayParagraph& paragraph, const PageNumbers& numbers) {
+    DisplayParagraph copy = clone_block(paragraph);
     std::vector<std::size_t> order(copy.page_fields.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -212,9 +212,9 @@ PreviewParagraph paragraph_with_page_numbers(const PreviewParagraph& paragraph, 
     return copy;
 }
 
-std::vector<PreviewBlock> copy_blocks_with_page_numbers(const std::vector<PreviewBlock>& blocks,
+std::vector<DisplayBlock> copy_blocks_with_page_numbers(const std::vector<DisplayBlock>& blocks,
                                                         const PageNumbers& numbers) {
-    std::vector<PreviewBlock> out;
+    std::vector<DisplayBlock> out;
     out.reserve(blocks.size());
     for (const auto& block : blocks) {
         if (const auto* paragraph = block.paragraph()) {
@@ -222,8 +222,8 @@ std::vector<PreviewBlock> copy_blocks_with_page_numbers(const std::vector<Previe
                                                             : paragraph_with_page_numbers(*paragraph, numbers));
             continue;
         }
-        const PreviewTable& table = *block.table();
-        PreviewTable copy = table_without_rows(table);
+        const DisplayTable& table = *block.table();
+        DisplayTable copy = table_without_rows(table);
         copy.rows = clone_table_rows(table.rows);
         // Nesting is bounded by the reader's depth limit on tables.
         for (auto& row : copy.rows)
@@ -233,7 +233,7 @@ std::vector<PreviewBlock> copy_blocks_with_page_numbers(const std::vector<Previe
     return out;
 }
 
-PageFieldBlocks fill_page_fields(const std::vector<PreviewBlock>& blocks, const PageNumbers& numbers) {
+PageFieldBlocks fill_page_fields(const std::vector<DisplayBlock>& blocks, const PageNumbers& numbers) {
     for (const auto& block : blocks)
         if (block_has_marks(block)) return PageFieldBlocks::own(copy_blocks_with_page_numbers(blocks, numbers));
     return PageFieldBlocks::borrow(blocks);

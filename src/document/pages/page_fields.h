@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "preview/model.h"
+#include "document/display/model.h"
 
 namespace vantorel {
 
@@ -24,35 +24,35 @@ struct PageNumbers {
 // The blocks to draw: the caller's own (nothing to fill) or a filled copy.
 class PageFieldBlocks {
 public:
-    static PageFieldBlocks borrow(const std::vector<PreviewBlock>& blocks) {
+    static PageFieldBlocks borrow(const std::vector<DisplayBlock>& blocks) {
         PageFieldBlocks result;
         result.borrowed_ = &blocks;
         return result;
     }
-    static PageFieldBlocks own(std::vector<PreviewBlock> blocks) {
+    static PageFieldBlocks own(std::vector<DisplayBlock> blocks) {
         PageFieldBlocks result;
         result.owned_ = std::move(blocks);
         return result;
     }
 
-    const std::vector<PreviewBlock>& blocks() const { return borrowed_ ? *borrowed_ : owned_; }
+    const std::vector<DisplayBlock>& blocks() const { return borrowed_ ? *borrowed_ : owned_; }
     bool is_copy() const { return borrowed_ == nullptr; }
 
 private:
-    const std::vector<PreviewBlock>* borrowed_ = nullptr;
-    std::vector<PreviewBlock> owned_;
+    const std::vector<DisplayBlock>* borrowed_ = nullptr;
+    std::vector<DisplayBlock> owned_;
 };
 
 // The blocks must outlive the result when nothing needed filling.
-PageFieldBlocks fill_page_fields(const std::vector<PreviewBlock>& blocks, const PageNumbers& numbers);
+PageFieldBlocks fill_page_fields(const std::vector<DisplayBlock>& blocks, const PageNumbers& numbers);
 
 // A paragraph with page fields, or a table holding one at any depth.
-bool block_has_marks(const PreviewBlock& block);
+bool block_has_marks(const DisplayBlock& block);
 
-std::vector<PreviewBlock> copy_blocks_with_page_numbers(const std::vector<PreviewBlock>& blocks,
+std::vector<DisplayBlock> copy_blocks_with_page_numbers(const std::vector<DisplayBlock>& blocks,
                                                         const PageNumbers& numbers);
 
-PreviewParagraph paragraph_with_page_numbers(const PreviewParagraph& paragraph, const PageNumbers& numbers);
+DisplayParagraph paragraph_with_page_numbers(const DisplayParagraph& paragraph, const PageNumbers& numbers);
 
 std::string format_page_number(PageNumberFormat format, std::uint32_t number);
 
@@ -60,8 +60,8 @@ std::string format_page_number(PageNumberFormat format, std::uint32_t number);
 std::string alphabetic_number(std::uint32_t number);
 
 // Deep copies; picture bytes and part names stay shared.
-PreviewParagraph clone_block(const PreviewParagraph& paragraph);
-std::vector<PreviewRow> clone_table_rows(const std::vector<PreviewRow>& rows);
+DisplayParagraph clone_block(const DisplayParagraph& paragraph);
+std::vector<DisplayRow> clone_table_rows(const std::vector<DisplayRow>& rows);
 
 // Equality of every field of two run styles.
 bool same_run_style(const RunStyle& a, const RunStyle& b);

@@ -1,10 +1,10 @@
-#include "pages/page_numbers.h"
+#include "document/pages/page_numbers.h"
 
 #include <algorithm>
 
 namespace vantorel {
 
-std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph) {
+std::vector<PageStart> paragraph_page_starts(const DisplayParagraph& paragraph) {
     std::vector<PageStart> starts;
     std::uint32_t page = paragraph.page;
     // Where the last start made by an explicit page break lies, while no
@@ -45,7 +45,7 @@ std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph) 
     return starts;
 }
 
-std::uint32_t page_at(const PreviewParagraph& paragraph, std::size_t offset) {
+std::uint32_t page_at(const DisplayParagraph& paragraph, std::size_t offset) {
     if (paragraph.page == 0) return 0;
     std::uint32_t page = paragraph.page;
     for (const auto& [start, number] : paragraph_page_starts(paragraph)) {
@@ -55,7 +55,7 @@ std::uint32_t page_at(const PreviewParagraph& paragraph, std::size_t offset) {
     return page;
 }
 
-std::uint32_t first_change_page(const PreviewParagraph& paragraph) {
+std::uint32_t first_change_page(const DisplayParagraph& paragraph) {
     if (paragraph.page == 0) return 0;
     std::optional<std::size_t> position;
     std::size_t b = 0;
@@ -72,28 +72,28 @@ std::uint32_t first_change_page(const PreviewParagraph& paragraph) {
     return page_at(paragraph, *position);
 }
 
-std::optional<std::uint32_t> change_page(const PreviewRow& row) {
-    std::vector<const PreviewParagraph*> paragraphs;
+std::optional<std::uint32_t> change_page(const DisplayRow& row) {
+    std::vector<const DisplayParagraph*> paragraphs;
     for (const auto& cell : row.cells) paragraph_blocks(cell.blocks, paragraphs);
-    for (const PreviewParagraph* p : paragraphs) {
+    for (const DisplayParagraph* p : paragraphs) {
         if (!is_changed_paragraph(*p)) continue;
         if (const std::uint32_t page = first_change_page(*p); page != 0) return page;
     }
-    for (const PreviewParagraph* p : paragraphs)
+    for (const DisplayParagraph* p : paragraphs)
         if (p->page != 0) return p->page;
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> change_page(const PreviewParagraph& paragraph) {
+std::optional<std::uint32_t> change_page(const DisplayParagraph& paragraph) {
     const std::uint32_t page = first_change_page(paragraph);
     if (page == 0) return std::nullopt;
     return page;
 }
 
 std::optional<std::uint32_t> change_page(const BlockChange& change) {
-    if (const PreviewRow* row = change.target.row()) return change_page(*row);
+    if (const DisplayRow* row = change.target.row()) return change_page(*row);
     if (change.excerpt) return change_page(*change.excerpt);
-    if (const PreviewParagraph* paragraph = change.target.paragraph()) return change_page(*paragraph);
+    if (const DisplayParagraph* paragraph = change.target.paragraph()) return change_page(*paragraph);
     return std::nullopt;
 }
 
@@ -101,9 +101,9 @@ std::optional<NoteKey> change_note(const std::vector<Story>& stories, const Bloc
     if (change.story >= stories.size()) return std::nullopt;
     const StoryKind kind = stories[change.story].kind;
     if (kind != StoryKind::Footnotes && kind != StoryKind::Endnotes) return std::nullopt;
-    const PreviewParagraph* paragraph = change.excerpt ? change.excerpt.get() : change.target.paragraph();
-    std::vector<const PreviewParagraph*> cells;
-    if (const PreviewRow* row = change.target.row()) {
+    const DisplayParagraph* paragraph = change.excerpt ? change.excerpt.get() : change.target.paragraph();
+    std::vector<const DisplayParagraph*> cells;
+    if (const DisplayRow* row = change.target.row()) {
         for (const auto& cell : row->cells) paragraph_blocks(cell.blocks, cells);
         if (!cells.empty()) paragraph = cells.front();
     }
@@ -119,9 +119,9 @@ std::optional<std::uint32_t> note_reference_page(const std::vector<Story>& stori
     const auto body =
         std::find_if(stories.begin(), stories.end(), [](const Story& story) { return story.kind == StoryKind::Body; });
     if (body == stories.end()) return std::nullopt;
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     paragraph_blocks(body->blocks, paragraphs);
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         for (const NoteReference& reference : paragraph->note_references) {
             if (!refers_to(reference, note)) continue;
             const std::uint32_t page = page_at(*paragraph, reference.offset);
@@ -159,8 +159,8 @@ std::optional<std::uint32_t> first_page_serving(std::size_t story, const Section
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> header_footer_page(const PreviewDocument& document, std::size_t story) {
-    std::vector<const PreviewParagraph*> body;
+std::optional<std::uint32_t> header_footer_page(const DisplayDocument& document, std::size_t story) {
+    std::vector<const DisplayParagraph*> body;
     const auto body_story = std::find_if(document.stories.begin(), document.stories.end(),
                                          [](const Story& s) { return s.kind == StoryKind::Body; });
     if (body_story != document.stories.end()) paragraph_blocks(body_story->blocks, body);

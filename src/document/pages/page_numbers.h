@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "preview/model.h"
-#include "preview/sections.h"
-#include "view/changes.h"
+#include "document/display/model.h"
+#include "document/display/sections.h"
+#include "document/view/changes.h"
 
 namespace vantorel {
 
@@ -20,22 +20,22 @@ namespace vantorel {
 using PageStart = std::pair<std::size_t, std::uint32_t>;
 
 // The pages that begin inside the paragraph, in text order.
-std::vector<PageStart> paragraph_page_starts(const PreviewParagraph& paragraph);
+std::vector<PageStart> paragraph_page_starts(const DisplayParagraph& paragraph);
 
 // The page of the paragraph's first changed text; 0 when it cannot be told.
-std::uint32_t first_change_page(const PreviewParagraph& paragraph);
+std::uint32_t first_change_page(const DisplayParagraph& paragraph);
 
 // The page of a row change: the first changed cell paragraph with a known
 // page, else the first known page of its paragraphs.
-std::optional<std::uint32_t> change_page(const PreviewRow& row);
+std::optional<std::uint32_t> change_page(const DisplayRow& row);
 // The page of a paragraph change (pass the excerpt for one of several parts).
-std::optional<std::uint32_t> change_page(const PreviewParagraph& paragraph);
+std::optional<std::uint32_t> change_page(const DisplayParagraph& paragraph);
 // Either of the above, as the change's target says (its excerpt when it has one).
 std::optional<std::uint32_t> change_page(const BlockChange& change);
 
 // The page on which the byte at `offset` of the paragraph's text stands, by
 // its page starts; 0 when the paragraph's page is not known.
-std::uint32_t page_at(const PreviewParagraph& paragraph, std::size_t offset);
+std::uint32_t page_at(const DisplayParagraph& paragraph, std::size_t offset);
 
 // A footnote or endnote, by its w:id.
 struct NoteKey {
@@ -76,6 +76,6 @@ std::optional<std::uint32_t> first_page_serving(std::size_t story, const Section
 // pages its body paragraphs were last laid out on: the first page of the
 // first section it serves; none when it serves no page (an even header of a
 // section of one page, a story no section names).
-std::optional<std::uint32_t> header_footer_page(const PreviewDocument& document, std::size_t story);
+std::optional<std::uint32_t> header_footer_page(const DisplayDocument& document, std::size_t story);
 
 }  // namespace vantorel

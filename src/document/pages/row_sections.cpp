@@ -1,4 +1,4 @@
-#include "pages/row_sections.h"
+#include "document/pages/row_sections.h"
 
 #include <optional>
 
@@ -60,10 +60,10 @@ std::vector<RowSection> assign_row_sections(const ComparisonView& view, const st
             row_section.first_page = paragraph_row->paragraph.page == 0 ? 1 : paragraph_row->paragraph.page;
             row_section.column = paragraph_row->paragraph.column;
         } else if (const auto* table_row = row.as_table_row()) {
-            std::vector<const PreviewParagraph*> paragraphs;
+            std::vector<const DisplayParagraph*> paragraphs;
             for (const auto& cell : table_row->row.cells) paragraph_blocks(cell.blocks, paragraphs);
             std::uint32_t page = kept_last_page;
-            for (const PreviewParagraph* p : paragraphs) {
+            for (const DisplayParagraph* p : paragraphs) {
                 if (p->page != 0) {
                     page = p->page;
                     row_section.column = p->column;

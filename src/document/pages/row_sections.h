@@ -8,10 +8,10 @@
 #include <limits>
 #include <vector>
 
-#include "pages/page_numbers.h"
-#include "preview/sections.h"
-#include "view/shown.h"
-#include "view/view.h"
+#include "document/display/sections.h"
+#include "document/pages/page_numbers.h"
+#include "document/view/shown.h"
+#include "document/view/view.h"
 
 namespace vantorel {
 

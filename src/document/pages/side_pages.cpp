@@ -1,8 +1,8 @@
-#include "pages/side_pages.h"
+#include "document/pages/side_pages.h"
 
 #include <string_view>
 
-#include "pages/page_fields.h"
+#include "document/pages/page_fields.h"
 
 namespace vantorel {
 
@@ -18,11 +18,11 @@ struct KeptRange {
     std::size_t side_start = 0;
 };
 
-std::vector<KeptRange> kept_ranges(const PreviewParagraph& paragraph, Side side) {
+std::vector<KeptRange> kept_ranges(const DisplayParagraph& paragraph, Side side) {
     std::vector<KeptRange> ranges;
     std::size_t full = 0;
     std::size_t on_side = 0;
-    for (const PreviewRun& run : paragraph.runs) {
+    for (const DisplayRun& run : paragraph.runs) {
         const std::size_t length = run.text.size();
         if (belongs_to_side(run.mark, side)) {
             ranges.push_back(KeptRange{full, full + length, on_side});
@@ -68,8 +68,8 @@ bool break_kept(const BreakMark& mark, Side side) {
 
 }  // namespace
 
-std::optional<PreviewParagraph> side_page_paragraph(const PreviewParagraph& paragraph, Side side) {
-    std::optional<PreviewParagraph> copy = side_paragraph(paragraph, side);
+std::optional<DisplayParagraph> side_page_paragraph(const DisplayParagraph& paragraph, Side side) {
+    std::optional<DisplayParagraph> copy = side_paragraph(paragraph, side);
     if (!copy) return std::nullopt;
     const std::vector<KeptRange> ranges = kept_ranges(paragraph, side);
     copy->style_spans = side_style_spans(paragraph.style_spans, ranges);
@@ -113,9 +113,9 @@ std::optional<PreviewParagraph> side_page_paragraph(const PreviewParagraph& para
     return copy;
 }
 
-std::optional<PreviewRow> side_page_table_row(const PreviewRow& row, Side side) {
+std::optional<DisplayRow> side_page_table_row(const DisplayRow& row, Side side) {
     if (!belongs_to_side(row.mark, side)) return std::nullopt;
-    PreviewRow copy;
+    DisplayRow copy;
     copy.grid = row.grid;
     copy.width = row.width;
     copy.cell_margins = row.cell_margins;
@@ -125,8 +125,8 @@ std::optional<PreviewRow> side_page_table_row(const PreviewRow& row, Side side) 
     copy.cant_split = row.cant_split;
     copy.mark = row.mark;
     copy.cells.reserve(row.cells.size());
-    for (const PreviewCell& cell : row.cells) {
-        PreviewCell reduced;
+    for (const DisplayCell& cell : row.cells) {
+        DisplayCell reduced;
         reduced.width = cell.width;
         reduced.shading = cell.shading;
         reduced.grid_span = cell.grid_span;
@@ -139,20 +139,20 @@ std::optional<PreviewRow> side_page_table_row(const PreviewRow& row, Side side) 
     return copy;
 }
 
-std::vector<PreviewBlock> side_page_blocks(const std::vector<PreviewBlock>& blocks, Side side) {
-    std::vector<PreviewBlock> out;
+std::vector<DisplayBlock> side_page_blocks(const std::vector<DisplayBlock>& blocks, Side side) {
+    std::vector<DisplayBlock> out;
     out.reserve(blocks.size());
-    for (const PreviewBlock& block : blocks) {
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
-            if (std::optional<PreviewParagraph> kept = side_page_paragraph(*paragraph, side))
+    for (const DisplayBlock& block : blocks) {
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
+            if (std::optional<DisplayParagraph> kept = side_page_paragraph(*paragraph, side))
                 out.emplace_back(std::move(*kept));
             continue;
         }
         // Tables nest no deeper than the preview reads them.
-        const PreviewTable& table = *block.table();
-        PreviewTable copy = table_without_rows(table);
-        for (const PreviewRow& row : table.rows)
-            if (std::optional<PreviewRow> kept = side_page_table_row(row, side)) copy.rows.push_back(std::move(*kept));
+        const DisplayTable& table = *block.table();
+        DisplayTable copy = table_without_rows(table);
+        for (const DisplayRow& row : table.rows)
+            if (std::optional<DisplayRow> kept = side_page_table_row(row, side)) copy.rows.push_back(std::move(*kept));
         if (!copy.rows.empty()) out.emplace_back(std::move(copy));
     }
     return out;

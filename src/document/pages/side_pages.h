@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "preview/model.h"
-#include "view/sides.h"
+#include "document/display/model.h"
+#include "document/view/sides.h"
 
 namespace vantorel {
 
@@ -18,14 +18,14 @@ namespace vantorel {
 // rendered (the revised document's layout) are dropped; a picture survives
 // only with its whole placeholder; the original side shows the list label
 // the original numbered.
-std::optional<PreviewParagraph> side_page_paragraph(const PreviewParagraph& paragraph, Side side);
+std::optional<DisplayParagraph> side_page_paragraph(const DisplayParagraph& paragraph, Side side);
 
 // None when the row's own mark belongs to the other side; a cell of the
 // other side keeps its place but loses its blocks.
-std::optional<PreviewRow> side_page_table_row(const PreviewRow& row, Side side);
+std::optional<DisplayRow> side_page_table_row(const DisplayRow& row, Side side);
 
 // The blocks that exist on the side, each reduced to it; a table without a
 // row left is left out.
-std::vector<PreviewBlock> side_page_blocks(const std::vector<PreviewBlock>& blocks, Side side);
+std::vector<DisplayBlock> side_page_blocks(const std::vector<DisplayBlock>& blocks, Side side);
 
 }  // namespace vantorel

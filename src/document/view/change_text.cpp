@@ -1,19 +1,19 @@
-#include "view/change_text.h"
+#include "document/view/change_text.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "base/text.h"
-#include "preview/paragraphs.h"
+#include "document/display/paragraphs.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
 namespace {
 
-std::string paragraph_text(const PreviewParagraph& paragraph) {
+std::string paragraph_text(const DisplayParagraph& paragraph) {
     std::string text;
-    for (const PreviewRun& run : paragraph.runs) text += run.text;
+    for (const DisplayRun& run : paragraph.runs) text += run.text;
     return text;
 }
 
@@ -58,9 +58,9 @@ void retain_images_outside(std::vector<ImageRef>& images, const RemovedRanges& r
 }  // namespace
 
 std::string change_text_with_tab(const ChangeTarget& target) {
-    if (const PreviewParagraph* paragraph = target.paragraph()) return paragraph_text(*paragraph);
+    if (const DisplayParagraph* paragraph = target.paragraph()) return paragraph_text(*paragraph);
     std::string text;
-    const PreviewRow& row = *target.row();
+    const DisplayRow& row = *target.row();
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
         if (c) text += '\t';
         std::string cell;
@@ -71,7 +71,7 @@ std::string change_text_with_tab(const ChangeTarget& target) {
 }
 
 std::optional<std::string> white_space_change_name(const BlockChange& change) {
-    const PreviewParagraph* paragraph = change.target.paragraph();
+    const DisplayParagraph* paragraph = change.target.paragraph();
     if (!paragraph) return std::nullopt;
     // The mark of a paragraph whose text stays, changed beside it (two
     // paragraphs joined with a space put between them), shows as its own
@@ -80,7 +80,7 @@ std::optional<std::string> white_space_change_name(const BlockChange& change) {
     const bool properties = paragraph->properties_changed && (!change.part || change.part->includes_properties);
     if (properties || (change.part && change.part->includes_mark)) return std::nullopt;
     if (!change.part && paragraph->mark != RevisionMark::None &&
-        std::ranges::none_of(paragraph->runs, [](const PreviewRun& run) { return !is_changed_run(run); }))
+        std::ranges::none_of(paragraph->runs, [](const DisplayRun& run) { return !is_changed_run(run); }))
         return std::nullopt;
     const std::size_t start = change.part ? change.part->start : 0;
     const std::size_t end = std::min(change.part ? change.part->end : paragraph->runs.size(), paragraph->runs.size());
@@ -88,7 +88,7 @@ std::optional<std::string> white_space_change_name(const BlockChange& change) {
     bool inserted = false;
     bool deleted = false;
     for (std::size_t i = start; i < end; ++i) {
-        const PreviewRun& run = paragraph->runs[i];
+        const DisplayRun& run = paragraph->runs[i];
         if (!is_changed_run(run)) continue;
         if (run.formatting_changed) return std::nullopt;
         if (run.mark == RevisionMark::Inserted)
@@ -105,7 +105,7 @@ std::optional<std::string> white_space_change_name(const BlockChange& change) {
 std::string change_text(const BlockChange& change) {
     if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
     if (!change.part) return change_text_with_tab(change.target);
-    const PreviewParagraph& paragraph = *change.target.paragraph();
+    const DisplayParagraph& paragraph = *change.target.paragraph();
     const ChangePart& part = *change.part;
     std::string text;
     const std::size_t end = std::min(part.end, paragraph.runs.size());
@@ -122,11 +122,11 @@ void append_shown_piece(std::vector<ShownPiece>& pieces, ShownPiece piece) {
         pieces.push_back(std::move(piece));
 }
 
-std::vector<ShownPiece> shown_run_pieces(const PreviewParagraph& paragraph, std::size_t first, std::size_t end) {
+std::vector<ShownPiece> shown_run_pieces(const DisplayParagraph& paragraph, std::size_t first, std::size_t end) {
     std::vector<ShownPiece> pieces;
     end = std::min(end, paragraph.runs.size());
     for (std::size_t i = first; i < end; ++i) {
-        const PreviewRun& run = paragraph.runs[i];
+        const DisplayRun& run = paragraph.runs[i];
         if (run.text.empty()) continue;
         if (!pieces.empty() && is_replacement(pieces.back().mark, run.mark))
             pieces.push_back({std::string(kReplacementSeparator), RevisionMark::None});
@@ -136,10 +136,10 @@ std::vector<ShownPiece> shown_run_pieces(const PreviewParagraph& paragraph, std:
 }
 
 std::string shown_change_text(const BlockChange& change) {
-    const PreviewParagraph* found = change.target.paragraph();
+    const DisplayParagraph* found = change.target.paragraph();
     if (found == nullptr) return change_text(change);
     if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
-    const PreviewParagraph& paragraph = *found;
+    const DisplayParagraph& paragraph = *found;
     std::string text;
     const std::size_t start = change.part ? change.part->start : 0;
     const std::size_t end = change.part ? change.part->end : paragraph.runs.size();
@@ -148,10 +148,10 @@ std::string shown_change_text(const BlockChange& change) {
     return change_text(change);
 }
 
-void blocks_text(const std::vector<PreviewBlock>& blocks, std::string& text) {
+void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text) {
     // A work list of block ranges stands in for recursion into nested tables.
     struct Frame {
-        const std::vector<PreviewBlock>* blocks;
+        const std::vector<DisplayBlock>* blocks;
         std::size_t next;
     };
     std::vector<Frame> stack{{&blocks, 0}};
@@ -161,13 +161,13 @@ void blocks_text(const std::vector<PreviewBlock>& blocks, std::string& text) {
             stack.pop_back();
             continue;
         }
-        const PreviewBlock& block = (*frame.blocks)[frame.next++];
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
+        const DisplayBlock& block = (*frame.blocks)[frame.next++];
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
             if (!text.empty()) text += '\n';
-            for (const PreviewRun& run : paragraph->runs) text += run.text;
+            for (const DisplayRun& run : paragraph->runs) text += run.text;
             continue;
         }
-        const PreviewTable& table = *block.table();
+        const DisplayTable& table = *block.table();
         // Cells go on the stack last to first, so that the first is read first.
         for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row)
             for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell)
@@ -175,13 +175,13 @@ void blocks_text(const std::vector<PreviewBlock>& blocks, std::string& text) {
     }
 }
 
-PreviewParagraph change_excerpt(const PreviewParagraph& paragraph, const ChangePart& part) {
-    PreviewParagraph excerpt;
+DisplayParagraph change_excerpt(const DisplayParagraph& paragraph, const ChangePart& part) {
+    DisplayParagraph excerpt;
     RemovedRanges removed;
-    std::vector<PreviewRun> runs;
+    std::vector<DisplayRun> runs;
     std::size_t position = 0;
     for (std::size_t i = 0; i < paragraph.runs.size(); ++i) {
-        const PreviewRun& run = paragraph.runs[i];
+        const DisplayRun& run = paragraph.runs[i];
         const std::size_t start = position;
         position += run.text.size();
         if (i >= part.start && i < part.end) {
@@ -189,7 +189,7 @@ PreviewParagraph change_excerpt(const PreviewParagraph& paragraph, const ChangeP
         } else if (is_removed(run.mark)) {
             if (!run.text.empty()) removed.add(start, position);
         } else {
-            runs.push_back(PreviewRun{run.text, false, RevisionMark::None});
+            runs.push_back(DisplayRun{run.text, false, RevisionMark::None});
         }
     }
     excerpt.runs = merge_runs(std::move(runs));

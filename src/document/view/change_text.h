@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/model.h"
-#include "view/changes.h"
+#include "document/display/model.h"
+#include "document/view/changes.h"
 
 namespace vantorel {
 
@@ -63,7 +63,7 @@ void append_shown_piece(std::vector<ShownPiece>& pieces, ShownPiece piece);
 // words a change deletes and those it inserts, so that a check box ticked
 // reads as the box that was and the box that is ("☐ / ☒"), not as two boxes
 // side by side, and "1,200" replaced by "1,350" never as "1,3501,200".
-std::vector<ShownPiece> shown_run_pieces(const PreviewParagraph& paragraph, std::size_t first, std::size_t end);
+std::vector<ShownPiece> shown_run_pieces(const DisplayParagraph& paragraph, std::size_t first, std::size_t end);
 
 // change_text with kReplacementSeparator between deleted and inserted words.
 std::string shown_change_text(const BlockChange& change);
@@ -73,11 +73,11 @@ std::string change_text_with_tab(const ChangeTarget& target);
 
 // Appends the text of the blocks: paragraphs separated by one line feed,
 // nested tables continuing the same sequence.
-void blocks_text(const std::vector<PreviewBlock>& blocks, std::string& text);
+void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text);
 
 // A copy of the paragraph as the one part sees it: runs of the part keep
 // their marks; removed text outside it is cut out (positions shift left);
 // other runs read as plain revised text.
-PreviewParagraph change_excerpt(const PreviewParagraph& paragraph, const ChangePart& part);
+DisplayParagraph change_excerpt(const DisplayParagraph& paragraph, const ChangePart& part);
 
 }  // namespace vantorel

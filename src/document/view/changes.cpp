@@ -1,34 +1,34 @@
-#include "view/changes.h"
+#include "document/view/changes.h"
 
 #include <algorithm>
 
-#include "base/text.h"
-#include "view/change_text.h"
+#include "document/view/change_text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
-bool is_changed_paragraph(const PreviewParagraph& paragraph) {
+bool is_changed_paragraph(const DisplayParagraph& paragraph) {
     if (paragraph.mark != RevisionMark::None || paragraph.properties_changed) return true;
-    for (const PreviewRun& run : paragraph.runs)
+    for (const DisplayRun& run : paragraph.runs)
         if (is_changed_run(run)) return true;
     return false;
 }
 
-bool block_has_changes(const PreviewRow& row) {
+bool block_has_changes(const DisplayRow& row) {
     // Rows of nested tables are examined from a work list, so that deep
     // nesting cannot exhaust the stack.
-    std::vector<const PreviewRow*> pending{&row};
+    std::vector<const DisplayRow*> pending{&row};
     while (!pending.empty()) {
-        const PreviewRow* current = pending.back();
+        const DisplayRow* current = pending.back();
         pending.pop_back();
         if (current->mark != RevisionMark::None) return true;
-        for (const PreviewCell& cell : current->cells)
+        for (const DisplayCell& cell : current->cells)
             if (cell.mark != RevisionMark::None) return true;
-        std::vector<const PreviewRow*> nested;
-        for (const PreviewCell& cell : current->cells) {
-            for (const PreviewBlock& block : cell.blocks) {
-                if (const PreviewTable* table = block.table()) {
-                    for (const PreviewRow& inner : table->rows) nested.push_back(&inner);
+        std::vector<const DisplayRow*> nested;
+        for (const DisplayCell& cell : current->cells) {
+            for (const DisplayBlock& block : cell.blocks) {
+                if (const DisplayTable* table = block.table()) {
+                    for (const DisplayRow& inner : table->rows) nested.push_back(&inner);
                 } else if (is_changed_paragraph(*block.paragraph())) {
                     return true;
                 }
@@ -50,24 +50,24 @@ EndSide side_of(RevisionMark mark) {
 }
 
 // The side of the paragraph's content when all of it was inserted or all deleted.
-EndSide content_side(const PreviewParagraph& paragraph) {
+EndSide content_side(const DisplayParagraph& paragraph) {
     if (paragraph.runs.empty()) return EndSide::None;
     const EndSide side = side_of(paragraph.runs.front().mark);
-    for (const PreviewRun& run : paragraph.runs)
+    for (const DisplayRun& run : paragraph.runs)
         if (side_of(run.mark) != side) return EndSide::None;
     return side;
 }
 
-bool mark_only(const PreviewParagraph& paragraph) {
+bool mark_only(const DisplayParagraph& paragraph) {
     if (paragraph.properties_changed) return false;
-    for (const PreviewRun& run : paragraph.runs)
+    for (const DisplayRun& run : paragraph.runs)
         if (is_changed_run(run)) return false;
     return true;
 }
 
 }  // namespace
 
-std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
+std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph) {
     const std::size_t run_count = paragraph.runs.size();
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t i = 0; i < run_count; ++i) {
@@ -117,7 +117,7 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph) {
     return parts;
 }
 
-std::vector<bool> marks_carried_for_last(std::span<const PreviewParagraph* const> blocks) {
+std::vector<bool> marks_carried_for_last(std::span<const DisplayParagraph* const> blocks) {
     std::vector<bool> carried(blocks.size(), false);
     if (blocks.empty() || !blocks.back()) return carried;
     // The paragraphs that end the story: the last, whose content is all of
@@ -128,15 +128,15 @@ std::vector<bool> marks_carried_for_last(std::span<const PreviewParagraph* const
     std::size_t k = blocks.size() - 1;
     while (k > 0 && blocks[k - 1] && content_side(*blocks[k - 1]) == side && side_of(blocks[k - 1]->mark) == side) --k;
     if (k == 0 || !blocks[k - 1]) return carried;
-    const PreviewParagraph& before = *blocks[k - 1];
+    const DisplayParagraph& before = *blocks[k - 1];
     if (side_of(before.mark) == side && mark_only(before)) carried[k - 1] = true;
     return carried;
 }
 
 std::vector<bool> marks_carried_for_last(const Story& story) {
-    std::vector<const PreviewParagraph*> blocks;
+    std::vector<const DisplayParagraph*> blocks;
     blocks.reserve(story.blocks.size());
-    for (const PreviewBlock& block : story.blocks) blocks.push_back(block.paragraph());
+    for (const DisplayBlock& block : story.blocks) blocks.push_back(block.paragraph());
     return marks_carried_for_last(blocks);
 }
 
@@ -149,15 +149,15 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
     for (std::size_t s = 0; s < stories.size(); ++s) {
         const std::vector<bool> carried = marks_carried_for_last(stories[s]);
         for (std::size_t b = 0; b < stories[s].blocks.size(); ++b) {
-            const PreviewBlock& block = stories[s].blocks[b];
-            if (const PreviewTable* table = block.table()) {
-                for (const PreviewRow& row : table->rows) {
+            const DisplayBlock& block = stories[s].blocks[b];
+            if (const DisplayTable* table = block.table()) {
+                for (const DisplayRow& row : table->rows) {
                     if (!block_has_changes(row)) continue;
                     if (!take(BlockChange{ChangeTarget{&row}, std::nullopt, s, nullptr})) return;
                 }
                 continue;
             }
-            const PreviewParagraph& paragraph = *block.paragraph();
+            const DisplayParagraph& paragraph = *block.paragraph();
             if (!is_changed_paragraph(paragraph) || carried[b]) continue;
             std::vector<ChangePart> parts = changed_run_ranges(paragraph);
             if (parts.size() >= 2) {
@@ -173,7 +173,7 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
 void attach_excerpt(BlockChange& change) {
     if (change.part)
         change.excerpt =
-            std::make_shared<const PreviewParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
+            std::make_shared<const DisplayParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
 }
 
 }  // namespace
@@ -230,21 +230,21 @@ std::optional<BlockChange> change_at(const std::vector<Story>& stories, std::siz
 }
 
 std::vector<std::string> change_format_words(const BlockChange& change) {
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     if (change.excerpt)
         paragraphs.push_back(change.excerpt.get());
-    else if (const PreviewParagraph* paragraph = change.target.paragraph())
+    else if (const DisplayParagraph* paragraph = change.target.paragraph())
         paragraphs.push_back(paragraph);
-    else if (const PreviewRow* row = change.target.row())
-        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
+    else if (const DisplayRow* row = change.target.row())
+        for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
     std::vector<std::string> words;
     auto add = [&](const std::vector<std::string>& more) {
         for (const std::string& word : more)
             if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
     };
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         if (paragraph->properties_changed) add(paragraph->property_words);
-        for (const PreviewRun& run : paragraph->runs)
+        for (const DisplayRun& run : paragraph->runs)
             if (run.formatting_changed) add(run.format_words);
     }
     return words;

@@ -12,21 +12,21 @@
 #include <variant>
 #include <vector>
 
-#include "preview/model.h"
+#include "document/display/model.h"
 
 namespace vantorel {
 
 // What a change points at: a top-level paragraph or a row of a top-level
 // table, inside the document the change was computed from.
 struct ChangeTarget {
-    std::variant<const PreviewParagraph*, const PreviewRow*> block;
+    std::variant<const DisplayParagraph*, const DisplayRow*> block;
 
-    const PreviewParagraph* paragraph() const {
-        auto* p = std::get_if<const PreviewParagraph*>(&block);
+    const DisplayParagraph* paragraph() const {
+        auto* p = std::get_if<const DisplayParagraph*>(&block);
         return p ? *p : nullptr;
     }
-    const PreviewRow* row() const {
-        auto* r = std::get_if<const PreviewRow*>(&block);
+    const DisplayRow* row() const {
+        auto* r = std::get_if<const DisplayRow*>(&block);
         return r ? *r : nullptr;
     }
 
@@ -50,25 +50,25 @@ struct BlockChange {
     std::optional<ChangePart> part;  // only for a paragraph with two or more parts
     std::size_t story = 0;
     // The paragraph reduced to this part; present exactly when `part` is.
-    std::shared_ptr<const PreviewParagraph> excerpt;
+    std::shared_ptr<const DisplayParagraph> excerpt;
 };
 
 // A run is changed when it carries a mark or its formatting changed.
-constexpr bool is_changed_run(const PreviewRun& run) {
+constexpr bool is_changed_run(const DisplayRun& run) {
     return run.mark != RevisionMark::None || run.formatting_changed;
 }
 
 // A changed paragraph mark, changed properties, or a changed run.
-bool is_changed_paragraph(const PreviewParagraph& paragraph);
+bool is_changed_paragraph(const DisplayParagraph& paragraph);
 
 // Whether the row, its cells or anything in them (nested tables included) changed.
-bool block_has_changes(const PreviewRow& row);
+bool block_has_changes(const DisplayRow& row);
 
 // The separate parts of the paragraph's changes; empty when it has none.
 // Runs changed apart (unchanged text between them) are parts of their own,
 // and so is a change of the paragraph's properties beside changed runs,
 // unless its text is wholly inserted or deleted.
-std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph);
+std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph);
 
 // Per top-level block of a story (a paragraph, or null for a table): whether
 // it is a paragraph whose one change is its mark, marked for the inserted
@@ -78,7 +78,7 @@ std::vector<ChangePart> changed_run_ranges(const PreviewParagraph& paragraph);
 // inserted mark on the paragraph before it, and its own text inserted).
 // That mark is no change of its own but part of theirs: it is accepted and
 // rejected with them, and neither numbered nor listed apart.
-std::vector<bool> marks_carried_for_last(std::span<const PreviewParagraph* const> blocks);
+std::vector<bool> marks_carried_for_last(std::span<const DisplayParagraph* const> blocks);
 // The same for a story's blocks.
 std::vector<bool> marks_carried_for_last(const Story& story);
 

@@ -1,11 +1,11 @@
-#include "view/row_text.h"
+#include "document/view/row_text.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "base/text.h"
-#include "view/change_text.h"
+#include "document/view/change_text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -50,7 +50,7 @@ std::optional<std::vector<ShownPiece>> row_paragraph_pieces(const ComparisonView
     if (row >= view.rows.size()) return std::nullopt;
     const ViewRow::Paragraph* paragraph_row = view.rows[row].as_paragraph();
     if (!paragraph_row) return std::nullopt;
-    const PreviewParagraph& paragraph = paragraph_row->paragraph;
+    const DisplayParagraph& paragraph = paragraph_row->paragraph;
     // A change that is the only one of its paragraph covers the whole row.
     std::size_t first = 0;
     std::size_t end = paragraph.runs.size();
@@ -74,37 +74,37 @@ std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::s
     return text;
 }
 
-const PreviewParagraph* row_paragraph(const ComparisonView& view, std::size_t row, std::size_t index) {
+const DisplayParagraph* row_paragraph(const ComparisonView& view, std::size_t row, std::size_t index) {
     if (row >= view.rows.size()) return nullptr;
     const ViewRow& view_row = view.rows[row];
     if (const ViewRow::Paragraph* paragraph = view_row.as_paragraph())
         return index == 0 ? &paragraph->paragraph : nullptr;
     const ViewRow::TableRow* table_row = view_row.as_table_row();
     if (!table_row) return nullptr;
-    std::vector<const PreviewParagraph*> paragraphs;
-    for (const PreviewCell& cell : table_row->row.cells) {
+    std::vector<const DisplayParagraph*> paragraphs;
+    for (const DisplayCell& cell : table_row->row.cells) {
         paragraph_blocks(cell.blocks, paragraphs);
         if (paragraphs.size() > index) return paragraphs[index];
     }
     return nullptr;
 }
 
-void clear_paragraph_formatting_marks(PreviewParagraph& paragraph) {
+void clear_paragraph_formatting_marks(DisplayParagraph& paragraph) {
     paragraph.properties_changed = false;
     paragraph.property_words.clear();
-    for (PreviewRun& run : paragraph.runs) {
+    for (DisplayRun& run : paragraph.runs) {
         run.formatting_changed = false;
         run.format_words.clear();
     }
 }
 
-void clear_table_formatting_marks(std::span<PreviewRow> rows) {
-    std::vector<PreviewParagraph*> paragraphs;
-    for (PreviewRow& row : rows) {
-        for (PreviewCell& cell : row.cells) {
+void clear_table_formatting_marks(std::span<DisplayRow> rows) {
+    std::vector<DisplayParagraph*> paragraphs;
+    for (DisplayRow& row : rows) {
+        for (DisplayCell& cell : row.cells) {
             paragraphs.clear();
             paragraph_blocks(cell.blocks, paragraphs);
-            for (PreviewParagraph* paragraph : paragraphs) clear_paragraph_formatting_marks(*paragraph);
+            for (DisplayParagraph* paragraph : paragraphs) clear_paragraph_formatting_marks(*paragraph);
         }
     }
 }

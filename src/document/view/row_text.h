@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "preview/model.h"
-#include "view/change_text.h"
-#include "view/view.h"
+#include "document/display/model.h"
+#include "document/view/change_text.h"
+#include "document/view/view.h"
 
 namespace vantorel {
 
@@ -30,13 +30,13 @@ std::optional<std::string> row_paragraph_text(const ComparisonView& view, std::s
 // A paragraph row's paragraph (index 0), or the index-th paragraph of a
 // table row in reading order (cell by cell, nested tables at their place);
 // null for a title, an index past the end or a row outside the view.
-const PreviewParagraph* row_paragraph(const ComparisonView& view, std::size_t row, std::size_t index);
+const DisplayParagraph* row_paragraph(const ComparisonView& view, std::size_t row, std::size_t index);
 
 // The paragraph's property-change flag and its runs' formatting-changed
 // flags cleared; insertions, deletions and moves stay.
-void clear_paragraph_formatting_marks(PreviewParagraph& paragraph);
+void clear_paragraph_formatting_marks(DisplayParagraph& paragraph);
 
 // The same for every paragraph of the rows' cells, nested tables included.
-void clear_table_formatting_marks(std::span<PreviewRow> rows);
+void clear_table_formatting_marks(std::span<DisplayRow> rows);
 
 }  // namespace vantorel

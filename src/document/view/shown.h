@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "view/view.h"
+#include "document/view/view.h"
 
 namespace vantorel {
 

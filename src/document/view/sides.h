@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "preview/model.h"
+#include "document/display/model.h"
 
 namespace vantorel {
 
@@ -20,20 +20,20 @@ bool belongs_to_side(RevisionMark mark, Side side);
 // change cleared when that belongs to the other side only; none when the
 // paragraph has runs but none on the side, or has no runs and a paragraph
 // mark of the other side only.
-std::optional<PreviewParagraph> side_paragraph(const PreviewParagraph& paragraph, Side side);
+std::optional<DisplayParagraph> side_paragraph(const DisplayParagraph& paragraph, Side side);
 
 // Appends the side paragraphs of a cell's blocks in order; nested tables
 // give the paragraphs of their rows and cells on the side, flattened.
-void side_cell_paragraphs(const std::vector<PreviewBlock>& blocks, Side side, std::vector<PreviewParagraph>& out);
+void side_cell_paragraphs(const std::vector<DisplayBlock>& blocks, Side side, std::vector<DisplayParagraph>& out);
 
 // One entry per cell of the row: none for a cell of the other side only.
 struct SideTableRow {
-    std::vector<std::optional<std::vector<PreviewParagraph>>> cells;
+    std::vector<std::optional<std::vector<DisplayParagraph>>> cells;
 
     bool operator==(const SideTableRow&) const = default;
 };
 
 // None when the row's own mark belongs to the other side only.
-std::optional<SideTableRow> side_table_row(const PreviewRow& row, Side side);
+std::optional<SideTableRow> side_table_row(const DisplayRow& row, Side side);
 
 }  // namespace vantorel

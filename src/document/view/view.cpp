@@ -1,4 +1,4 @@
-#include "view/view.h"
+#include "document/view/view.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -7,27 +7,27 @@ namespace vantorel {
 
 namespace {
 
-bool block_carries_change(const PreviewBlock& block) {
-    if (const PreviewParagraph* paragraph = block.paragraph()) return is_changed_paragraph(*paragraph);
-    for (const PreviewRow& row : block.table()->rows)
+bool block_carries_change(const DisplayBlock& block) {
+    if (const DisplayParagraph* paragraph = block.paragraph()) return is_changed_paragraph(*paragraph);
+    for (const DisplayRow& row : block.table()->rows)
         if (block_has_changes(row)) return true;
     return false;
 }
 
-std::size_t block_paragraph_count(const PreviewBlock& block) {
+std::size_t block_paragraph_count(const DisplayBlock& block) {
     if (block.paragraph()) return 1;
     std::size_t count = 0;
-    for (const PreviewRow& row : block.table()->rows)
-        for (const PreviewCell& cell : row.cells) count += cell_paragraph_count(cell);
+    for (const DisplayRow& row : block.table()->rows)
+        for (const DisplayCell& cell : row.cells) count += cell_paragraph_count(cell);
     return count;
 }
 
-std::optional<RevisionMark> paragraph_change_kind(const PreviewParagraph& paragraph) {
-    for (const PreviewRun& run : paragraph.runs)
+std::optional<RevisionMark> paragraph_change_kind(const DisplayParagraph& paragraph) {
+    for (const DisplayRun& run : paragraph.runs)
         if (run.mark != RevisionMark::None) return run.mark;
     if (paragraph.mark != RevisionMark::None) return paragraph.mark;
     if (paragraph.properties_changed) return RevisionMark::None;
-    for (const PreviewRun& run : paragraph.runs)
+    for (const DisplayRun& run : paragraph.runs)
         if (run.formatting_changed) return RevisionMark::None;
     return std::nullopt;
 }
@@ -36,9 +36,9 @@ std::optional<RevisionMark> paragraph_change_kind(const PreviewParagraph& paragr
 // cell's blocks in reading order. Tables nested in the cells are examined at
 // their place, so that a row whose only change lies in a nested table still
 // gets a kind for its change bar.
-std::optional<RevisionMark> row_change_kind(const PreviewRow& row) {
+std::optional<RevisionMark> row_change_kind(const DisplayRow& row) {
     struct Frame {
-        const PreviewRow* row;
+        const DisplayRow* row;
         std::size_t cell = 0;
         std::size_t block = 0;
         bool started = false;
@@ -55,7 +55,7 @@ std::optional<RevisionMark> row_change_kind(const PreviewRow& row) {
             stack.pop_back();
             continue;
         }
-        const PreviewCell& cell = frame.row->cells[frame.cell];
+        const DisplayCell& cell = frame.row->cells[frame.cell];
         if (!frame.cell_checked) {
             frame.cell_checked = true;
             if (cell.mark != RevisionMark::None) return cell.mark;
@@ -66,12 +66,12 @@ std::optional<RevisionMark> row_change_kind(const PreviewRow& row) {
             frame.cell_checked = false;
             continue;
         }
-        const PreviewBlock& block = cell.blocks[frame.block++];
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
+        const DisplayBlock& block = cell.blocks[frame.block++];
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
             if (auto kind = paragraph_change_kind(*paragraph)) return kind;
             continue;
         }
-        const PreviewTable& table = *block.table();
+        const DisplayTable& table = *block.table();
         for (auto inner = table.rows.rbegin(); inner != table.rows.rend(); ++inner) stack.push_back({&*inner});
     }
     return std::nullopt;
@@ -79,19 +79,19 @@ std::optional<RevisionMark> row_change_kind(const PreviewRow& row) {
 
 }  // namespace
 
-std::size_t cell_paragraph_count(const PreviewCell& cell) {
+std::size_t cell_paragraph_count(const DisplayCell& cell) {
     std::size_t count = 0;
-    std::vector<const PreviewCell*> pending{&cell};
+    std::vector<const DisplayCell*> pending{&cell};
     while (!pending.empty()) {
-        const PreviewCell* current = pending.back();
+        const DisplayCell* current = pending.back();
         pending.pop_back();
-        for (const PreviewBlock& block : current->blocks) {
+        for (const DisplayBlock& block : current->blocks) {
             if (block.paragraph()) {
                 ++count;
                 continue;
             }
-            for (const PreviewRow& row : block.table()->rows)
-                for (const PreviewCell& inner : row.cells) pending.push_back(&inner);
+            for (const DisplayRow& row : block.table()->rows)
+                for (const DisplayCell& inner : row.cells) pending.push_back(&inner);
         }
     }
     return count;
@@ -117,9 +117,9 @@ std::optional<std::size_t> first_story_change(const ComparisonView& view, const 
     if (story >= stories.size()) return std::nullopt;
     std::size_t first = 0;
     for (std::size_t i = 0; i < story; ++i)
-        for (const PreviewBlock& block : stories[i].blocks) first += block_paragraph_count(block);
+        for (const DisplayBlock& block : stories[i].blocks) first += block_paragraph_count(block);
     std::size_t end = first;
-    for (const PreviewBlock& block : stories[story].blocks) end += block_paragraph_count(block);
+    for (const DisplayBlock& block : stories[story].blocks) end += block_paragraph_count(block);
     std::optional<std::size_t> change;
     for (std::size_t paragraph = first; paragraph < end && paragraph < view.paragraph_rows.size(); ++paragraph) {
         if (!view.paragraph_rows[paragraph]) continue;
@@ -161,7 +161,7 @@ bool story_is_shown(const Story& story, bool commented, bool all_notes) {
 
 // A story not shown still counts its paragraphs, with no row.
 void skip_story_rows(ComparisonView& view, const Story& story) {
-    for (const PreviewBlock& block : story.blocks)
+    for (const DisplayBlock& block : story.blocks)
         view.paragraph_rows.insert(view.paragraph_rows.end(), block_paragraph_count(block), std::nullopt);
 }
 
@@ -174,8 +174,8 @@ void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_
     std::size_t paragraph_index = 0;  // within the story
     const std::vector<bool> carried = marks_carried_for_last(story);
     for (std::size_t b = 0; b < story.blocks.size(); ++b) {
-        const PreviewBlock& block = story.blocks[b];
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
+        const DisplayBlock& block = story.blocks[b];
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
             const std::size_t row_index = view.rows.size();
             if (carried[b]) carried_rows.insert(row_index);
             story_paragraph_rows[{story_index, paragraph_index}] = row_index;
@@ -185,11 +185,11 @@ void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_
             ++paragraph_index;
             continue;
         }
-        for (const PreviewRow& row : block.table()->rows) {
+        for (const DisplayRow& row : block.table()->rows) {
             const std::size_t row_index = view.rows.size();
             view.row_first_paragraph[row_index] = view.paragraph_rows.size();
             std::size_t cell_paragraphs = 0;
-            for (const PreviewCell& cell : row.cells) cell_paragraphs += cell_paragraph_count(cell);
+            for (const DisplayCell& cell : row.cells) cell_paragraphs += cell_paragraph_count(cell);
             for (std::size_t position = 0; position < cell_paragraphs; ++position) {
                 story_paragraph_rows[{story_index, paragraph_index}] = row_index;
                 view.paragraph_rows.push_back(ParagraphRow{row_index, position});
@@ -313,7 +313,7 @@ void thread_comments(ComparisonView& view, const std::vector<PlacedComment>& com
 
 }  // namespace
 
-ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments, bool all_notes) {
+ComparisonView build_view_model(const DisplayDocument& preview, std::vector<PlacedComment> comments, bool all_notes) {
     ComparisonView view;
     StoryParagraphRows story_paragraph_rows;
     const std::vector<bool> commented = commented_stories(preview.stories.size(), comments);
@@ -325,7 +325,7 @@ ComparisonView build_view_model(const PreviewDocument& preview, std::vector<Plac
     for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
         const Story& story = preview.stories[story_index];
         shown[story_index] = story_is_shown(story, commented[story_index], all_notes);
-        for (const PreviewBlock& block : story.blocks) {
+        for (const DisplayBlock& block : story.blocks) {
             const std::size_t count = block_paragraph_count(block);
             paragraphs += count;
             if (!shown[story_index]) continue;

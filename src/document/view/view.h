@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "comments/word_comments.h"
-#include "preview/model.h"
-#include "view/changes.h"
+#include "document/comments/word_comments.h"
+#include "document/display/model.h"
+#include "document/view/changes.h"
 
 namespace vantorel {
 
@@ -28,11 +28,11 @@ struct ViewRow {
         bool operator==(const Title&) const = default;
     };
     struct Paragraph {
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         bool operator==(const Paragraph&) const = default;
     };
     struct TableRow {
-        PreviewRow row;
+        DisplayRow row;
         bool operator==(const TableRow&) const = default;
     };
 
@@ -86,7 +86,7 @@ using StoryParagraphRows = std::unordered_map<std::pair<std::size_t, std::size_t
 // Never fails: a comment that finds no row goes under the closing title row.
 // With `all_notes`, the footnotes and endnotes are shown whole even when none
 // of them changed, as a view of the whole document shows them.
-ComparisonView build_view_model(const PreviewDocument& preview, std::vector<PlacedComment> comments,
+ComparisonView build_view_model(const DisplayDocument& preview, std::vector<PlacedComment> comments,
                                 bool all_notes = false);
 
 // For each comment in order, the row of its anchor, or none.
@@ -98,7 +98,7 @@ std::vector<std::optional<std::size_t>> match_comment_anchors(const std::vector<
 std::optional<RevisionMark> block_change_kind(const ViewRow& row);
 
 // The paragraphs of a cell, those of nested tables included.
-std::size_t cell_paragraph_count(const PreviewCell& cell);
+std::size_t cell_paragraph_count(const DisplayCell& cell);
 
 // The first change of the story (its index among the stories the view was
 // built from): the change of lowest number on a row of one of its

@@ -1,14 +1,14 @@
-#include "view/walks.h"
+#include "document/view/walks.h"
 
 #include <algorithm>
 #include <memory>
 #include <span>
 #include <string_view>
 
-#include "preview/tables.h"
-#include "revisions/revisions.h"
-#include "styles/styles.h"
-#include "xml/walk.h"
+#include "document/display/tables.h"
+#include "office/revisions/revisions.h"
+#include "office/styles/styles.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 
@@ -202,7 +202,7 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
         std::size_t story = 0;
         XmlElement* element = nullptr;
         bool row = false;
-        PreviewParagraph paragraph;  // of a paragraph
+        DisplayParagraph paragraph;  // of a paragraph
         std::optional<ParagraphChanges> changes;
     };
     std::vector<Changed> blocks;
@@ -234,7 +234,7 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
 
     std::vector<bool> carried(blocks.size(), false);
     for (const std::vector<std::optional<std::size_t>>& story : story_blocks) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         for (const std::optional<std::size_t>& entry : story)
             paragraphs.push_back(entry ? &blocks[*entry].paragraph : nullptr);
         const std::vector<bool> flags = marks_carried_for_last(paragraphs);
@@ -261,7 +261,7 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
 
 ParagraphChanges read_paragraph_with_changes(const StoryContext& context, const XmlElement& p) {
     ParagraphChanges result;
-    const PreviewParagraph paragraph = read_paragraph_block(context, p);
+    const DisplayParagraph paragraph = read_paragraph_block(context, p);
     result.parts = changed_run_ranges(paragraph);
 
     ParagraphContent content;
@@ -278,7 +278,7 @@ ParagraphChanges read_paragraph_with_changes(const StoryContext& context, const 
 
     // Byte offset of run k: the text of the runs before it.
     std::vector<std::size_t> run_offsets{0};
-    for (const PreviewRun& run : paragraph.runs) run_offsets.push_back(run_offsets.back() + run.text.size());
+    for (const DisplayRun& run : paragraph.runs) run_offsets.push_back(run_offsets.back() + run.text.size());
     auto offset_of = [&](std::size_t k) { return run_offsets[std::min(k, paragraph.runs.size())]; };
 
     std::vector<PartBytes> triples;

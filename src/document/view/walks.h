@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "preview/paragraphs.h"
-#include "preview/reader.h"
-#include "view/changes.h"
-#include "xml/xml.h"
+#include "document/display/paragraphs.h"
+#include "document/display/reader.h"
+#include "document/view/changes.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "align/align.h"
+#include "engine/align/align.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <variant>
 
-#include "base/siphash.h"
-#include "model/tokens.h"
+#include "document/model/tokens.h"
+#include "support/base/siphash.h"
 
 namespace vantorel {
 

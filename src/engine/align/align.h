@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "align/align_blocks.h"
-#include "model/model.h"
+#include "document/model/model.h"
+#include "engine/align/align_blocks.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "align/align_blocks.h"
+#include "engine/align/align_blocks.h"
 
 #include <algorithm>
 #include <cmath>

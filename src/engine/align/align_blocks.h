@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "diff/diff.h"
+#include "support/diff/diff.h"
 
 namespace vantorel {
 

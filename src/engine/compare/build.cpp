@@ -1,4 +1,4 @@
-#include "compare/build.h"
+#include "engine/compare/build.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,25 +10,25 @@
 #include <utility>
 #include <vector>
 
-#include "base/run_beside.h"
-#include "base/utf8.h"
-#include "compare/comments.h"
-#include "compare/context.h"
-#include "compare/drawings.h"
-#include "compare/fields.h"
-#include "compare/sections.h"
-#include "compare/styles.h"
-#include "model/model.h"
-#include "redline/blocks.h"
-#include "redline/runs.h"
-#include "redline/story.h"
-#include "rels/importer.h"
-#include "rels/package_check.h"
-#include "rels/rels.h"
-#include "rels/section_refs.h"
-#include "revisions/revisions.h"
-#include "styles/styles.h"
-#include "xml/namespaces.h"
+#include "document/model/model.h"
+#include "engine/compare/comments.h"
+#include "engine/compare/context.h"
+#include "engine/compare/drawings.h"
+#include "engine/compare/fields.h"
+#include "engine/compare/sections.h"
+#include "engine/compare/styles.h"
+#include "engine/redline/blocks.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/story.h"
+#include "office/rels/importer.h"
+#include "office/rels/package_check.h"
+#include "office/rels/rels.h"
+#include "office/rels/section_refs.h"
+#include "office/revisions/revisions.h"
+#include "office/styles/styles.h"
+#include "support/base/run_beside.h"
+#include "support/base/utf8.h"
+#include "support/xml/namespaces.h"
 
 namespace vantorel {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "xml/xml.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "compare/comments.h"
+#include "engine/compare/comments.h"
 
 #include <map>
 #include <optional>
@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "compare/context.h"
-#include "redline/runs.h"
-#include "redline/story.h"
-#include "rels/rels.h"
-#include "xml/walk.h"
+#include "engine/compare/context.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/story.h"
+#include "office/rels/rels.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "redline/state.h"
-#include "xml/xml.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

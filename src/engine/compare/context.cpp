@@ -1,4 +1,4 @@
-#include "compare/context.h"
+#include "engine/compare/context.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "rels/rels.h"
-#include "xml/canonical.h"
+#include "office/rels/rels.h"
+#include "support/xml/canonical.h"
 
 namespace vantorel {
 

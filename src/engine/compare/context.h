@@ -10,13 +10,13 @@
 #include <span>
 #include <string_view>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "rels/rels.h"
-#include "styles/styles.h"
-#include "xml/xml.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "office/styles/styles.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "compare/drawings.h"
+#include "engine/compare/drawings.h"
 
 #include <cstddef>
 #include <string_view>

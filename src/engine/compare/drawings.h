@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "compare/fields.h"
+#include "engine/compare/fields.h"
 
 #include <algorithm>
 #include <deque>

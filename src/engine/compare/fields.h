@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

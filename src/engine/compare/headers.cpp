@@ -1,4 +1,4 @@
-#include "compare/headers.h"
+#include "engine/compare/headers.h"
 
 #include <string_view>
 #include <utility>
@@ -6,14 +6,14 @@
 
 #include <fmt/format.h>
 
-#include "compare/drawings.h"
-#include "compare/fields.h"
-#include "model/model.h"
-#include "redline/blocks.h"
-#include "redline/runs.h"
-#include "redline/story.h"
-#include "rels/importer.h"
-#include "revisions/revisions.h"
+#include "document/model/model.h"
+#include "engine/compare/drawings.h"
+#include "engine/compare/fields.h"
+#include "engine/redline/blocks.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/story.h"
+#include "office/rels/importer.h"
+#include "office/revisions/revisions.h"
 
 namespace vantorel {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.h"
-#include "compare/context.h"
-#include "package/package.h"
+#include "engine/compare/context.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

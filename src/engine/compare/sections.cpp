@@ -1,13 +1,13 @@
-#include "compare/sections.h"
+#include "engine/compare/sections.h"
 
 #include <algorithm>
 #include <cassert>
 
 #include <fmt/format.h>
 
-#include "compare/context.h"
-#include "compare/headers.h"
-#include "revisions/revisions.h"
+#include "engine/compare/context.h"
+#include "engine/compare/headers.h"
+#include "office/revisions/revisions.h"
 
 namespace vantorel {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "rels/rels.h"
-#include "rels/section_refs.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "office/rels/section_refs.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

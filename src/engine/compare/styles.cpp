@@ -1,4 +1,4 @@
-#include "compare/styles.h"
+#include "engine/compare/styles.h"
 
 #include <set>
 #include <string>

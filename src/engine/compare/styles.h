@@ -3,9 +3,9 @@
 // content carried from the original (deleted paragraphs, runs and tables)
 // names the original's styles, which the revised document may lack.
 
-#include "package/package.h"
-#include "rels/rels.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

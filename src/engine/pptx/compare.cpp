@@ -1,6 +1,6 @@
 // Slide alignment, moves and the comparison entry.
 
-#include "pptx/compare.h"
+#include "engine/pptx/compare.h"
 
 #include <algorithm>
 #include <deque>
@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "align/align_blocks.h"
-#include "pptx/slide_blocks.h"
+#include "engine/align/align_blocks.h"
+#include "engine/pptx/slide_blocks.h"
 
 namespace vantorel {
 
@@ -103,24 +103,24 @@ void mark_kept_text_moved(std::vector<Story>& stories, std::size_t first_story) 
     auto moved = [](RevisionMark& mark) {
         if (mark == RevisionMark::None) mark = RevisionMark::MovedTo;
     };
-    std::vector<PreviewBlock*> pending;
+    std::vector<DisplayBlock*> pending;
     for (std::size_t s = first_story; s < stories.size(); ++s)
-        for (PreviewBlock& block : stories[s].blocks) pending.push_back(&block);
+        for (DisplayBlock& block : stories[s].blocks) pending.push_back(&block);
     while (!pending.empty()) {
-        PreviewBlock* block = pending.back();
+        DisplayBlock* block = pending.back();
         pending.pop_back();
-        if (PreviewParagraph* paragraph = block->paragraph()) {
-            for (PreviewRun& run : paragraph->runs) moved(run.mark);
+        if (DisplayParagraph* paragraph = block->paragraph()) {
+            for (DisplayRun& run : paragraph->runs) moved(run.mark);
             // A paragraph kept whole moved whole; one with changed words
             // keeps its mark, so that no pilcrow speaks of a split.
             const bool whole = std::all_of(paragraph->runs.begin(), paragraph->runs.end(),
-                                           [](const PreviewRun& run) { return run.mark == RevisionMark::MovedTo; });
+                                           [](const DisplayRun& run) { return run.mark == RevisionMark::MovedTo; });
             if (whole) moved(paragraph->mark);
-        } else if (PreviewTable* table = block->table()) {
-            for (PreviewRow& row : table->rows) {
+        } else if (DisplayTable* table = block->table()) {
+            for (DisplayRow& row : table->rows) {
                 moved(row.mark);
-                for (PreviewCell& cell : row.cells)
-                    for (PreviewBlock& inner : cell.blocks) pending.push_back(&inner);
+                for (DisplayCell& cell : row.cells)
+                    for (DisplayBlock& inner : cell.blocks) pending.push_back(&inner);
             }
         }
     }
@@ -128,7 +128,7 @@ void mark_kept_text_moved(std::vector<Story>& stories, std::size_t first_story) 
 
 }  // namespace
 
-PreviewDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
+DisplayDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
                                bool track_formatting) {
     const std::vector<AnchorKey> original_keys = slide_keys(original, AnchorTag::OriginalOnly);
     const std::vector<AnchorKey> revised_keys = slide_keys(revised, AnchorTag::RevisedOnly);
@@ -144,7 +144,7 @@ PreviewDocument compare_slides(const std::vector<Slide>& original, const std::ve
         moved_from[j] = i;
     }
 
-    PreviewDocument document;
+    DisplayDocument document;
     for (const AlignStep& step : steps) {
         switch (step.tag) {
         case AlignTag::Paired: {

@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "pptx/slides.h"
-#include "preview/model.h"
-#include "redline/options.h"
-#include "redline/state.h"
+#include "document/display/model.h"
+#include "engine/pptx/slides.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
 struct PresentationComparison {
-    PreviewDocument document;  // slide and slide-notes stories with change marks
+    DisplayDocument document;  // slide and slide-notes stories with change marks
     RedlineSummary summary;    // presentation_summary of document
 };
 
@@ -29,26 +29,26 @@ Result<PresentationComparison> compare_presentations(const Package& original, co
                                                      const CompareOptions& options);
 
 // The stories of the whole comparison, in merged slide order.
-PreviewDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
+DisplayDocument compare_slides(const std::vector<Slide>& original, const std::vector<Slide>& revised,
                                bool track_formatting);
 
 // Appends the slide story named `name` and, with notes blocks, its notes story.
 void compare_slide_pair(const Slide& original, const Slide& revised, const std::string& name, bool track_formatting,
                         std::vector<Story>& stories);
 
-std::vector<PreviewRow> compare_table_rows(const std::vector<SlideTableRow>& original,
+std::vector<DisplayRow> compare_table_rows(const std::vector<SlideTableRow>& original,
                                            const std::vector<SlideTableRow>& revised, bool track_formatting);
 
-std::vector<PreviewCell> compare_row_cells(const SlideTableRow& original, const SlideTableRow& revised,
+std::vector<DisplayCell> compare_row_cells(const SlideTableRow& original, const SlideTableRow& revised,
                                            bool track_formatting);
 
 // Appends one paragraph block per aligned position of the two lists.
 void compare_paragraphs(bool track_formatting, const std::vector<SlideParagraph>& original,
-                        const std::vector<SlideParagraph>& revised, std::vector<PreviewBlock>& out);
+                        const std::vector<SlideParagraph>& revised, std::vector<DisplayBlock>& out);
 
 // The block of a paired paragraph: inserted text before the deleted text it
 // replaces, formatting differences flagged when tracked.
-PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagraph& original,
+DisplayParagraph compare_paragraph_pair(bool track_formatting, const SlideParagraph& original,
                                         const SlideParagraph& revised);
 
 }  // namespace vantorel

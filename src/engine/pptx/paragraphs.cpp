@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "align/align_blocks.h"
-#include "diff/diff.h"
-#include "pptx/compare.h"
-#include "pptx/slide_blocks.h"
+#include "engine/align/align_blocks.h"
+#include "engine/pptx/compare.h"
+#include "engine/pptx/slide_blocks.h"
+#include "support/diff/diff.h"
 
 namespace vantorel {
 
@@ -38,7 +38,7 @@ bool absorbable(SlideTokenKind kind) {
 
 }  // namespace
 
-PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagraph& original,
+DisplayParagraph compare_paragraph_pair(bool track_formatting, const SlideParagraph& original,
                                         const SlideParagraph& revised) {
     const auto& a = original.tokens;
     const auto& b = revised.tokens;
@@ -78,7 +78,7 @@ PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagr
         merged.push_back(std::move(hunk));
     }
 
-    PreviewParagraph block = slide_paragraph_format(revised.is_title, revised.bulleted);
+    DisplayParagraph block = slide_paragraph_format(revised.is_title, revised.bulleted);
     block.properties_changed = track_formatting && original.properties_key != revised.properties_key;
     for (const Hunk& hunk : merged) {
         if (hunk.equal) {
@@ -97,7 +97,7 @@ PreviewParagraph compare_paragraph_pair(bool track_formatting, const SlideParagr
 }
 
 void compare_paragraphs(bool track_formatting, const std::vector<SlideParagraph>& original,
-                        const std::vector<SlideParagraph>& revised, std::vector<PreviewBlock>& out) {
+                        const std::vector<SlideParagraph>& revised, std::vector<DisplayBlock>& out) {
     const std::vector<AnchorKey> original_keys = paragraph_keys(original, AnchorTag::OriginalOnly);
     const std::vector<AnchorKey> revised_keys = paragraph_keys(revised, AnchorTag::RevisedOnly);
     std::vector<AlignStep> steps;

@@ -1,4 +1,4 @@
-#include "pptx/slide_blocks.h"
+#include "engine/pptx/slide_blocks.h"
 
 #include <utility>
 
@@ -6,8 +6,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -45,15 +45,15 @@ std::string lower_first_character(std::string_view text) {
 
 }  // namespace
 
-PreviewParagraph slide_paragraph_format(bool is_title, bool bulleted) {
-    PreviewParagraph paragraph;
+DisplayParagraph slide_paragraph_format(bool is_title, bool bulleted) {
+    DisplayParagraph paragraph;
     if (is_title) paragraph.style_id = "Heading2";
     paragraph.has_numbering = bulleted;
     return paragraph;
 }
 
-PreviewRow slide_row_preview(const SlideTableRow& row, RevisionMark mark) {
-    PreviewRow preview;
+DisplayRow slide_row_preview(const SlideTableRow& row, RevisionMark mark) {
+    DisplayRow preview;
     preview.cells = marked_cells(row.cells, mark);
     preview.mark = mark;
     return preview;
@@ -80,19 +80,19 @@ std::string slide_story_name(const Slide& slide, std::string_view lead, std::str
     return fmt::format("{}{}{}", lead, suffix, hidden);
 }
 
-void push_notes_story(std::vector<Story>& stories, std::string_view label, std::vector<PreviewBlock> blocks) {
+void push_notes_story(std::vector<Story>& stories, std::string_view label, std::vector<DisplayBlock> blocks) {
     if (blocks.empty()) return;
     stories.push_back({"Notes of " + lower_first_character(label), StoryKind::SlideNotes, std::move(blocks)});
 }
 
-PreviewTable slide_table_block(std::vector<PreviewRow> rows) {
-    PreviewTable table;
+DisplayTable slide_table_block(std::vector<DisplayRow> rows) {
+    DisplayTable table;
     table.rows = std::move(rows);
     return table;
 }
 
 void push_whole_slide_stories(std::vector<Story>& stories, const Slide& slide, std::string name, RevisionMark mark) {
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
     for (const SlideShape& shape : slide.shapes) {
         if (const auto* rows = shape.content.table()) {
             blocks.emplace_back(slide_table_block(marked_rows(*rows, mark)));
@@ -106,41 +106,41 @@ void push_whole_slide_stories(std::vector<Story>& stories, const Slide& slide, s
     push_notes_story(stories, label, marked_blocks(slide.notes, mark));
 }
 
-PreviewParagraph paragraph_preview_block(const SlideParagraph& paragraph, RevisionMark mark) {
-    PreviewParagraph block = slide_paragraph_format(paragraph.is_title, paragraph.bulleted);
+DisplayParagraph paragraph_preview_block(const SlideParagraph& paragraph, RevisionMark mark) {
+    DisplayParagraph block = slide_paragraph_format(paragraph.is_title, paragraph.bulleted);
     block.mark = mark;
     for (const SlideToken& token : paragraph.tokens) add_run_text(block.runs, token.text, mark, false);
     return block;
 }
 
-std::vector<PreviewBlock> marked_blocks(const std::vector<SlideParagraph>& paragraphs, RevisionMark mark) {
-    std::vector<PreviewBlock> blocks;
+std::vector<DisplayBlock> marked_blocks(const std::vector<SlideParagraph>& paragraphs, RevisionMark mark) {
+    std::vector<DisplayBlock> blocks;
     blocks.reserve(paragraphs.size());
     for (const SlideParagraph& paragraph : paragraphs) blocks.emplace_back(paragraph_preview_block(paragraph, mark));
     return blocks;
 }
 
-std::vector<PreviewBlock> inserted_blocks(const std::vector<SlideParagraph>& paragraphs) {
+std::vector<DisplayBlock> inserted_blocks(const std::vector<SlideParagraph>& paragraphs) {
     return marked_blocks(paragraphs, RevisionMark::Inserted);
 }
 
-std::vector<PreviewBlock> deleted_blocks(const std::vector<SlideParagraph>& paragraphs) {
+std::vector<DisplayBlock> deleted_blocks(const std::vector<SlideParagraph>& paragraphs) {
     return marked_blocks(paragraphs, RevisionMark::Deleted);
 }
 
-std::vector<PreviewCell> marked_cells(const std::vector<SlideCell>& cells, RevisionMark mark) {
-    std::vector<PreviewCell> out;
+std::vector<DisplayCell> marked_cells(const std::vector<SlideCell>& cells, RevisionMark mark) {
+    std::vector<DisplayCell> out;
     out.reserve(cells.size());
     for (const SlideCell& cell : cells) {
-        PreviewCell preview;
+        DisplayCell preview;
         preview.blocks = marked_blocks(cell, mark);
         out.push_back(std::move(preview));
     }
     return out;
 }
 
-std::vector<PreviewRow> marked_rows(const std::vector<SlideTableRow>& rows, RevisionMark mark) {
-    std::vector<PreviewRow> out;
+std::vector<DisplayRow> marked_rows(const std::vector<SlideTableRow>& rows, RevisionMark mark) {
+    std::vector<DisplayRow> out;
     out.reserve(rows.size());
     for (const SlideTableRow& row : rows) out.push_back(slide_row_preview(row, mark));
     return out;
@@ -150,17 +150,17 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
     RedlineSummary summary;
     for (const Story& story : stories) {
         std::string moved;
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
-        for (const PreviewParagraph* paragraph : paragraphs) {
+        for (const DisplayParagraph* paragraph : paragraphs) {
             // A paragraph whose properties changed (its level or bullet) is a
             // formatting change, as the list of changes shows it.
             if (paragraph->properties_changed) {
                 std::string text;
-                for (const PreviewRun& run : paragraph->runs) text += run.text;
+                for (const DisplayRun& run : paragraph->runs) text += run.text;
                 record_change(summary, {.text = std::move(text), .kind = ChangeKind::Formatting});
             }
-            for (const PreviewRun& run : paragraph->runs) {
+            for (const DisplayRun& run : paragraph->runs) {
                 switch (run.mark) {
                 case RevisionMark::None:
                     if (run.formatting_changed)
@@ -190,7 +190,7 @@ RedlineSummary presentation_summary(const std::vector<Story>& stories) {
     return summary;
 }
 
-void add_run_text(std::vector<PreviewRun>& runs, std::string_view text, RevisionMark mark, bool formatting_changed) {
+void add_run_text(std::vector<DisplayRun>& runs, std::string_view text, RevisionMark mark, bool formatting_changed) {
     if (text.empty()) return;
     if (!runs.empty() && runs.back().mark == mark && runs.back().formatting_changed == formatting_changed) {
         runs.back().text += text;

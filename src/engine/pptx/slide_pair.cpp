@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "align/align_blocks.h"
-#include "model/tokens.h"
-#include "pptx/compare.h"
-#include "pptx/slide_blocks.h"
+#include "document/model/tokens.h"
+#include "engine/align/align_blocks.h"
+#include "engine/pptx/compare.h"
+#include "engine/pptx/slide_blocks.h"
 
 namespace vantorel {
 
@@ -49,7 +49,7 @@ void pair_by_key(const Slide& original, const Slide& revised, PairingState& stat
     }
 }
 
-void emit_whole_shape(const SlideShape& shape, RevisionMark mark, std::vector<PreviewBlock>& blocks) {
+void emit_whole_shape(const SlideShape& shape, RevisionMark mark, std::vector<DisplayBlock>& blocks) {
     if (const auto* rows = shape.content.table()) {
         blocks.emplace_back(slide_table_block(marked_rows(*rows, mark)));
     } else if (const auto* paragraphs = shape.content.paragraphs()) {
@@ -128,7 +128,7 @@ void compare_slide_pair(const Slide& original, const Slide& revised, const std::
             placement[anchor].push_back(i);
     }
 
-    std::vector<PreviewBlock> blocks;
+    std::vector<DisplayBlock> blocks;
     auto emit_placed = [&](std::size_t at) {
         auto found = placement.find(at);
         if (found == placement.end()) return;
@@ -154,12 +154,12 @@ void compare_slide_pair(const Slide& original, const Slide& revised, const std::
     emit_placed(current);
 
     stories.push_back({name, StoryKind::Slide, std::move(blocks)});
-    std::vector<PreviewBlock> notes;
+    std::vector<DisplayBlock> notes;
     compare_paragraphs(track_formatting, original.notes, revised.notes, notes);
     push_notes_story(stories, name, std::move(notes));
 }
 
-std::vector<PreviewRow> compare_table_rows(const std::vector<SlideTableRow>& original,
+std::vector<DisplayRow> compare_table_rows(const std::vector<SlideTableRow>& original,
                                            const std::vector<SlideTableRow>& revised, bool track_formatting) {
     const std::vector<AnchorKey> original_keys = row_keys(original, AnchorTag::OriginalOnly);
     const std::vector<AnchorKey> revised_keys = row_keys(revised, AnchorTag::RevisedOnly);
@@ -168,12 +168,12 @@ std::vector<PreviewRow> compare_table_rows(const std::vector<SlideTableRow>& ori
         original, revised, original_keys, revised_keys, k_row_alignment,
         [](const SlideTableRow& a, const SlideTableRow& b) { return dice_similarity(a.token_ids, b.token_ids); },
         [](const SlideTableRow&, const SlideTableRow&) { return true; }, steps);
-    std::vector<PreviewRow> rows;
+    std::vector<DisplayRow> rows;
     rows.reserve(steps.size());
     for (const AlignStep& step : steps) {
         switch (step.tag) {
         case AlignTag::Paired: {
-            PreviewRow row;
+            DisplayRow row;
             row.cells = compare_row_cells(original[step.original], revised[step.revised], track_formatting);
             rows.push_back(std::move(row));
             break;
@@ -189,12 +189,12 @@ std::vector<PreviewRow> compare_table_rows(const std::vector<SlideTableRow>& ori
     return rows;
 }
 
-std::vector<PreviewCell> compare_row_cells(const SlideTableRow& original, const SlideTableRow& revised,
+std::vector<DisplayCell> compare_row_cells(const SlideTableRow& original, const SlideTableRow& revised,
                                            bool track_formatting) {
     const std::size_t count = std::max(original.cells.size(), revised.cells.size());
-    std::vector<PreviewCell> cells(count);
+    std::vector<DisplayCell> cells(count);
     for (std::size_t k = 0; k < count; ++k) {
-        PreviewCell& cell = cells[k];
+        DisplayCell& cell = cells[k];
         if (k < original.cells.size() && k < revised.cells.size()) {
             compare_paragraphs(track_formatting, original.cells[k], revised.cells[k], cell.blocks);
         } else if (k < original.cells.size()) {

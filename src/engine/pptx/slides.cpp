@@ -1,8 +1,8 @@
-#include "pptx/slides.h"
+#include "engine/pptx/slides.h"
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "comments/word_comments.h"
+#include "document/comments/word_comments.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
-#include "model/tokens.h"
-#include "xml/canonical.h"
-#include "xml/walk.h"
+#include "document/model/tokens.h"
+#include "support/xml/canonical.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

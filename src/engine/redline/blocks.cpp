@@ -1,12 +1,12 @@
-#include "redline/blocks.h"
+#include "engine/redline/blocks.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "redline/marks.h"
-#include "redline/pair.h"
-#include "redline/run_revisions.h"
-#include "rels/importer.h"
+#include "engine/redline/marks.h"
+#include "engine/redline/pair.h"
+#include "engine/redline/run_revisions.h"
+#include "office/rels/importer.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "redline/caveats.h"
+#include "engine/redline/caveats.h"
 
 #include <fmt/format.h>
 

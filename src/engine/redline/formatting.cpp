@@ -1,7 +1,7 @@
-#include "redline/formatting.h"
+#include "engine/redline/formatting.h"
 
-#include "styles/effective.h"
-#include "styles/styles.h"
+#include "office/styles/effective.h"
+#include "office/styles/styles.h"
 
 namespace vantorel {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "model/model.h"
-#include "redline/state.h"
+#include "document/model/model.h"
+#include "engine/redline/state.h"
 
 namespace vantorel {
 

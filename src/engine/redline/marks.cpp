@@ -1,13 +1,13 @@
-#include "redline/marks.h"
+#include "engine/redline/marks.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 
-#include "model/tokens.h"
-#include "redline/pair.h"
-#include "redline/run_revisions.h"
-#include "rels/importer.h"
+#include "document/model/tokens.h"
+#include "engine/redline/pair.h"
+#include "engine/redline/run_revisions.h"
+#include "office/rels/importer.h"
 
 namespace vantorel {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model.h"
-#include "redline/runs.h"
-#include "redline/state.h"
-#include "xml/xml.h"
+#include "document/model/model.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/state.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

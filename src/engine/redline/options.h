@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/defaults.h"
-#include "base/time.h"
+#include "support/base/defaults.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 

@@ -1,21 +1,21 @@
-#include "redline/pair.h"
+#include "engine/redline/pair.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "base/utf8.h"
-#include "diff/diff.h"
-#include "model/tokens.h"
-#include "redline/blocks.h"
-#include "redline/formatting.h"
-#include "redline/run_revisions.h"
-#include "redline/runs.h"
-#include "redline/story.h"
-#include "styles/format_words.h"
-#include "xml/canonical.h"
-#include "xml/walk.h"
+#include "document/model/tokens.h"
+#include "engine/redline/blocks.h"
+#include "engine/redline/formatting.h"
+#include "engine/redline/run_revisions.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/story.h"
+#include "office/styles/format_words.h"
+#include "support/base/utf8.h"
+#include "support/diff/diff.h"
+#include "support/xml/canonical.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/model.h"
-#include "redline/options.h"
-#include "redline/runs.h"
-#include "redline/state.h"
-#include "rels/importer.h"
-#include "xml/xml.h"
+#include "document/model/model.h"
+#include "engine/redline/options.h"
+#include "engine/redline/runs.h"
+#include "engine/redline/state.h"
+#include "office/rels/importer.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,12 +1,12 @@
-#include "redline/run_revisions.h"
+#include "engine/redline/run_revisions.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "model/tokens.h"
-#include "rels/importer.h"
+#include "document/model/tokens.h"
+#include "office/rels/importer.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "redline/runs.h"
+#include "engine/redline/runs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "model/form_fields.h"
-#include "redline/pair.h"
-#include "rels/importer.h"
-#include "styles/format_words.h"
-#include "xml/walk.h"
+#include "document/model/form_fields.h"
+#include "engine/redline/pair.h"
+#include "office/rels/importer.h"
+#include "office/styles/format_words.h"
+#include "support/base/text_rules.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

@@ -1,10 +1,10 @@
-#include "redline/state.h"
+#include "engine/redline/state.h"
 
 #include <algorithm>
 #include <random>
 
-#include "base/siphash.h"
-#include "styles/format_words.h"
+#include "office/styles/format_words.h"
+#include "support/base/siphash.h"
 
 namespace vantorel {
 

@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "align/align.h"
-#include "model/model.h"
-#include "redline/options.h"
+#include "document/model/model.h"
+#include "engine/align/align.h"
+#include "engine/redline/options.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "redline/story.h"
+#include "engine/redline/story.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +10,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "align/align.h"
-#include "base/run_beside.h"
-#include "redline/blocks.h"
-#include "redline/marks.h"
-#include "redline/pair.h"
-#include "redline/runs.h"
+#include "engine/align/align.h"
+#include "engine/redline/blocks.h"
+#include "engine/redline/marks.h"
+#include "engine/redline/pair.h"
+#include "engine/redline/runs.h"
+#include "support/base/run_beside.h"
 
 namespace vantorel {
 

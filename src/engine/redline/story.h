@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model.h"
-#include "redline/state.h"
-#include "xml/xml.h"
+#include "document/model/model.h"
+#include "engine/redline/state.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

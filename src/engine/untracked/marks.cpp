@@ -1,4 +1,4 @@
-#include "untracked/marks.h"
+#include "engine/untracked/marks.h"
 
 #include <algorithm>
 #include <map>
@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/text.h"
-#include "preview/reader.h"
-#include "untracked/untracked.h"
-#include "view/change_text.h"
+#include "document/display/reader.h"
+#include "document/view/change_text.h"
+#include "engine/untracked/untracked.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -19,14 +19,14 @@ bool exists_on(SharedSide side, RevisionMark mark) {
     return side == SharedSide::Original ? on_original_side(mark) : on_revised_side(mark);
 }
 
-bool has_changed_run(const PreviewParagraph& paragraph) {
-    for (const PreviewRun& run : paragraph.runs)
+bool has_changed_run(const DisplayParagraph& paragraph) {
+    for (const DisplayRun& run : paragraph.runs)
         if (is_changed_run(run)) return true;
     return false;
 }
 
 // The listed-change kind a run shows; none for an unchanged run.
-std::optional<ChangeKind> run_kind(const PreviewRun& run) {
+std::optional<ChangeKind> run_kind(const DisplayRun& run) {
     switch (run.mark) {
     case RevisionMark::Inserted: return ChangeKind::Insertion;
     case RevisionMark::Deleted: return ChangeKind::Deletion;
@@ -39,11 +39,11 @@ std::optional<ChangeKind> run_kind(const PreviewRun& run) {
 }
 
 // Each maximal stretch of consecutive runs of the kind, its text collapsed.
-std::vector<std::string> changed_pieces(const PreviewParagraph& paragraph, ChangeKind kind) {
+std::vector<std::string> changed_pieces(const DisplayParagraph& paragraph, ChangeKind kind) {
     std::vector<std::string> pieces;
     std::string current;
     bool open = false;
-    for (const PreviewRun& run : paragraph.runs) {
+    for (const DisplayRun& run : paragraph.runs) {
         if (run_kind(run) == kind) {
             current += run.text;
             open = true;
@@ -67,14 +67,14 @@ bool any_overlaps(const std::vector<std::string>& pieces, std::string_view text)
     return false;
 }
 
-bool any_properties_changed(const std::vector<const PreviewParagraph*>& paragraphs) {
-    for (const PreviewParagraph* paragraph : paragraphs)
+bool any_properties_changed(const std::vector<const DisplayParagraph*>& paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs)
         if (paragraph->properties_changed) return true;
     return false;
 }
 
-bool any_mark_changed(const std::vector<const PreviewParagraph*>& paragraphs) {
-    for (const PreviewParagraph* paragraph : paragraphs)
+bool any_mark_changed(const std::vector<const DisplayParagraph*>& paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs)
         if (paragraph->mark != RevisionMark::None) return true;
     return false;
 }
@@ -95,14 +95,14 @@ std::set<std::string> word_set(std::string_view text) {
 // Walks the paragraphs of a table row in reading order, each with the mark
 // of the innermost marked cell or row around it. Iterative for nested tables.
 template <typename Visit>
-void row_paragraphs(const PreviewRow& row, Visit visit) {
+void row_paragraphs(const DisplayRow& row, Visit visit) {
     struct Frame {
-        const std::vector<PreviewBlock>* blocks;
+        const std::vector<DisplayBlock>* blocks;
         std::size_t next;
         RevisionMark holder;
     };
     std::vector<Frame> stack;
-    auto push_row = [&](const PreviewRow& r, RevisionMark outer) {
+    auto push_row = [&](const DisplayRow& r, RevisionMark outer) {
         const RevisionMark row_holder = r.mark != RevisionMark::None ? r.mark : outer;
         for (auto cell = r.cells.rbegin(); cell != r.cells.rend(); ++cell)
             stack.push_back({&cell->blocks, 0, cell->mark != RevisionMark::None ? cell->mark : row_holder});
@@ -114,13 +114,13 @@ void row_paragraphs(const PreviewRow& row, Visit visit) {
             stack.pop_back();
             continue;
         }
-        const PreviewBlock& block = (*frame.blocks)[frame.next++];
+        const DisplayBlock& block = (*frame.blocks)[frame.next++];
         const RevisionMark holder = frame.holder;
-        if (const PreviewParagraph* paragraph = block.paragraph()) {
+        if (const DisplayParagraph* paragraph = block.paragraph()) {
             visit(*paragraph, holder);
             continue;
         }
-        const PreviewTable& table = *block.table();
+        const DisplayTable& table = *block.table();
         for (auto inner = table.rows.rbegin(); inner != table.rows.rend(); ++inner) push_row(*inner, holder);
     }
 }
@@ -145,32 +145,32 @@ struct ChangeScope {
     bool properties = false;
 };
 
-ChangeScope scope_of(const PreviewParagraph& paragraph, const std::optional<ChangePart>& part) {
+ChangeScope scope_of(const DisplayParagraph& paragraph, const std::optional<ChangePart>& part) {
     if (!part) return {0, paragraph.runs.size(), paragraph.mark != RevisionMark::None, paragraph.properties_changed};
     return {std::min(part->start, paragraph.runs.size()), std::min(part->end, paragraph.runs.size()),
             part->includes_mark && paragraph.mark != RevisionMark::None,
             part->includes_properties && paragraph.properties_changed};
 }
 
-std::optional<ChangeKind> first_run_kind(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+std::optional<ChangeKind> first_run_kind(const DisplayParagraph& paragraph, const ChangeScope& scope) {
     for (std::size_t i = scope.start; i < scope.end; ++i)
         if (std::optional<ChangeKind> kind = run_kind(paragraph.runs[i])) return kind;
     return std::nullopt;
 }
 
 // Only the paragraph mark changed within the scope.
-bool mark_only(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+bool mark_only(const DisplayParagraph& paragraph, const ChangeScope& scope) {
     return scope.mark && !scope.properties && !first_run_kind(paragraph, scope);
 }
 
 // The scope holds only the paragraph's property change, and the paragraph
 // was replaced whole: every run of text inserted or deleted, some of each.
 // Its properties change with the replacement, which says as much.
-bool properties_of_replacement(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+bool properties_of_replacement(const DisplayParagraph& paragraph, const ChangeScope& scope) {
     if (!scope.properties || scope.mark || first_run_kind(paragraph, scope)) return false;
     bool inserted = false;
     bool deleted = false;
-    for (const PreviewRun& run : paragraph.runs) {
+    for (const DisplayRun& run : paragraph.runs) {
         if (run.text.empty()) continue;
         if (run.mark == RevisionMark::Inserted) {
             inserted = true;
@@ -184,11 +184,11 @@ bool properties_of_replacement(const PreviewParagraph& paragraph, const ChangeSc
 }
 
 // Everything changed within the scope is the copy a moved paragraph left.
-bool moved_from_only(const PreviewParagraph& paragraph, const ChangeScope& scope) {
+bool moved_from_only(const DisplayParagraph& paragraph, const ChangeScope& scope) {
     if (scope.properties || (scope.mark && paragraph.mark != RevisionMark::MovedFrom)) return false;
     bool any = scope.mark;
     for (std::size_t i = scope.start; i < scope.end; ++i) {
-        const PreviewRun& run = paragraph.runs[i];
+        const DisplayRun& run = paragraph.runs[i];
         if (!is_changed_run(run)) continue;
         if (run.mark != RevisionMark::MovedFrom || run.formatting_changed) return false;
         any = true;
@@ -198,10 +198,10 @@ bool moved_from_only(const PreviewParagraph& paragraph, const ChangeScope& scope
 
 // The row moved away whole: what it held is moved from, the row itself
 // (the place it left) marked deleted or not at all.
-bool row_moved_from_only(const PreviewRow& row) {
+bool row_moved_from_only(const DisplayRow& row) {
     bool any = false;
     bool only = true;
-    row_paragraphs(row, [&](const PreviewParagraph& paragraph, RevisionMark holder) {
+    row_paragraphs(row, [&](const DisplayParagraph& paragraph, RevisionMark holder) {
         if (holder != RevisionMark::None && holder != RevisionMark::Deleted) only = false;
         if (!is_changed_paragraph(paragraph)) return;
         if (moved_from_only(paragraph, scope_of(paragraph, std::nullopt)))
@@ -215,13 +215,13 @@ bool row_moved_from_only(const PreviewRow& row) {
 // The row was moved whole (what it holds moved to it, the row itself marked
 // inserted or not at all), or inserted or deleted whole: the kind of the one
 // change it is.
-std::optional<ChangeKind> whole_row_kind(const PreviewRow& row) {
+std::optional<ChangeKind> whole_row_kind(const DisplayRow& row) {
     bool moved = false;
     bool whole = true;
-    row_paragraphs(row, [&](const PreviewParagraph& paragraph, RevisionMark holder) {
+    row_paragraphs(row, [&](const DisplayParagraph& paragraph, RevisionMark holder) {
         if ((holder != RevisionMark::None && holder != RevisionMark::Inserted) || paragraph.properties_changed)
             whole = false;
-        for (const PreviewRun& run : paragraph.runs) {
+        for (const DisplayRun& run : paragraph.runs) {
             if (run.mark == RevisionMark::MovedTo && !run.formatting_changed)
                 moved = true;
             else if (is_changed_run(run) || !collapse_whitespace(run.text).empty())
@@ -238,17 +238,17 @@ std::optional<ChangeKind> whole_row_kind(const PreviewRow& row) {
 // of its first changed run, else of its mark, for a row of its row's or
 // cell's mark or first changed paragraph mark inside.
 ChangeKind unlisted_change_kind(const BlockChange& change) {
-    if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+    if (const DisplayParagraph* paragraph = change.target.paragraph()) {
         const ChangeScope scope = scope_of(*paragraph, change.part);
         if (std::optional<ChangeKind> kind = first_run_kind(*paragraph, scope)) return *kind;
         return scope.mark ? mark_kind(paragraph->mark) : ChangeKind::Formatting;
     }
-    const PreviewRow& row = *change.target.row();
+    const DisplayRow& row = *change.target.row();
     if (row.mark != RevisionMark::None) return mark_kind(row.mark);
-    for (const PreviewCell& cell : row.cells) {
+    for (const DisplayCell& cell : row.cells) {
         if (cell.mark != RevisionMark::None) return mark_kind(cell.mark);
-        for (const PreviewBlock& block : cell.blocks)
-            if (const PreviewParagraph* paragraph = block.paragraph();
+        for (const DisplayBlock& block : cell.blocks)
+            if (const DisplayParagraph* paragraph = block.paragraph();
                 paragraph && paragraph->mark != RevisionMark::None)
                 return mark_kind(paragraph->mark);
     }
@@ -256,9 +256,9 @@ ChangeKind unlisted_change_kind(const BlockChange& change) {
 }
 
 std::vector<std::uint32_t> block_revision_ids(const ChangeTarget& target) {
-    if (const PreviewParagraph* paragraph = target.paragraph()) return paragraph->revision_ids;
+    if (const DisplayParagraph* paragraph = target.paragraph()) return paragraph->revision_ids;
     std::vector<std::uint32_t> ids;
-    row_paragraphs(*target.row(), [&](const PreviewParagraph& paragraph, RevisionMark) {
+    row_paragraphs(*target.row(), [&](const DisplayParagraph& paragraph, RevisionMark) {
         ids.insert(ids.end(), paragraph.revision_ids.begin(), paragraph.revision_ids.end());
     });
     return ids;
@@ -267,13 +267,13 @@ std::vector<std::uint32_t> block_revision_ids(const ChangeTarget& target) {
 using IndexKey = std::pair<StoryKey, std::size_t>;
 
 struct UnsharedParagraph {
-    const PreviewParagraph* paragraph;
+    const DisplayParagraph* paragraph;
     std::string text;
 };
 
 // The untracked comparison's changed paragraphs, by story and shared index.
 struct MatchIndex {
-    std::map<IndexKey, std::vector<const PreviewParagraph*>> with_shared_text;
+    std::map<IndexKey, std::vector<const DisplayParagraph*>> with_shared_text;
     std::map<IndexKey, std::vector<UnsharedParagraph>> without_shared_text;
 };
 
@@ -290,20 +290,20 @@ MatchIndex build_index(const std::vector<ChangedParagraph>& paragraphs, SharedSi
     return index;
 }
 
-std::vector<const PreviewParagraph*> match_paragraphs(const ChangedParagraph& p, const MatchIndex& index,
+std::vector<const DisplayParagraph*> match_paragraphs(const ChangedParagraph& p, const MatchIndex& index,
                                                       SharedSide side) {
     if (!p.has_changes) return {};
     const IndexKey key{p.story, p.shared_index};
     if (p.shared_text) {
         auto found = index.with_shared_text.find(key);
-        return found == index.with_shared_text.end() ? std::vector<const PreviewParagraph*>{} : found->second;
+        return found == index.with_shared_text.end() ? std::vector<const DisplayParagraph*>{} : found->second;
     }
     auto found = index.without_shared_text.find(key);
     if (found == index.without_shared_text.end()) return {};
     const std::string text = paragraph_side_text(*p.paragraph, side);
     for (const UnsharedParagraph& candidate : found->second)
         if (candidate.text == text) return {candidate.paragraph};
-    std::vector<const PreviewParagraph*> similar;
+    std::vector<const DisplayParagraph*> similar;
     for (const UnsharedParagraph& candidate : found->second)
         if (similar_words(candidate.text, text)) similar.push_back(candidate.paragraph);
     return similar;
@@ -317,7 +317,7 @@ std::size_t count_flags(const std::vector<bool>& flags) {
     return count;
 }
 
-std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview, SharedSide side) {
+std::vector<ChangedParagraph> changed_paragraphs(const DisplayDocument& preview, SharedSide side) {
     std::vector<ChangedParagraph> out;
     std::size_t counter = 0;
     std::map<std::pair<std::string, StoryKind>, std::size_t> seen;
@@ -325,7 +325,7 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
         const StoryKey key{story.name, story.kind, seen[{story.name, story.kind}]++};
         std::size_t shared_count = 0;
         // A mark of the row or cell around the paragraph stands for it; None when there is none.
-        auto add = [&](const PreviewParagraph& paragraph, RevisionMark holder, bool counted, std::size_t first,
+        auto add = [&](const DisplayParagraph& paragraph, RevisionMark holder, bool counted, std::size_t first,
                        std::size_t changes) {
             ChangedParagraph entry;
             entry.counted = counted;
@@ -340,7 +340,7 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
             } else if (paragraph.runs.empty()) {
                 entry.shared_text = exists_on(side, paragraph.mark);
             } else {
-                for (const PreviewRun& run : paragraph.runs)
+                for (const DisplayRun& run : paragraph.runs)
                     if (exists_on(side, run.mark)) entry.shared_text = true;
             }
             entry.has_changes = held || paragraph.mark != RevisionMark::None || paragraph.properties_changed ||
@@ -350,8 +350,8 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
         };
         const std::vector<bool> carried = marks_carried_for_last(story);
         for (std::size_t b = 0; b < story.blocks.size(); ++b) {
-            const PreviewBlock& block = story.blocks[b];
-            if (const PreviewParagraph* paragraph = block.paragraph()) {
+            const DisplayBlock& block = story.blocks[b];
+            if (const DisplayParagraph* paragraph = block.paragraph()) {
                 if (is_changed_paragraph(*paragraph) && !carried[b]) {
                     const std::size_t changes = std::max<std::size_t>(1, changed_run_ranges(*paragraph).size());
                     add(*paragraph, RevisionMark::None, true, counter, changes);
@@ -361,11 +361,11 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
                 }
                 continue;
             }
-            for (const PreviewRow& row : block.table()->rows) {
+            for (const DisplayRow& row : block.table()->rows) {
                 const bool changed = block_has_changes(row);
                 const std::size_t first = counter;
                 if (changed) ++counter;
-                row_paragraphs(row, [&](const PreviewParagraph& paragraph, RevisionMark holder) {
+                row_paragraphs(row, [&](const DisplayParagraph& paragraph, RevisionMark holder) {
                     add(paragraph, holder, changed, changed ? first : 0, 1);
                 });
             }
@@ -374,7 +374,7 @@ std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview,
     return out;
 }
 
-std::string paragraph_side_text(const PreviewParagraph& paragraph, SharedSide side) {
+std::string paragraph_side_text(const DisplayParagraph& paragraph, SharedSide side) {
     // The side that is not shared.
     return collapse_whitespace(
         side_text(paragraph, side == SharedSide::Revised ? TextSide::Original : TextSide::Revised));
@@ -390,19 +390,19 @@ bool similar_words(std::string_view a, std::string_view b) {
     return static_cast<float>(shared) / smaller >= 0.5f;
 }
 
-bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& paragraph,
-                           const std::vector<const PreviewParagraph*>& matches) {
+bool matches_any_paragraph(const RedlineChange& change, const DisplayParagraph& paragraph,
+                           const std::vector<const DisplayParagraph*>& matches) {
     if (matches.empty()) return false;
     if (change.kind == ChangeKind::Formatting && any_properties_changed(matches)) return true;
     const std::string text = collapse_whitespace(change.text);
     if (text.empty()) return true;
     // A change whose text its own paragraph cannot place is taken as shown.
     if (!any_overlaps(changed_pieces(paragraph, change.kind), text)) return true;
-    for (const PreviewParagraph* match : matches) {
+    for (const DisplayParagraph* match : matches) {
         std::vector<std::string> pieces = changed_pieces(*match, change.kind);
         if (!has_changed_run(*match) && match->mark == RevisionMark::None) {
             std::string whole;
-            for (const PreviewRun& run : match->runs) whole += run.text;
+            for (const DisplayRun& run : match->runs) whole += run.text;
             pieces.push_back(collapse_whitespace(whole));
         }
         if (any_overlaps(pieces, text)) return true;
@@ -410,20 +410,20 @@ bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& 
     return false;
 }
 
-bool range_made_without_tracking(const PreviewParagraph& paragraph, const ChangePart& range,
-                                 const std::vector<const PreviewParagraph*>& matches) {
+bool range_made_without_tracking(const DisplayParagraph& paragraph, const ChangePart& range,
+                                 const std::vector<const DisplayParagraph*>& matches) {
     if (range.includes_properties && any_properties_changed(matches)) return true;
     if (range.includes_mark && any_mark_changed(matches)) return true;
     bool any_run = false;
     const std::size_t end = std::min(range.end, paragraph.runs.size());
     for (std::size_t i = range.start; i < end; ++i) {
-        const PreviewRun& run = paragraph.runs[i];
+        const DisplayRun& run = paragraph.runs[i];
         const std::optional<ChangeKind> kind = run_kind(run);
         if (!kind) continue;
         const std::string text = collapse_whitespace(run.text);
         if (text.empty()) continue;
         any_run = true;
-        for (const PreviewParagraph* match : matches)
+        for (const DisplayParagraph* match : matches)
             if (any_overlaps(changed_pieces(*match, *kind), text)) return true;
     }
     if (any_run) return false;
@@ -431,7 +431,7 @@ bool range_made_without_tracking(const PreviewParagraph& paragraph, const Change
     return any_mark_changed(matches) || any_properties_changed(matches);
 }
 
-std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocument& preview,
+std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocument& preview,
                                                               const std::vector<RedlineChange>& changes) {
     const std::vector<ChangedParagraph> paragraphs = changed_paragraphs(preview, SharedSide::Original);
     std::unordered_map<std::uint32_t, std::size_t> holder_of_id;
@@ -481,7 +481,7 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocum
     return numbers;
 }
 
-void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& redline) {
+void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& redline) {
     const std::vector<BlockChange> blocks = changed_blocks(redline.stories);
     const std::vector<std::optional<std::size_t>> numbers = listed_change_numbers(redline, summary.changes);
     // Per numbered change: its listed changes, in listed order.
@@ -496,7 +496,7 @@ void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& red
         const BlockChange& change = blocks[n];
         if (!held[n].empty()) {
             next = std::max(next, held[n].back() + 1);
-            const PreviewRow* row = change.target.row();
+            const DisplayRow* row = change.target.row();
             const std::optional<ChangeKind> whole = row ? whole_row_kind(*row) : std::nullopt;
             const bool one_kind = std::all_of(held[n].begin(), held[n].end(),
                                               [&](std::size_t c) { return summary.changes[c].kind == whole; });
@@ -509,7 +509,7 @@ void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& red
         }
         bool companion = false;
         bool only_mark = false;
-        if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+        if (const DisplayParagraph* paragraph = change.target.paragraph()) {
             const ChangeScope scope = scope_of(*paragraph, change.part);
             only_mark = mark_only(*paragraph, scope);
             // Changed words of a paragraph whose other part lists them: the
@@ -543,8 +543,8 @@ void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& red
     }
 }
 
-UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,
-                                      const PreviewDocument& other, SharedSide side) {
+UntrackedMarks mark_untracked_changes(const DisplayDocument& preview, const std::vector<RedlineChange>& changes,
+                                      const DisplayDocument& other, SharedSide side) {
     const std::vector<ChangedParagraph> theirs = changed_paragraphs(other, side);
     const std::vector<ChangedParagraph> mine = changed_paragraphs(preview, side);
     const MatchIndex index = build_index(theirs, side);
@@ -556,7 +556,7 @@ UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std:
         if (number < marks.rows.size()) marks.rows[number] = true;
     };
 
-    std::vector<std::vector<const PreviewParagraph*>> matched(mine.size());
+    std::vector<std::vector<const DisplayParagraph*>> matched(mine.size());
     std::unordered_map<std::uint32_t, std::size_t> holder_of_id;
     for (std::size_t i = 0; i < mine.size(); ++i) {
         const ChangedParagraph& p = mine[i];
@@ -588,7 +588,7 @@ UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std:
 }
 
 Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Package& received,
-                                                 const PreviewDocument& preview,
+                                                 const DisplayDocument& preview,
                                                  const std::vector<RedlineChange>& changes,
                                                  const CompareOptions& options) {
     auto report = untracked_redline(sent, received, options);

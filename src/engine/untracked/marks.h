@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "preview/model.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "view/changes.h"
+#include "document/display/model.h"
+#include "document/view/changes.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -38,7 +38,7 @@ struct ChangedParagraph {
     bool counted = false;          // it owns change numbers
     std::size_t first_change = 0;  // its first change number, from 0
     StoryKey story;
-    const PreviewParagraph* paragraph = nullptr;  // into the preview, which must outlive the list
+    const DisplayParagraph* paragraph = nullptr;  // into the preview, which must outlive the list
     std::size_t shared_index = 0;                 // paragraphs of the story before it on the shared side
     std::size_t changes = 1;                      // change numbers it owns
     bool shared_text = false;                     // it has text on the shared side
@@ -68,20 +68,20 @@ std::size_t count_flags(const std::vector<bool>& flags);
 
 // Every paragraph of the preview in story order, with its change numbers
 // counted as the numbered change list counts them.
-std::vector<ChangedParagraph> changed_paragraphs(const PreviewDocument& preview, SharedSide side);
+std::vector<ChangedParagraph> changed_paragraphs(const DisplayDocument& preview, SharedSide side);
 
 // The joined text of the runs on the side that is not shared, white space collapsed.
-std::string paragraph_side_text(const PreviewParagraph& paragraph, SharedSide side);
+std::string paragraph_side_text(const DisplayParagraph& paragraph, SharedSide side);
 
 // Flags the numbered and listed changes of a comparison whose changed
 // paragraphs also show as changed in `other` (which shares `side` with it).
-UntrackedMarks mark_untracked_changes(const PreviewDocument& preview, const std::vector<RedlineChange>& changes,
-                                      const PreviewDocument& other, SharedSide side);
+UntrackedMarks mark_untracked_changes(const DisplayDocument& preview, const std::vector<RedlineChange>& changes,
+                                      const DisplayDocument& other, SharedSide side);
 
 // The numbered change (from 0) each listed change falls in: the number issue
 // links, turns and the report give it. None for a change whose revision no
 // numbered change holds.
-std::vector<std::optional<std::size_t>> listed_change_numbers(const PreviewDocument& preview,
+std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocument& preview,
                                                               const std::vector<RedlineChange>& changes);
 
 // The text of a listed change that is a paragraph mark's own change.
@@ -105,15 +105,15 @@ inline constexpr std::string_view kParagraphMarkText = "\u00B6";
 //   row's text (cells joined by tabs), not one per cell.
 // The counts are those of the completed list by kind. Running it again
 // changes nothing.
-void complete_listed_changes(RedlineSummary& summary, const PreviewDocument& redline);
+void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& redline);
 
 // Whether a listed change in `paragraph` counts as shown by the matched paragraphs.
-bool matches_any_paragraph(const RedlineChange& change, const PreviewParagraph& paragraph,
-                           const std::vector<const PreviewParagraph*>& matches);
+bool matches_any_paragraph(const RedlineChange& change, const DisplayParagraph& paragraph,
+                           const std::vector<const DisplayParagraph*>& matches);
 
 // Whether one changed run range of a paragraph counts as shown by the matched paragraphs.
-bool range_made_without_tracking(const PreviewParagraph& paragraph, const ChangePart& range,
-                                 const std::vector<const PreviewParagraph*>& matches);
+bool range_made_without_tracking(const DisplayParagraph& paragraph, const ChangePart& range,
+                                 const std::vector<const DisplayParagraph*>& matches);
 
 // Word sets of the two texts share at least half of the smaller one.
 bool similar_words(std::string_view a, std::string_view b);
@@ -121,7 +121,7 @@ bool similar_words(std::string_view a, std::string_view b);
 // The untracked check of the same two drafts, its redline read back and
 // matched with the ordinary comparison (the sent draft shared).
 Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Package& received,
-                                                 const PreviewDocument& preview,
+                                                 const DisplayDocument& preview,
                                                  const std::vector<RedlineChange>& changes,
                                                  const CompareOptions& options);
 

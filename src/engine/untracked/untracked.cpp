@@ -1,4 +1,4 @@
-#include "untracked/untracked.h"
+#include "engine/untracked/untracked.h"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +10,15 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "preview/reader.h"
-#include "revisions/revisions.h"
-#include "untracked/marks.h"
-#include "view/changes.h"
-#include "xml/walk.h"
+#include "document/display/reader.h"
+#include "document/view/changes.h"
+#include "engine/untracked/marks.h"
+#include "office/revisions/revisions.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

@@ -14,13 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "compare/build.h"
-#include "package/package.h"
-#include "preview/model.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "xml/xml.h"
+#include "document/display/model.h"
+#include "engine/compare/build.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 
@@ -54,7 +54,7 @@ struct UntrackedCheck {
 
 struct UntrackedReport {
     Package redline;          // empty in what run_untracked_check returns
-    PreviewDocument preview;  // the redline read back; empty in what run_untracked_check returns
+    DisplayDocument preview;  // the redline read back; empty in what run_untracked_check returns
     RedlineSummary summary;   // its listed changes were made without tracking
     Package resolved;         // empty in what run_untracked_check returns
     std::vector<std::string> tracked_by;

@@ -1,6 +1,6 @@
-#include "cli/convert.h"
+#include "front_ends/cli/convert.h"
 
-#include "cli/field_reader.h"
+#include "front_ends/cli/field_reader.h"
 
 namespace vantorel {
 

@@ -5,8 +5,8 @@
 // are built from, none of the errors can be reached by any command line: the
 // parser refuses first. They guard the agreement of the two.
 
-#include "cli/matches.h"
-#include "cli/records.h"
+#include "front_ends/cli/matches.h"
+#include "front_ends/cli/records.h"
 
 namespace vantorel {
 

@@ -1,9 +1,9 @@
-#include "cli/definition.h"
+#include "front_ends/cli/definition.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "base/defaults.h"
+#include "support/base/defaults.h"
 
 namespace vantorel {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/matches.h"
+#include "front_ends/cli/matches.h"
 
 namespace vantorel::cli_detail {
 

@@ -1,4 +1,4 @@
-#include "cli/help.h"
+#include "front_ends/cli/help.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/definition.h"
+#include "front_ends/cli/definition.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "cli/matches.h"
+#include "front_ends/cli/matches.h"
 
 #include <cstdio>
 #include <cstdlib>

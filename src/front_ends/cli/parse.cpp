@@ -1,4 +1,4 @@
-#include "cli/parse.h"
+#include "front_ends/cli/parse.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +12,10 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
-#include "base/decimal.h"
-#include "base/utf8.h"
-#include "cli/convert.h"
-#include "cli/help.h"
+#include "front_ends/cli/convert.h"
+#include "front_ends/cli/help.h"
+#include "support/base/decimal.h"
+#include "support/base/utf8.h"
 
 // Parsing runs in two passes. Our own scan reads the words: it tells options,
 // values and positionals apart (CLI11 would take "-x" or "--json" as the

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "cli/definition.h"
-#include "cli/matches.h"
-#include "cli/records.h"
+#include "front_ends/cli/definition.h"
+#include "front_ends/cli/matches.h"
+#include "front_ends/cli/records.h"
 
 namespace vantorel {
 

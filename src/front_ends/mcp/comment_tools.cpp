@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "comment_store/operations.h"
-#include "comments_case/comments.h"
-#include "mcp/tools.h"
-#include "results/comments.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/comments.h"
+#include "records/comment_store/operations.h"
+#include "use_cases/comments_case/comments.h"
 
 namespace vantorel {
 namespace {

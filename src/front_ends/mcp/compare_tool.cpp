@@ -1,4 +1,4 @@
-#include "mcp/compare_tool.h"
+#include "front_ends/mcp/compare_tool.h"
 
 #include <fmt/format.h>
 
@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "comment_store/listings.h"
-#include "compare_case/compare.h"
-#include "mcp/tools.h"
-#include "package/package.h"
-#include "project/trust.h"
-#include "results/comparison.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/comparison.h"
+#include "office/package/package.h"
+#include "records/comment_store/listings.h"
+#include "records/project/trust.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 namespace {
@@ -110,8 +110,8 @@ void add_carried_comments(ToolComparison& compared) {
     if (compared.carried && compared.json.is_object()) compared.json["comments"] = carry_report_json(*compared.carried);
 }
 
-Result<ToolComparison> also_against_arg(const Json& arguments, bool mark_untracked, const Project* project,
-                                        const std::optional<CommentCarry>& carry) {
+Result<ToolComparison> run_comparison_tool(const Json& arguments, bool mark_untracked, const Project* project,
+                                           const std::optional<CommentCarry>& carry) {
     const auto given = arguments.find("also_against");
     std::vector<std::filesystem::path> paths;
     if (given != arguments.end() && !given->is_null()) {
@@ -145,7 +145,7 @@ Result<Json> tool_compare_documents(const Json& arguments, ToolNotes& notes) {
         if (original_folder && revised_folder)
             carry = CommentCarry{*original, *revised, std::move(*original_folder), std::move(*revised_folder)};
     }
-    auto result = also_against_arg(arguments, false, nullptr, carry);
+    auto result = run_comparison_tool(arguments, false, nullptr, carry);
     if (!result) return fail(std::move(result.error()));
     for (std::string& warning : warnings) notes.push_back(std::move(warning));
     add_carried_comments(*result);

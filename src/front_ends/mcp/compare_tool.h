@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "combined_reports/combined_reports.h"
-#include "compare_case/compare.h"
-#include "project/project.h"
+#include "outputs/combined_reports/combined_reports.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 
@@ -41,8 +41,8 @@ void add_carried_comments(ToolComparison& compared);
 // with them, the original first and then those paths, the flag travelling in
 // the original's entry. Errors: "also_against holds paths", "also_against
 // must be an array of paths", and those of the core.
-Result<ToolComparison> also_against_arg(const nlohmann::ordered_json& arguments, bool mark_untracked,
-                                        const Project* project, const std::optional<CommentCarry>& carry);
+Result<ToolComparison> run_comparison_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
+                                           const Project* project, const std::optional<CommentCarry>& carry);
 
 // The comparison's arguments read and refused in order (the documents, the
 // outputs, the date, then the other options) into the request, whose

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "document_text_case/document_text.h"
-#include "json/arrays.h"
-#include "mcp/tools.h"
-#include "results/sanitize.h"
-#include "sanitize_case/sanitize.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/sanitize.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/json/arrays.h"
+#include "use_cases/document_text_case/document_text.h"
+#include "use_cases/sanitize_case/sanitize.h"
 
 namespace vantorel {
 namespace {

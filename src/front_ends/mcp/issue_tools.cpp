@@ -14,16 +14,16 @@
 #include <utility>
 #include <vector>
 
-#include "issue_table/table.h"
-#include "issues/issue_json.h"
-#include "issues/links.h"
-#include "issues/operations.h"
-#include "issues_case/issues.h"
-#include "key_changes/memo.h"
-#include "mcp/tools.h"
-#include "memo_case/memo.h"
-#include "results/issues.h"
-#include "results/memo.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/issues.h"
+#include "front_ends/results/memo.h"
+#include "outputs/issue_table/table.h"
+#include "outputs/key_changes/memo.h"
+#include "records/issues/issue_json.h"
+#include "records/issues/links.h"
+#include "records/issues/operations.h"
+#include "use_cases/issues_case/issues.h"
+#include "use_cases/memo_case/memo.h"
 
 namespace vantorel {
 namespace {

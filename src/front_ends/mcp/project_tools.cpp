@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "comment_store/store.h"
-#include "mcp/tools.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "project_case/project.h"
-#include "results/project.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/project.h"
+#include "records/comment_store/store.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "use_cases/project_case/project.h"
 
 namespace vantorel {
 

@@ -1,13 +1,13 @@
-#include "mcp/rpc.h"
+#include "front_ends/mcp/rpc.h"
 
 #include <array>
 #include <utility>
 
-#include "base/utf8.h"
-#include "cli/definition.h"
-#include "json/json.h"
-#include "mcp/tools.h"
-#include "mcp_catalogue/catalogue.h"
+#include "front_ends/cli/definition.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/mcp_catalogue/catalogue.h"
+#include "support/base/utf8.h"
+#include "support/json/json.h"
 
 namespace vantorel {
 namespace {

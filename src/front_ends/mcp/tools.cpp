@@ -1,4 +1,4 @@
-#include "mcp/tools.h"
+#include "front_ends/mcp/tools.h"
 
 #include <fmt/format.h>
 
@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "comment_store/listings.h"
-#include "compare_case/compare.h"
-#include "json/json.h"
-#include "mcp/rpc.h"
+#include "front_ends/mcp/rpc.h"
+#include "records/comment_store/listings.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "support/json/json.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 namespace {

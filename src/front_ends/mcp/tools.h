@@ -15,11 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "comment_store/store.h"
-#include "project/project.h"
-#include "project/versions.h"
-#include "refusals/refusal.h"
+#include "records/comment_store/store.h"
+#include "records/project/project.h"
+#include "records/project/versions.h"
+#include "support/base/result.h"
+#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "mcp/tools.h"
-#include "results/turn.h"
-#include "turn_case/turn.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/turn.h"
+#include "use_cases/turn_case/turn.h"
 
 namespace vantorel {
 namespace {

@@ -8,20 +8,20 @@
 #include <utility>
 #include <vector>
 
-#include "base/defaults.h"
-#include "base/file.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "compare_case/compare.h"
-#include "documents_report_case/documents_report.h"
-#include "mcp/compare_tool.h"
-#include "mcp/tools.h"
-#include "project/documents.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "results/documents_report.h"
-#include "results/untracked.h"
-#include "untracked_case/untracked_check.h"
+#include "front_ends/mcp/compare_tool.h"
+#include "front_ends/mcp/tools.h"
+#include "front_ends/results/documents_report.h"
+#include "front_ends/results/untracked.h"
+#include "records/project/documents.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "support/base/defaults.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
+#include "use_cases/compare_case/compare.h"
+#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/untracked_case/untracked_check.h"
 
 namespace vantorel {
 namespace {
@@ -68,7 +68,7 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
                              reviews, reviews};
     Result<ToolComparison> result;
     if (also_from->empty()) {
-        result = also_against_arg(derived, request.mark_untracked, &*project, carry);
+        result = run_comparison_tool(derived, request.mark_untracked, &*project, carry);
     } else {
         auto earlier = earlier_project_versions(*project, d, versions.original, versions.revised, *also_from);
         if (!earlier) return fail(std::move(earlier.error()));

@@ -1,4 +1,4 @@
-#include "mcp_catalogue/catalogue.h"
+#include "front_ends/mcp_catalogue/catalogue.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,9 +1,9 @@
-#include "results/comments.h"
+#include "front_ends/results/comments.h"
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "comment_store/operations.h"
+#include "records/comment_store/operations.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 

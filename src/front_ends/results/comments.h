@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "comment_store/listings.h"
-#include "comment_store/store.h"
-#include "comments_case/comments.h"
+#include "records/comment_store/listings.h"
+#include "records/comment_store/store.h"
+#include "use_cases/comments_case/comments.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "results/comparison.h"
+#include "front_ends/results/comparison.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "project/versions.h"
-#include "redline/caveats.h"
-#include "untracked/untracked.h"
+#include "engine/redline/caveats.h"
+#include "engine/untracked/untracked.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

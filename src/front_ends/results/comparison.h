@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "combined_reports/combined_reports.h"
-#include "compare_case/compare.h"
-#include "project/project.h"
-#include "results/shown.h"
+#include "front_ends/results/shown.h"
+#include "outputs/combined_reports/combined_reports.h"
+#include "records/project/project.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 

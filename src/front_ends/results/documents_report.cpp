@@ -1,12 +1,12 @@
-#include "results/documents_report.h"
+#include "front_ends/results/documents_report.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "compare_case/compare.h"
-#include "project/documents.h"
+#include "records/project/documents.h"
+#include "support/base/file.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 namespace {

@@ -1,14 +1,14 @@
-#include "results/issues.h"
+#include "front_ends/results/issues.h"
 
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "issues/issue_json.h"
-#include "project/documents.h"
-#include "results/untracked.h"
+#include "front_ends/results/untracked.h"
+#include "records/issues/issue_json.h"
+#include "records/project/documents.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "issues/drift.h"
-#include "issues/issues_file.h"
-#include "issues_case/issues.h"
-#include "project/project.h"
-#include "results/shown.h"
+#include "front_ends/results/shown.h"
+#include "records/issues/drift.h"
+#include "records/issues/issues_file.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
+#include "use_cases/issues_case/issues.h"
 
 namespace vantorel {
 

@@ -1,8 +1,8 @@
-#include "results/memo.h"
+#include "front_ends/results/memo.h"
 
 #include <fmt/format.h>
 
-#include "base/file.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 

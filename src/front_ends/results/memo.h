@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "memo_case/memo.h"
-#include "results/shown.h"
+#include "front_ends/results/shown.h"
+#include "use_cases/memo_case/memo.h"
 
 namespace vantorel {
 

@@ -1,11 +1,11 @@
-#include "results/project.h"
+#include "front_ends/results/project.h"
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "project/documents.h"
-#include "project/versions.h"
-#include "results/issues.h"
+#include "front_ends/results/issues.h"
+#include "records/project/documents.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 

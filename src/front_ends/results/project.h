@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project_case/project.h"
-#include "results/shown.h"
+#include "front_ends/results/shown.h"
+#include "use_cases/project_case/project.h"
 
 namespace vantorel {
 

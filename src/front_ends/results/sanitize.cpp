@@ -1,8 +1,8 @@
-#include "results/sanitize.h"
+#include "front_ends/results/sanitize.h"
 
 #include <fmt/format.h>
 
-#include "base/file.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "results/shown.h"
-#include "sanitize_case/sanitize.h"
+#include "front_ends/results/shown.h"
+#include "use_cases/sanitize_case/sanitize.h"
 
 namespace vantorel {
 

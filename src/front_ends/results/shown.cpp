@@ -1,6 +1,6 @@
-#include "results/shown.h"
+#include "front_ends/results/shown.h"
 
-#include "base/file.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 

@@ -1,10 +1,10 @@
-#include "results/turn.h"
+#include "front_ends/results/turn.h"
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "project/versions.h"
-#include "results/issues.h"
+#include "front_ends/results/issues.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {

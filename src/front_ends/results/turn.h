@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "results/shown.h"
-#include "turn_case/turn.h"
+#include "front_ends/results/shown.h"
+#include "use_cases/turn_case/turn.h"
 
 namespace vantorel {
 

@@ -1,17 +1,17 @@
-#include "results/untracked.h"
+#include "front_ends/results/untracked.h"
 
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "issues/issue_json.h"
-#include "project/versions.h"
-#include "results/issues.h"
-#include "results/shown.h"
+#include "front_ends/results/issues.h"
+#include "front_ends/results/shown.h"
+#include "records/issues/issue_json.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project/project.h"
-#include "untracked_case/untracked_check.h"
+#include "records/project/project.h"
+#include "use_cases/untracked_case/untracked_check.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "numbering/labels.h"
+#include "office/numbering/labels.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.h"
-#include "styles/symbol_fonts.h"
+#include "office/styles/symbol_fonts.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 namespace {

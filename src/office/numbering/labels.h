@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/string_hash.h"
-#include "numbering/numbering.h"
+#include "office/numbering/numbering.h"
+#include "support/base/string_hash.h"
 
 namespace vantorel {
 

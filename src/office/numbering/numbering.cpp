@@ -1,9 +1,9 @@
-#include "numbering/numbering.h"
+#include "office/numbering/numbering.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "rels/rels.h"
+#include "office/rels/rels.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "package/package.h"
+#include "office/package/package.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +15,13 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/siphash.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "package/text.h"
-#include "package/zip.h"
-#include "xml/namespaces.h"
+#include "office/package/code_page.h"
+#include "office/package/zip.h"
+#include "support/base/file.h"
+#include "support/base/siphash.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "support/xml/namespaces.h"
 
 namespace vantorel {
 namespace {

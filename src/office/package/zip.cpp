@@ -1,4 +1,4 @@
-#include "package/zip.h"
+#include "office/package/zip.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
-#include "package/text.h"
+#include "office/package/code_page.h"
 
 namespace vantorel {
 namespace {

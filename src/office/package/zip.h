@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
+#include "support/base/result.h"
 
 struct libdeflate_compressor;
 

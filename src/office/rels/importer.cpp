@@ -1,8 +1,8 @@
-#include "rels/importer.h"
+#include "office/rels/importer.h"
 
 #include <string>
 
-#include "base/text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

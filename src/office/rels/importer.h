@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
-#include "base/string_hash.h"
-#include "package/package.h"
-#include "rels/rels.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "support/base/result.h"
+#include "support/base/string_hash.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

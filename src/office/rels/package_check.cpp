@@ -1,4 +1,4 @@
-#include "rels/package_check.h"
+#include "office/rels/package_check.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "base/text.h"
-#include "rels/rels.h"
-#include "xml/xml.h"
+#include "office/rels/rels.h"
+#include "support/base/text_rules.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "package/package.h"
+#include "office/package/package.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "rels/rels.h"
+#include "office/rels/rels.h"
 
 #include <charconv>
 #include <cstdint>

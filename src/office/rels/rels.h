@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "rels/section_refs.h"
+#include "office/rels/section_refs.h"
 
 #include <algorithm>
 #include <vector>

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "rels/rels.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

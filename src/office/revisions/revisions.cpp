@@ -1,4 +1,4 @@
-#include "revisions/revisions.h"
+#include "office/revisions/revisions.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <span>
 #include <utility>
 
-#include "base/text.h"
-#include "xml/walk.h"
+#include "support/base/text_rules.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "styles/effective.h"
+#include "office/styles/effective.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "styles/styles.h"
-#include "xml/xml.h"
+#include "office/styles/styles.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

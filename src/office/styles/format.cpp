@@ -1,11 +1,11 @@
-#include "styles/format.h"
+#include "office/styles/format.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "base/decimal.h"
-#include "styles/styles.h"
+#include "office/styles/styles.h"
+#include "support/base/decimal.h"
 
 namespace vantorel {
 namespace {

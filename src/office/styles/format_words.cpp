@@ -1,4 +1,4 @@
-#include "styles/format_words.h"
+#include "office/styles/format_words.h"
 
 #include <cmath>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "styles/styles.h"
+#include "office/styles/styles.h"
 
 namespace vantorel {
 

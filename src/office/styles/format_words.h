@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "styles/format.h"
-#include "xml/xml.h"
+#include "office/styles/format.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

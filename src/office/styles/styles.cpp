@@ -1,9 +1,9 @@
-#include "styles/styles.h"
+#include "office/styles/styles.h"
 
 #include <functional>
 #include <unordered_set>
 
-#include "base/decimal.h"
+#include "support/base/decimal.h"
 
 namespace vantorel {
 namespace {

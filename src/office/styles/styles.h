@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/string_hash.h"
-#include "package/package.h"
-#include "rels/rels.h"
-#include "styles/format.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "office/rels/rels.h"
+#include "office/styles/format.h"
+#include "support/base/string_hash.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

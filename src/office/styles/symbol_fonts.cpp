@@ -1,9 +1,9 @@
-#include "styles/symbol_fonts.h"
+#include "office/styles/symbol_fonts.h"
 
 #include <cstdint>
 #include <span>
 
-#include "base/text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

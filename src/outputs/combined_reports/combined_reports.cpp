@@ -1,16 +1,16 @@
-#include "combined_reports/combined_reports.h"
+#include "outputs/combined_reports/combined_reports.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "pipeline/pipeline.h"
-#include "report/several_reports.h"
-#include "untracked/untracked.h"
-#include "view/changes.h"
+#include "comparison/pipeline/pipeline.h"
+#include "document/view/changes.h"
+#include "engine/untracked/untracked.h"
+#include "outputs/report/several_reports.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
 
 namespace vantorel {
 

@@ -14,18 +14,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "comments/word_comments.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
-#include "preview/model.h"
-#include "project/project.h"
-#include "project/versions.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "report/inputs.h"
-#include "review/review.h"
-#include "untracked/marks.h"
+#include "comparison/pipeline/pipeline.h"
+#include "document/comments/word_comments.h"
+#include "document/display/model.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "engine/untracked/marks.h"
+#include "office/package/package.h"
+#include "outputs/report/inputs.h"
+#include "records/project/project.h"
+#include "records/project/versions.h"
+#include "records/review/review.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -38,7 +38,7 @@ struct EarlierVersion {
 // One comparison of a report. (The report's own entry record is the
 // report module's ReportComparison.)
 struct ReportedComparison {
-    PreviewDocument preview;  // the redline read back, or the slide comparison's view
+    DisplayDocument preview;  // the redline read back, or the slide comparison's view
     RedlineSummary summary;
     std::vector<PlacedComment> comments;  // empty unless asked for
     std::optional<UntrackedFindings> untracked;

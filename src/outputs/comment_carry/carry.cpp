@@ -1,12 +1,12 @@
-#include "comment_carry/carry.h"
+#include "outputs/comment_carry/carry.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "base/content_hash.h"
-#include "comment_store/anchoring.h"
-#include "comment_store/store.h"
+#include "records/comment_store/anchoring.h"
+#include "records/comment_store/store.h"
+#include "support/base/content_hash.h"
 
 namespace vantorel {
 
@@ -19,10 +19,10 @@ struct RunInterval {
     RevisionMark mark = RevisionMark::None;
 };
 
-std::vector<RunInterval> run_intervals(const PreviewParagraph& paragraph) {
+std::vector<RunInterval> run_intervals(const DisplayParagraph& paragraph) {
     std::vector<RunInterval> intervals;
     std::size_t at = 0;
-    for (const PreviewRun& run : paragraph.runs) {
+    for (const DisplayRun& run : paragraph.runs) {
         intervals.push_back(
             {at, at + run.text.size(), run.mark != RevisionMark::None || run.formatting_changed, run.mark});
         at += run.text.size();
@@ -74,7 +74,7 @@ struct NewPlace {
 };
 
 NewPlace place_on_later(const TextComment& comment, const CommentParagraphs& original, const CommentParagraphs& revised,
-                        const std::vector<const PreviewParagraph*>& paragraphs) {
+                        const std::vector<const DisplayParagraph*>& paragraphs) {
     const AnchorMatch found = locate_anchor(original, comment.anchor);
     if (!found.found || found.paragraph >= paragraphs.size()) return {comment.anchor, CarriedState::Changed};
     const std::size_t i = found.paragraph;
@@ -124,7 +124,7 @@ NewPlace place_on_later(const TextComment& comment, const CommentParagraphs& ori
 std::string content_hash_text(std::string_view bytes) { return content_hash(bytes); }
 
 CarryReport carry_open_comments(const CommentFile& earlier, std::string_view earlier_hash,
-                                std::string_view earlier_name, CommentFile& later, const PreviewDocument& redline) {
+                                std::string_view earlier_name, CommentFile& later, const DisplayDocument& redline) {
     CarryReport report;
     std::set<std::string, std::less<>> later_uids;
     for (const TextComment& comment : later.comments) later_uids.insert(comment.uid);
@@ -135,7 +135,7 @@ CarryReport carry_open_comments(const CommentFile& earlier, std::string_view ear
 
     const CommentParagraphs original = comment_paragraphs(redline, CommentSide::Original);
     const CommentParagraphs revised = comment_paragraphs(redline, CommentSide::Revised);
-    const std::vector<const PreviewParagraph*> paragraphs = preview_paragraphs(redline);
+    const std::vector<const DisplayParagraph*> paragraphs = preview_paragraphs(redline);
 
     for (const TextComment* comment : to_carry) {
         NewPlace place = place_on_later(*comment, original, revised, paragraphs);

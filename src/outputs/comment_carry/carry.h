@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.h"
-#include "comment_store/listings.h"
-#include "preview/model.h"
-#include "text_comments/comment_file.h"
+#include "document/display/model.h"
+#include "records/comment_store/listings.h"
+#include "records/text_comments/comment_file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -21,7 +21,7 @@ namespace vantorel {
 // yet (by uid) onto the redline's revised side, appending them to the later
 // file with new ids and their carry marks.
 CarryReport carry_open_comments(const CommentFile& earlier, std::string_view earlier_hash,
-                                std::string_view earlier_name, CommentFile& later, const PreviewDocument& redline);
+                                std::string_view earlier_name, CommentFile& later, const DisplayDocument& redline);
 
 // The content hash of the bytes: 16 lowercase hexadecimal digits of their
 // 64-bit FNV-1a hash, as names their comment file.

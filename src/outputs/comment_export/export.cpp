@@ -1,15 +1,15 @@
-#include "comment_export/export.h"
+#include "outputs/comment_export/export.h"
 
 #include <system_error>
 #include <tuple>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "comment_store/listings.h"
+#include "records/comment_store/listings.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 

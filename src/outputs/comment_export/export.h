@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "comment_export/word_writer.h"
-#include "comment_store/anchoring.h"
-#include "comment_store/store.h"
-#include "text_comments/comment_file.h"
+#include "outputs/comment_export/word_writer.h"
+#include "records/comment_store/anchoring.h"
+#include "records/comment_store/store.h"
+#include "records/text_comments/comment_file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,17 +1,17 @@
-#include "comment_export/word_writer.h"
+#include "outputs/comment_export/word_writer.h"
 
 #include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "base/decimal.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "comments/word_comments.h"
-#include "rels/rels.h"
-#include "sanitize/text.h"
-#include "view/walks.h"
+#include "document/comments/word_comments.h"
+#include "document/view/walks.h"
+#include "office/rels/rels.h"
+#include "outputs/sanitize/name_parts.h"
+#include "support/base/decimal.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

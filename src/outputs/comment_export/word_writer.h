@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "preview/paragraphs.h"
-#include "xml/xml.h"
+#include "document/display/paragraphs.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

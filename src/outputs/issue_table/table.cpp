@@ -1,4 +1,4 @@
-#include "issue_table/table.h"
+#include "outputs/issue_table/table.h"
 
 #include <algorithm>
 #include <map>
@@ -8,14 +8,14 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "issues/links.h"
-#include "issues/operations.h"
-#include "key_changes/memo.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "review/review.h"
+#include "outputs/key_changes/memo.h"
+#include "records/issues/links.h"
+#include "records/issues/operations.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "records/review/review.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

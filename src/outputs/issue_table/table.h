@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "issues/issues_file.h"
-#include "project/project.h"
+#include "records/issues/issues_file.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "issue_table/table.h"
-#include "key_changes/word_package.h"
-#include "xml/xml.h"
+#include "outputs/issue_table/table.h"
+#include "outputs/key_changes/word_package.h"
+#include "support/base/text_rules.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.h"
-#include "issue_table/table.h"
-#include "key_changes/word_package.h"
-#include "package/package.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "outputs/issue_table/table.h"
+#include "outputs/key_changes/word_package.h"
+#include "support/base/utf8.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

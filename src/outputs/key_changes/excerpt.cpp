@@ -1,11 +1,11 @@
-#include "key_changes/excerpt.h"
+#include "outputs/key_changes/excerpt.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "view/changes.h"
+#include "document/view/changes.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -24,8 +24,8 @@ struct Character {
 
 bool is_space(const Character& c) { return c.c == U' '; }
 
-void collect(const PreviewParagraph& paragraph, std::vector<Character>& out, bool& formatting) {
-    for (const PreviewRun& run : paragraph.runs) {
+void collect(const DisplayParagraph& paragraph, std::vector<Character>& out, bool& formatting) {
+    for (const DisplayRun& run : paragraph.runs) {
         if (run.formatting_changed) formatting = true;
         for (std::size_t pos = 0; pos < run.text.size();) {
             const Utf8Char c = utf8_next(run.text, pos);
@@ -106,18 +106,18 @@ void trim_end(std::string& text) {
 
 }  // namespace
 
-MarkedExcerpt marked_excerpt(const PreviewDocument& preview, std::size_t index) {
+MarkedExcerpt marked_excerpt(const DisplayDocument& preview, std::size_t index) {
     MarkedExcerpt excerpt;
     const std::optional<BlockChange> change = change_at(preview.stories, index);
     if (!change) return excerpt;
 
-    std::vector<const PreviewParagraph*> sources;
+    std::vector<const DisplayParagraph*> sources;
     if (change->excerpt) {
         sources.push_back(change->excerpt.get());
-    } else if (const PreviewParagraph* paragraph = change->target.paragraph()) {
+    } else if (const DisplayParagraph* paragraph = change->target.paragraph()) {
         sources.push_back(paragraph);
-    } else if (const PreviewRow* row = change->target.row()) {
-        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, sources);
+    } else if (const DisplayRow* row = change->target.row()) {
+        for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, sources);
     }
 
     std::vector<Character> chars;

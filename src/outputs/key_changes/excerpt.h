@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/model.h"
+#include "document/display/model.h"
 
 namespace vantorel {
 
@@ -26,6 +26,6 @@ struct MarkedExcerpt {
 };
 
 // The excerpt of change `index` (from 0); empty past the last change.
-MarkedExcerpt marked_excerpt(const PreviewDocument& preview, std::size_t index);
+MarkedExcerpt marked_excerpt(const DisplayDocument& preview, std::size_t index);
 
 }  // namespace vantorel

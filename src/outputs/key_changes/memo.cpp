@@ -1,4 +1,4 @@
-#include "key_changes/memo.h"
+#include "outputs/key_changes/memo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "change_sites/change_sites.h"
-#include "issues/operations.h"
-#include "json/arrays.h"
-#include "project/versions.h"
-#include "review/fingerprint.h"
-#include "view/changes.h"
+#include "document/change_sites/change_sites.h"
+#include "document/view/changes.h"
+#include "records/issues/operations.h"
+#include "records/project/versions.h"
+#include "records/review/fingerprint.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
+#include "support/json/arrays.h"
 
 namespace vantorel {
 
@@ -158,7 +158,7 @@ std::vector<MemoTheme> theme_sections(const std::vector<std::string>& themes) {
     return sections;
 }
 
-MemoChange memo_change(const PreviewDocument& preview, const Review& review, std::size_t index) {
+MemoChange memo_change(const DisplayDocument& preview, const Review& review, std::size_t index) {
     MemoChange change;
     if (auto site = locate_change(preview, index)) change.clause = std::move(site->clause);
     MarkedExcerpt excerpt = marked_excerpt(preview, index);
@@ -169,7 +169,7 @@ MemoChange memo_change(const PreviewDocument& preview, const Review& review, std
     return change;
 }
 
-std::vector<MemoChange> group_memo_changes(const PreviewDocument& preview, const std::vector<std::size_t>& indices) {
+std::vector<MemoChange> group_memo_changes(const DisplayDocument& preview, const std::vector<std::size_t>& indices) {
     static const Review no_review;
     std::vector<MemoChange> changes;
     for (std::size_t index : indices) changes.push_back(memo_change(preview, no_review, index));
@@ -223,7 +223,7 @@ std::vector<std::pair<const Issue*, LinkRole>> issues_linked_to_group(const std:
 }
 
 KeyChangesMemo compose_memo(const MemoContext& context, const std::optional<MemoIssues>& issues) {
-    const PreviewDocument& preview = *context.preview;
+    const DisplayDocument& preview = *context.preview;
     const Review& review = *context.review;
     KeyChangesMemo memo;
     const std::size_t change_count = changed_blocks(preview.stories).size();

@@ -15,13 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "issues/issues_file.h"
-#include "key_changes/excerpt.h"
-#include "preview/model.h"
-#include "project/project.h"
-#include "review/review.h"
-#include "version_comparison/version_comparison.h"
+#include "document/display/model.h"
+#include "outputs/key_changes/excerpt.h"
+#include "outputs/version_comparison/version_comparison.h"
+#include "records/issues/issues_file.h"
+#include "records/project/project.h"
+#include "records/review/review.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -88,7 +88,7 @@ struct KeyChangesMemo {
 
 // What the memo reads of the comparison and the project.
 struct MemoContext {
-    const PreviewDocument* preview = nullptr;
+    const DisplayDocument* preview = nullptr;
     const Review* review = nullptr;
     std::string project_name;
     std::string document_name;
@@ -130,8 +130,8 @@ std::string count_words(std::uint64_t count);
 std::string decision_heading(std::size_t position, const MemoDecision& decision);
 std::string raised_or_resolved_line(const RaisedOrResolved& item);
 
-MemoChange memo_change(const PreviewDocument& preview, const Review& review, std::size_t index);
-std::vector<MemoChange> group_memo_changes(const PreviewDocument& preview, const std::vector<std::size_t>& indices);
+MemoChange memo_change(const DisplayDocument& preview, const Review& review, std::size_t index);
+std::vector<MemoChange> group_memo_changes(const DisplayDocument& preview, const std::vector<std::size_t>& indices);
 // Every tag but "Technical" and "For client" is a theme.
 bool is_theme_tag(std::string_view tag);
 std::vector<std::string> theme_tags(const std::vector<std::string>& tags);

@@ -1,13 +1,13 @@
-#include "key_changes/memo_docx.h"
+#include "outputs/key_changes/memo_docx.h"
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "key_changes/memo_pdf.h"
-#include "key_changes/word_package.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "xml/xml.h"
+#include "outputs/key_changes/memo_pdf.h"
+#include "outputs/key_changes/word_package.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "support/base/text_rules.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "key_changes/excerpt.h"
-#include "key_changes/memo.h"
+#include "outputs/key_changes/excerpt.h"
+#include "outputs/key_changes/memo.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

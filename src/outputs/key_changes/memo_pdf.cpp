@@ -1,16 +1,16 @@
-#include "key_changes/memo_pdf.h"
+#include "outputs/key_changes/memo_pdf.h"
 
 #include <algorithm>
 #include <memory>
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "base/time.h"
-#include "line_layout/line_layout.h"
-#include "report/fonts.h"
-#include "report/pdf.h"
-#include "report/rationale.h"
+#include "document/line_layout/line_layout.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/pdf.h"
+#include "outputs/report/rationale.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "key_changes/excerpt.h"
-#include "key_changes/memo.h"
-#include "report/page.h"
+#include "outputs/key_changes/excerpt.h"
+#include "outputs/key_changes/memo.h"
+#include "outputs/report/page.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,9 +1,9 @@
-#include "key_changes/word_package.h"
+#include "outputs/key_changes/word_package.h"
 
 #include <fmt/format.h>
 
-#include "base/time.h"
-#include "xml/xml.h"
+#include "support/base/time.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

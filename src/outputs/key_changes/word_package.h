@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

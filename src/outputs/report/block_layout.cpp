@@ -1,7 +1,7 @@
-#include "report/block_layout.h"
+#include "outputs/report/block_layout.h"
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,7 +218,7 @@ struct ParagraphMeasures {
     bool hanging = false;      // the first line starts left of the others
 };
 
-ParagraphMeasures paragraph_measures(const DocumentFonts& document, const PreviewParagraph& paragraph, float width) {
+ParagraphMeasures paragraph_measures(const DocumentFonts& document, const DisplayParagraph& paragraph, float width) {
     const ParagraphFormat& format = paragraph.format;
     ParagraphMeasures measures;
     measures.font_size = static_cast<float>(std::max<std::uint16_t>(dominant_font_size(paragraph), kSmallestFontSize)) *
@@ -265,7 +265,7 @@ PieceText cut_piece_text(const StyledText& runs, const ParagraphPiece& piece, co
 // is laid out apart; any other list label is put in front of the text. A
 // paragraph without one under a hanging indent takes a short text before its
 // first tab, when it fits in the indent, as its label (hand-made numbering).
-std::optional<StyledPiece> take_label(const PreviewParagraph& paragraph, const ParagraphMeasures& measures,
+std::optional<StyledPiece> take_label(const DisplayParagraph& paragraph, const ParagraphMeasures& measures,
                                       PieceText& piece) {
     StyledPiece& text = piece.text;
     if (const std::optional<ListLabel>& label = paragraph.list_label) {
@@ -407,7 +407,7 @@ AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, flo
 }  // namespace
 
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const PreviewParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
+                                 const DisplayParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
                                  float width) {
     const ParagraphFormat& format = paragraph.format;
     const ParagraphMeasures measures = paragraph_measures(document, paragraph, width);
@@ -457,7 +457,7 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
 
 // --- Tables ---
 
-Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row, std::int32_t width,
+Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const DisplayRow& row, std::int32_t width,
                    bool is_last_row) {
     const CellMargins& m = row.cell_margins;
     const std::int32_t available =
@@ -471,7 +471,7 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
     std::vector<Band> contents(cells);
     float c = 0;
     for (std::size_t i = 0; i < cells; ++i) {
-        const PreviewCell& cell = row.cells[i];
+        const DisplayCell& cell = row.cells[i];
         if (cell.vertical_merge != VerticalMerge::Continue) {
             const float cw = std::max((static_cast<float>(widths[i]) - m.right - m.left) / 20.0f, 6.0f);
             for (Band& band : lay_out_blocks(document, fonts, cell.blocks, cw)) {
@@ -508,7 +508,7 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
     // its indent measured from the right.
     float x = row.right_to_left ? pt(width) - pt(row.indent) : pt(row.indent);
     for (std::size_t i = 0; i < cells; ++i) {
-        const PreviewCell& cell = row.cells[i];
+        const DisplayCell& cell = row.cells[i];
         const float w = pt(widths[i]);
         if (row.right_to_left) x -= w;
         std::optional<Rgb> fill = row.mark != RevisionMark::None ? fill_of(row.mark) : fill_of(cell.mark);
@@ -535,18 +535,18 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
 // --- Blocks ---
 
 std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const std::vector<PreviewBlock>& blocks, float width) {
+                                 const std::vector<DisplayBlock>& blocks, float width) {
     std::vector<Band> bands;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (const PreviewTable* table = blocks[i].table()) {
+        if (const DisplayTable* table = blocks[i].table()) {
             for (std::size_t r = 0; r < table->rows.size(); ++r)
                 bands.push_back(
                     lay_out_table(document, fonts, table->rows[r], to_twips(width), r + 1 == table->rows.size()));
             continue;
         }
-        const PreviewParagraph& paragraph = *blocks[i].paragraph();
-        const PreviewParagraph* previous = i > 0 ? blocks[i - 1].paragraph() : nullptr;
-        const PreviewParagraph* next = i + 1 < blocks.size() ? blocks[i + 1].paragraph() : nullptr;
+        const DisplayParagraph& paragraph = *blocks[i].paragraph();
+        const DisplayParagraph* previous = i > 0 ? blocks[i - 1].paragraph() : nullptr;
+        const DisplayParagraph* next = i + 1 < blocks.size() ? blocks[i + 1].paragraph() : nullptr;
         const ContextualSpacing joined = same_paragraph_style(paragraph, previous, next);
         const StyledText runs = layout_paragraph_runs(paragraph, "\t", true);
         const ParagraphPiece whole{0, runs.text.size(), true, joined.join_previous, joined.join_next};

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "line_layout/runs.h"
-#include "preview/model.h"
-#include "report/doc_fonts.h"
-#include "report/fonts.h"
-#include "report/page.h"
+#include "document/display/model.h"
+#include "document/line_layout/runs.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/page.h"
 
 namespace vantorel {
 
@@ -33,7 +33,7 @@ struct ParagraphBands {
 };
 
 std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const std::vector<PreviewBlock>& blocks, float width);
+                                 const std::vector<DisplayBlock>& blocks, float width);
 
 // Which stretch of a paragraph is laid out: a paragraph that page breaks
 // cut is laid out piece by piece.
@@ -47,11 +47,11 @@ struct ParagraphPiece {
 
 // Lays out one piece of the paragraph's display text `runs` at `width` points.
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
-                                 const PreviewParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
+                                 const DisplayParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
                                  float width);
 
 // One table row laid out at `width` twips.
-Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const PreviewRow& row, std::int32_t width,
+Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const DisplayRow& row, std::int32_t width,
                    bool is_last_row);
 
 // Draws one line's runs from x on a baseline, in the order they stand on a

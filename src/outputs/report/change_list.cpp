@@ -1,15 +1,15 @@
-#include "report/change_list.h"
+#include "outputs/report/change_list.h"
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "line_layout/setup.h"
-#include "pages/page_numbers.h"
-#include "report/change_text.h"
-#include "report/cover.h"
-#include "report/rationale.h"
-#include "styles/format_words.h"
-#include "view/changes.h"
+#include "document/line_layout/setup.h"
+#include "document/pages/page_numbers.h"
+#include "document/view/changes.h"
+#include "office/styles/format_words.h"
+#include "outputs/report/change_text.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/rationale.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -74,7 +74,7 @@ std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Revie
 
 }  // namespace
 
-std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
+std::optional<std::uint32_t> listed_change_page(const DisplayDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position) {
     if (word_pages_known(preview)) {
         if (const std::optional<NoteKey> note = change_note(preview.stories, change))
@@ -100,7 +100,7 @@ void draw_change_list_header(ReportWriter& writer) {
     writer.y += 18;
 }
 
-void render_change_list(ReportWriter& writer, const PreviewDocument& preview, const ReportComparison& comparison,
+void render_change_list(ReportWriter& writer, const DisplayDocument& preview, const ReportComparison& comparison,
                         const Review* review, const std::vector<ChangePosition>& positions) {
     start_page(writer);
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "preview/model.h"
-#include "report/inputs.h"
-#include "report/page.h"
-#include "review/review.h"
+#include "document/display/model.h"
+#include "outputs/report/inputs.h"
+#include "outputs/report/page.h"
+#include "records/review/review.h"
 
 namespace vantorel {
 
@@ -21,14 +21,14 @@ namespace vantorel {
 // that shows the header or footer. None ("–") for a change that stands on no
 // page: a note the body never refers to, a header no page shows (the even
 // header of a one-page section).
-std::optional<std::uint32_t> listed_change_page(const PreviewDocument& preview, const BlockChange& change,
+std::optional<std::uint32_t> listed_change_page(const DisplayDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position);
 
 // The header band with the column titles; moves the cursor down 18.
 void draw_change_list_header(ReportWriter& writer);
 
 // Draws the section on a new page.
-void render_change_list(ReportWriter& writer, const PreviewDocument& preview, const ReportComparison& comparison,
+void render_change_list(ReportWriter& writer, const DisplayDocument& preview, const ReportComparison& comparison,
                         const Review* review, const std::vector<ChangePosition>& positions);
 
 }  // namespace vantorel

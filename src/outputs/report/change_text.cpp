@@ -1,12 +1,12 @@
-#include "report/change_text.h"
+#include "outputs/report/change_text.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "report/inputs.h"
-#include "view/change_text.h"
+#include "document/view/change_text.h"
+#include "outputs/report/inputs.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -42,14 +42,14 @@ ExcerptRun excerpt_run(const LayoutStyle& style, std::string text, ExcerptRole r
 
 // The paragraphs a change shows: its excerpt, its paragraph, or every
 // paragraph of every cell of its row.
-std::vector<const PreviewParagraph*> change_paragraphs(const BlockChange& change) {
-    std::vector<const PreviewParagraph*> out;
+std::vector<const DisplayParagraph*> change_paragraphs(const BlockChange& change) {
+    std::vector<const DisplayParagraph*> out;
     if (change.excerpt) {
         out.push_back(change.excerpt.get());
-    } else if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+    } else if (const DisplayParagraph* paragraph = change.target.paragraph()) {
         out.push_back(paragraph);
-    } else if (const PreviewRow* row = change.target.row()) {
-        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, out);
+    } else if (const DisplayRow* row = change.target.row()) {
+        for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, out);
     }
     return out;
 }
@@ -74,7 +74,7 @@ struct KindFlags {
 }  // namespace
 
 BaseDirection change_direction(const BlockChange& change) {
-    const std::vector<const PreviewParagraph*> paragraphs = change_paragraphs(change);
+    const std::vector<const DisplayParagraph*> paragraphs = change_paragraphs(change);
     return !paragraphs.empty() && paragraphs.front()->format.bidi ? BaseDirection::RightToLeft
                                                                   : BaseDirection::LeftToRight;
 }
@@ -89,10 +89,10 @@ bool same_run_format(const StyledRun& run, const LayoutStyle& base) {
     return static_cast<const LayoutStyle&>(run) == base;
 }
 
-std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const LayoutStyle& base) {
+std::vector<StyledRun> paragraph_runs(const DisplayParagraph& paragraph, const LayoutStyle& base) {
     std::vector<StyledRun> out;
     bool mark_differs = paragraph.runs.empty();
-    for (const PreviewRun& source : paragraph.runs) {
+    for (const DisplayRun& source : paragraph.runs) {
         StyledRun run;
         static_cast<LayoutStyle&>(run) = base;
         run.text = source.text;
@@ -151,7 +151,7 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
     // between cell paragraphs are not text of the change.
     bool has_text = false;
     std::vector<std::size_t> separators;  // positions in `out`
-    for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
+    for (const DisplayParagraph* paragraph : change_paragraphs(change)) {
         if (!first) {
             LayoutStyle separator = base;
             separator.colour = kSeparatorColour;
@@ -213,16 +213,16 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
 
 ChangeKindLabel change_kind_label(const BlockChange& change) {
     KindFlags flags;
-    const PreviewRow* row = change.excerpt ? nullptr : change.target.row();
+    const DisplayRow* row = change.excerpt ? nullptr : change.target.row();
     if (row) {
         flags.add(row->mark);
-        for (const PreviewCell& cell : row->cells) flags.add(cell.mark);
+        for (const DisplayCell& cell : row->cells) flags.add(cell.mark);
     }
     KindFlags text;  // of the runs alone
     RevisionMark mark_state = RevisionMark::None;
-    for (const PreviewParagraph* paragraph : change_paragraphs(change)) {
+    for (const DisplayParagraph* paragraph : change_paragraphs(change)) {
         bool all_same = !paragraph->runs.empty();
-        for (const PreviewRun& run : paragraph->runs) {
+        for (const DisplayRun& run : paragraph->runs) {
             flags.add(run.mark);
             text.add(run.mark);
             if (run.formatting_changed) flags.formatting = true;

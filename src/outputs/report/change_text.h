@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/model.h"
-#include "report/page.h"
-#include "view/changes.h"
+#include "document/display/model.h"
+#include "document/view/changes.h"
+#include "outputs/report/page.h"
 
 namespace vantorel {
 
@@ -37,7 +37,7 @@ std::vector<ExcerptRun> change_runs(std::span<const Story> stories, const BlockC
 
 // The paragraph's runs in the base style with their change marks, and a
 // pilcrow where the paragraph mark changed alone.
-std::vector<StyledRun> paragraph_runs(const PreviewParagraph& paragraph, const LayoutStyle& base);
+std::vector<StyledRun> paragraph_runs(const DisplayParagraph& paragraph, const LayoutStyle& base);
 
 bool same_run_format(const StyledRun& run, const LayoutStyle& base);
 

@@ -1,23 +1,23 @@
-#include "report/comparison_report.h"
+#include "outputs/report/comparison_report.h"
 
 #include <memory>
 
 #include <fmt/format.h>
 
-#include "preview/reader.h"
-#include "report/block_layout.h"
-#include "report/doc_fonts.h"
-#include "report/pdf.h"
-#include "report/render.h"
+#include "document/display/reader.h"
+#include "outputs/report/block_layout.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/pdf.h"
+#include "outputs/report/render.h"
 
 namespace vantorel {
 
-Status check_report_words(const PreviewDocument& preview) {
-    std::vector<const PreviewParagraph*> paragraphs;
+Status check_report_words(const DisplayDocument& preview) {
+    std::vector<const DisplayParagraph*> paragraphs;
     for (const Story& story : preview.stories) paragraph_blocks(story.blocks, paragraphs);
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         std::size_t word = 0;  // characters, a word running on across runs
-        for (const PreviewRun& run : paragraph->runs) {
+        for (const DisplayRun& run : paragraph->runs) {
             for (const char c : run.text) {
                 const auto byte = static_cast<unsigned char>(c);
                 if (byte <= ' ') {
@@ -32,7 +32,7 @@ Status check_report_words(const PreviewDocument& preview) {
     return {};
 }
 
-Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
+Result<std::vector<std::uint8_t>> write_comparison_report(const DisplayDocument& preview,
                                                           const std::vector<PlacedComment>& comments,
                                                           const ChangeCounts& counts, const Review* review,
                                                           const ReportComparison& comparison,
@@ -43,7 +43,7 @@ Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument&
     std::optional<DocumentFonts> document;
     if (!is_presentation(preview)) {
         // The preview outlives the fonts, which live only for this call.
-        document = load_report_fonts(std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &preview), *fonts);
+        document = load_report_fonts(std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &preview), *fonts);
     }
     auto shared = std::make_shared<const ReportFonts>(std::move(*fonts));
     ReportWriter writer = make_report_writer(shared);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "redline/state.h"
-#include "report/inputs.h"
+#include "engine/redline/state.h"
+#include "office/package/package.h"
+#include "outputs/report/inputs.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -20,11 +20,11 @@ inline constexpr std::size_t kReportWordLimit = 100'000;
 // Succeeds when no word of the preview's text is longer than the budget.
 // Error: "a word of more than {kReportWordLimit} characters is too long for
 // the report".
-Status check_report_words(const PreviewDocument& preview);
+Status check_report_words(const DisplayDocument& preview);
 
 // The report of any comparison whose preview is at hand (a presentation
 // comparison's preview draws as slide text).
-Result<std::vector<std::uint8_t>> write_comparison_report(const PreviewDocument& preview,
+Result<std::vector<std::uint8_t>> write_comparison_report(const DisplayDocument& preview,
                                                           const std::vector<PlacedComment>& comments,
                                                           const ChangeCounts& counts, const Review* review,
                                                           const ReportComparison& comparison,

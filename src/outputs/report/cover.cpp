@@ -1,12 +1,12 @@
-#include "report/cover.h"
+#include "outputs/report/cover.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "report/change_text.h"
+#include "outputs/report/change_text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "comments/word_comments.h"
-#include "report/inputs.h"
-#include "report/page.h"
-#include "review/review.h"
+#include "document/comments/word_comments.h"
+#include "outputs/report/inputs.h"
+#include "outputs/report/page.h"
+#include "records/review/review.h"
 
 namespace vantorel {
 

@@ -1,15 +1,15 @@
-#include "report/doc_fonts.h"
+#include "outputs/report/doc_fonts.h"
 
 #include <algorithm>
 #include <limits>
 #include <span>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "line_layout/changed_space.h"
-#include "line_layout/font_choice.h"
-#include "report/change_text.h"
-#include "styles/symbol_fonts.h"
+#include "document/line_layout/changed_space.h"
+#include "document/line_layout/font_choice.h"
+#include "office/styles/symbol_fonts.h"
+#include "outputs/report/change_text.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -61,21 +61,21 @@ void use_system_matches(DocumentSetup& setup, const std::vector<std::string>& in
 
 }  // namespace
 
-DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
+DocumentFonts load_report_fonts(std::shared_ptr<const DisplayDocument> document, ReportFonts& fonts,
                                 const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face,
                                 const FamilyMatcher& match_family) {
     DocumentFonts result;
-    static const PreviewDocument empty;
-    const PreviewDocument& doc = document ? *document : empty;
+    static const DisplayDocument empty;
+    const DisplayDocument& doc = document ? *document : empty;
     result.setup = document_setup(doc, installed_families, kDefaultDocumentFamily, doc.even_and_odd_headers);
     if (match_family) use_system_matches(result.setup, installed_families, match_family);
     result.preview = std::move(document);
 
     std::vector<FaceKey> wanted;
     for (const auto& story : doc.stories) {
-        std::vector<const PreviewParagraph*> paragraphs;
+        std::vector<const DisplayParagraph*> paragraphs;
         paragraph_blocks(story.blocks, paragraphs);
-        for (const PreviewParagraph* paragraph : paragraphs) {
+        for (const DisplayParagraph* paragraph : paragraphs) {
             add_key(wanted, paragraph->mark_style);
             for (const auto& span : paragraph->style_spans) add_key(wanted, span.style);
             if (paragraph->list_label) add_key(wanted, paragraph->list_label->style);
@@ -90,7 +90,7 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
     return result;
 }
 
-DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts) {
+DocumentFonts load_report_fonts(std::shared_ptr<const DisplayDocument> document, ReportFonts& fonts) {
     return load_report_fonts(
         std::move(document), fonts, installed_font_families(),
         [](ReportFonts& target, std::string_view family, bool bold, bool italic) {

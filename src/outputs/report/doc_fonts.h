@@ -16,25 +16,25 @@
 #include <string_view>
 #include <vector>
 
-#include "line_layout/characters.h"
-#include "line_layout/line_layout.h"
-#include "line_layout/runs.h"
-#include "line_layout/setup.h"
-#include "preview/model.h"
-#include "report/fonts.h"
+#include "document/display/model.h"
+#include "document/line_layout/characters.h"
+#include "document/line_layout/line_layout.h"
+#include "document/line_layout/runs.h"
+#include "document/line_layout/setup.h"
+#include "outputs/report/fonts.h"
 
 namespace vantorel {
 
 struct DocumentFonts {
     DocumentSetup setup;  // sections and font choices; default family "Carlito"
-    std::shared_ptr<const PreviewDocument> preview;
+    std::shared_ptr<const DisplayDocument> preview;
     std::map<FaceKey, std::uint16_t> faces;  // position in ReportFonts::faces
 };
 
 // Chooses the families to draw in and loads a face for every (family, bold,
 // italic) the document uses. Never fails: what is not found falls back to the
 // built-in faces.
-DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts);
+DocumentFonts load_report_fonts(std::shared_ptr<const DisplayDocument> document, ReportFonts& fonts);
 
 // The same with the installed families and the face loading given, so that
 // the choice is independent of the machine. `load_face` is given the family
@@ -46,7 +46,7 @@ DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document,
 using ReportFaceLoader =
     std::function<std::uint16_t(ReportFonts& fonts, std::string_view family, bool bold, bool italic)>;
 using FamilyMatcher = std::function<std::optional<std::string>(std::string_view family)>;
-DocumentFonts load_report_fonts(std::shared_ptr<const PreviewDocument> document, ReportFonts& fonts,
+DocumentFonts load_report_fonts(std::shared_ptr<const DisplayDocument> document, ReportFonts& fonts,
                                 const std::vector<std::string>& installed_families, const ReportFaceLoader& load_face,
                                 const FamilyMatcher& match_family = nullptr);
 

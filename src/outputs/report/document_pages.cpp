@@ -1,10 +1,10 @@
-#include "report/document_pages.h"
+#include "outputs/report/document_pages.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "pages/columns.h"
-#include "pages/page_numbers.h"
+#include "document/pages/columns.h"
+#include "document/pages/page_numbers.h"
 
 namespace vantorel {
 
@@ -122,8 +122,8 @@ std::optional<LaidOutStory> lay_out_header_footer(const DocumentFonts& document,
     const std::optional<std::size_t> reference = header_footer_story(document, page, footer);
     if (!reference) return std::nullopt;
 
-    static const std::vector<PreviewBlock> no_blocks;
-    const std::vector<PreviewBlock>* blocks = &no_blocks;
+    static const std::vector<DisplayBlock> no_blocks;
+    const std::vector<DisplayBlock>* blocks = &no_blocks;
     if (document.preview && *reference < document.preview->stories.size()) {
         const Story& story = document.preview->stories[*reference];
         if (story.kind == StoryKind::Header || story.kind == StoryKind::Footer) blocks = &story.blocks;

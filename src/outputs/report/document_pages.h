@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "pages/page_fields.h"
-#include "report/block_layout.h"
+#include "document/pages/page_fields.h"
+#include "outputs/report/block_layout.h"
 
 namespace vantorel {
 

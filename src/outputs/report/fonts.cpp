@@ -1,4 +1,4 @@
-#include "report/fonts.h"
+#include "outputs/report/fonts.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -20,9 +20,9 @@
 
 #include <unicode/uchar.h>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "line_layout/font_choice.h"
+#include "document/line_layout/font_choice.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
-#include "line_layout/line_layout.h"
-#include "report/joining.h"
+#include "document/line_layout/line_layout.h"
+#include "outputs/report/joining.h"
+#include "support/base/result.h"
 
 struct _cairo_font_face;
 

@@ -1,8 +1,8 @@
-#include "report/inputs.h"
+#include "outputs/report/inputs.h"
 
-#include "base/paths.h"
-#include "base/utf8.h"
-#include "line_layout/line_layout.h"
+#include "document/line_layout/line_layout.h"
+#include "support/base/paths.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -21,7 +21,7 @@ bool is_presentation(std::span<const Story> stories) {
     return false;
 }
 
-bool is_presentation(const PreviewDocument& preview) {
+bool is_presentation(const DisplayDocument& preview) {
     return is_presentation(std::span<const Story>(preview.stories));
 }
 

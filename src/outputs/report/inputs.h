@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "comments/word_comments.h"
-#include "preview/model.h"
-#include "redline/state.h"
-#include "review/review.h"
+#include "document/comments/word_comments.h"
+#include "document/display/model.h"
+#include "engine/redline/state.h"
+#include "records/review/review.h"
 
 namespace vantorel {
 
@@ -30,7 +30,7 @@ struct ReportComparison {
     std::optional<std::vector<std::optional<std::size_t>>> since;  // per change: index into earlier_captions
     std::optional<std::string> title;
     std::optional<std::string> revised_caption;
-    PreviewDocument preview;
+    DisplayDocument preview;
     std::vector<PlacedComment> comments;
     ChangeCounts counts;
     std::optional<Review> review;
@@ -60,6 +60,6 @@ ReportComparison new_report_comparison(const std::filesystem::path& original, co
 
 // Any story is a slide.
 bool is_presentation(std::span<const Story> stories);
-bool is_presentation(const PreviewDocument& preview);
+bool is_presentation(const DisplayDocument& preview);
 
 }  // namespace vantorel

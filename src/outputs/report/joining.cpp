@@ -1,11 +1,11 @@
-#include "report/joining.h"
+#include "outputs/report/joining.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ushape.h>
 
 #include <string>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

@@ -1,21 +1,21 @@
-#include "report/own_pages.h"
+#include "outputs/report/own_pages.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "base/run_beside.h"
-#include "line_layout/setup.h"
-#include "report/doc_fonts.h"
-#include "report/inputs.h"
-#include "report/page.h"
-#include "report/redline_pages.h"
-#include "view/view.h"
+#include "document/line_layout/setup.h"
+#include "document/view/view.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/inputs.h"
+#include "outputs/report/page.h"
+#include "outputs/report/redline_pages.h"
+#include "support/base/run_beside.h"
 
 namespace vantorel {
 
-void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts, std::uint32_t first_pages) {
+void lay_out_own_pages(DisplayDocument& document, ReportFonts fonts, std::uint32_t first_pages) {
     // A partial layout's pages are its own, not Word's: laid out again, whole.
     if (document.stories.empty() || document.stories.front().kind != StoryKind::Body || is_presentation(document) ||
         (!document.own_pages_partial && word_pages_known(document)))
@@ -24,7 +24,7 @@ void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts, std::uint32
     std::vector<RowPlace> places;
     std::uint32_t pages = 0;
     // The document is read, not owned, while it is laid out.
-    const std::shared_ptr<const PreviewDocument> read(std::shared_ptr<void>(), &document);
+    const std::shared_ptr<const DisplayDocument> read(std::shared_ptr<void>(), &document);
     // Both only read the document, so its faces are loaded beside its view
     // being built: the large pair's own pages take 33 ms against 37 (medians
     // of 11, alternating).
@@ -39,13 +39,13 @@ void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts, std::uint32
                                                      [](const PageFormat& format) { return format.document_page; }));
     }
 
-    std::vector<PreviewParagraph*> body;
+    std::vector<DisplayParagraph*> body;
     paragraph_blocks(document.stories.front().blocks, body);
     // A paragraph that is drawn nowhere (the empty line of a lone page break
     // at a page's foot) stands where the one before it ends.
     RowPlace last{1, 0};
     for (std::size_t p = 0; p < body.size(); ++p) {
-        PreviewParagraph& paragraph = *body[p];
+        DisplayParagraph& paragraph = *body[p];
         if (p < view.paragraph_rows.size() && view.paragraph_rows[p] && view.paragraph_rows[p]->row < places.size())
             if (const RowPlace& place = places[view.paragraph_rows[p]->row]; place.page != 0) last = place;
         paragraph.page = last.page;

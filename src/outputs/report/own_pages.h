@@ -3,8 +3,8 @@
 // document whose pages Word's rendered breaks do not give: the report's list
 // of changes prints these pages, and the window's page layout draws them.
 
-#include "preview/model.h"
-#include "report/fonts.h"
+#include "document/display/model.h"
+#include "outputs/report/fonts.h"
 
 namespace vantorel {
 
@@ -20,6 +20,6 @@ namespace vantorel {
 // after, the page count is the larger of those pages and the count the
 // document states, and the document is marked own_pages_partial. Laid out
 // again without it, such a document gets the pages of a whole layout.
-void lay_out_own_pages(PreviewDocument& document, ReportFonts fonts, std::uint32_t first_pages = 0);
+void lay_out_own_pages(DisplayDocument& document, ReportFonts fonts, std::uint32_t first_pages = 0);
 
 }  // namespace vantorel

@@ -1,10 +1,10 @@
-#include "report/page.h"
+#include "outputs/report/page.h"
 
 #include <algorithm>
 #include <cfloat>
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "base/image_format.h"
-#include "line_layout/bidi.h"
-#include "line_layout/line_layout.h"
-#include "report/fonts.h"
+#include "document/line_layout/bidi.h"
+#include "document/line_layout/line_layout.h"
+#include "outputs/report/fonts.h"
+#include "support/base/image_format.h"
 
 namespace vantorel {
 

@@ -1,8 +1,8 @@
-#include "report/pdf.h"
+#include "outputs/report/pdf.h"
 
-#include "base/image_format.h"
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/image_format.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "report/fonts.h"
-#include "report/page.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/page.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

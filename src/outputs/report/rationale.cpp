@@ -1,11 +1,11 @@
-#include "report/rationale.h"
+#include "outputs/report/rationale.h"
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "report/change_text.h"
-#include "report/cover.h"
-#include "view/changes.h"
+#include "document/view/changes.h"
+#include "outputs/report/change_text.h"
+#include "outputs/report/cover.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -18,7 +18,7 @@ float group_line_height(const ReportLine& line, float empty_height) {
     return line.size > 0 ? 1.3f * line.size : empty_height;
 }
 
-void draw_change_row(ReportWriter& writer, const PreviewDocument& preview, const BlockChange& change, std::size_t index,
+void draw_change_row(ReportWriter& writer, const DisplayDocument& preview, const BlockChange& change, std::size_t index,
                      const ChangePosition& place) {
     const auto lines = fit_change_excerpt(*writer.fonts, change_runs(preview.stories, change, 9.5f), 321.28f, 8);
     const BaseDirection direction = change_direction(change);
@@ -55,7 +55,7 @@ void push_bar(ReportWriter& writer, float y, float height, Rgb colour) {
 
 }  // namespace
 
-void render_change_groups(ReportWriter& writer, const PreviewDocument& preview, const Review& review,
+void render_change_groups(ReportWriter& writer, const DisplayDocument& preview, const Review& review,
                           const std::vector<ChangePosition>& positions) {
     const std::vector<GroupChanges> groups = groups_with_changes(review);
     if (groups.empty()) return;

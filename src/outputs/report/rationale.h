@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "preview/model.h"
-#include "report/inputs.h"
-#include "report/page.h"
-#include "review/review.h"
+#include "document/display/model.h"
+#include "outputs/report/inputs.h"
+#include "outputs/report/page.h"
+#include "records/review/review.h"
 
 namespace vantorel {
 
 // Each group holding changes with its changes, each linked to its place, then
 // its rationale. Draws nothing when no group holds a change.
-void render_change_groups(ReportWriter& writer, const PreviewDocument& preview, const Review& review,
+void render_change_groups(ReportWriter& writer, const DisplayDocument& preview, const Review& review,
                           const std::vector<ChangePosition>& positions);
 
 // "Rationale" and the text beside a bar in the colour (0067C0 without one);

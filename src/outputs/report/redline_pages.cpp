@@ -1,4 +1,4 @@
-#include "report/redline_pages.h"
+#include "outputs/report/redline_pages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,19 +13,19 @@
 
 #include <fmt/format.h>
 
-#include "base/run_beside.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "line_layout/runs.h"
-#include "pages/columns.h"
-#include "pages/page_numbers.h"
-#include "pages/row_sections.h"
-#include "report/cover.h"
-#include "report/document_pages.h"
-#include "report/rationale.h"
-#include "report/report_comments.h"
-#include "view/changes.h"
-#include "view/shown.h"
+#include "document/line_layout/runs.h"
+#include "document/pages/columns.h"
+#include "document/pages/page_numbers.h"
+#include "document/pages/row_sections.h"
+#include "document/view/changes.h"
+#include "document/view/shown.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/document_pages.h"
+#include "outputs/report/rationale.h"
+#include "outputs/report/report_comments.h"
+#include "support/base/run_beside.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -88,7 +88,7 @@ bool same_size(const SectionLayout& a, const SectionLayout& b) {
     return a.page_width == b.page_width && a.page_height == b.page_height && a.landscape == b.landscape;
 }
 
-const PreviewParagraph* shown_paragraph(const ComparisonView& view, const std::vector<ShownRow>& shown,
+const DisplayParagraph* shown_paragraph(const ComparisonView& view, const std::vector<ShownRow>& shown,
                                         std::size_t at) {
     if (at >= shown.size()) return nullptr;
     const auto* row = shown[at].as_row();
@@ -119,7 +119,7 @@ struct PieceBreak {
 // or a column; `ends` is set when a break ends the paragraph's text (a break
 // in a paragraph of its own): what follows the paragraph starts a page or a
 // column.
-std::vector<PieceBreak> piece_breaks(const PreviewParagraph& paragraph, const StyledText& styled,
+std::vector<PieceBreak> piece_breaks(const DisplayParagraph& paragraph, const StyledText& styled,
                                      std::optional<BreakKind>& ends) {
     std::vector<PieceBreak> pieces;
     ends.reset();
@@ -155,7 +155,7 @@ void take_break(ReportWriter& writer, BreakKind kind) {
         start_page(writer);
 }
 
-bool same_table(const PreviewRow& a, const PreviewRow& b) {
+bool same_table(const DisplayRow& a, const DisplayRow& b) {
     return a.grid == b.grid && a.width == b.width && a.cell_margins == b.cell_margins && a.indent == b.indent;
 }
 
@@ -228,8 +228,8 @@ struct ParagraphPieces {
 };
 
 // `changed`: the row holds a numbered change.
-ParagraphPieces paragraph_pieces(const PreviewParagraph& paragraph, const PreviewParagraph* previous,
-                                 const PreviewParagraph* next, bool changed) {
+ParagraphPieces paragraph_pieces(const DisplayParagraph& paragraph, const DisplayParagraph* previous,
+                                 const DisplayParagraph* next, bool changed) {
     ParagraphPieces cut;
     const ContextualSpacing contextual = same_paragraph_style(paragraph, previous, next);
     cut.styled = layout_paragraph_runs(paragraph, "\t", true);
@@ -257,8 +257,8 @@ struct LaidAhead {
 };
 
 // Gives the break that ends the paragraph, if one does.
-std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagraph& paragraph,
-                                            const PreviewParagraph* previous, const PreviewParagraph* next,
+std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagraph& paragraph,
+                                            const DisplayParagraph* previous, const DisplayParagraph* next,
                                             std::optional<LaidAhead> ahead) {
     ReportWriter& writer = row.writer;
     if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
@@ -298,12 +298,12 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const PreviewParagr
 // shown rows, whether it holds a change and the width it is laid out at; a
 // table row whether it ends its table and its width in twips.
 struct AheadRow {
-    const PreviewParagraph* paragraph = nullptr;
-    const PreviewParagraph* previous = nullptr;
-    const PreviewParagraph* next = nullptr;
+    const DisplayParagraph* paragraph = nullptr;
+    const DisplayParagraph* previous = nullptr;
+    const DisplayParagraph* next = nullptr;
     bool changed = false;
     float width = 0;
-    const PreviewRow* table_row = nullptr;
+    const DisplayRow* table_row = nullptr;
     bool last_row = false;
     std::int32_t table_width = 0;
 };
@@ -428,7 +428,7 @@ std::int32_t table_row_width(const SectionLayout& s, float width) {
 
 // Whether the shown row at `at`, a table row, is the last of its table.
 bool ends_its_table(const ComparisonView& view, const std::vector<ShownRow>& shown, std::size_t at,
-                    const PreviewRow& table_row) {
+                    const DisplayRow& table_row) {
     if (at + 1 >= shown.size()) return true;
     const auto* next = shown[at + 1].as_row();
     if (!next || next->index >= view.rows.size()) return true;
@@ -436,7 +436,7 @@ bool ends_its_table(const ComparisonView& view, const std::vector<ShownRow>& sho
     return !next_row || !same_table(table_row, next_row->row);
 }
 
-void draw_table_row(RowContext& row, const PreviewRow& table_row, bool last_row, std::size_t section,
+void draw_table_row(RowContext& row, const DisplayRow& table_row, bool last_row, std::size_t section,
                     std::optional<LaidAhead> ahead) {
     ReportWriter& writer = row.writer;
     const SectionLayout& s = section_for_page(row.document, section);
@@ -523,11 +523,11 @@ void draw_headers_and_footers(ReportWriter& writer, const DocumentFonts& documen
 // (the first page found for a note stays).
 void note_reference_pages(const ViewRow& row, std::uint32_t page,
                           std::vector<std::pair<NoteKey, std::uint32_t>>& pages) {
-    std::vector<const PreviewParagraph*> paragraphs;
+    std::vector<const DisplayParagraph*> paragraphs;
     if (const auto* paragraph = row.as_paragraph()) paragraphs.push_back(&paragraph->paragraph);
     if (const auto* table_row = row.as_table_row())
         for (const auto& cell : table_row->row.cells) paragraph_blocks(cell.blocks, paragraphs);
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         for (const NoteReference& reference : paragraph->note_references) {
             const bool known = std::any_of(pages.begin(), pages.end(),
                                            [&](const auto& entry) { return refers_to(reference, entry.first); });

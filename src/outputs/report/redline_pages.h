@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "report/block_layout.h"
-#include "report/doc_fonts.h"
-#include "report/inputs.h"
-#include "view/view.h"
+#include "document/view/view.h"
+#include "outputs/report/block_layout.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/inputs.h"
 
 namespace vantorel {
 

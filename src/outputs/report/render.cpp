@@ -1,14 +1,14 @@
-#include "report/render.h"
+#include "outputs/report/render.h"
 
 #include <fmt/format.h>
 
-#include "report/change_list.h"
-#include "report/cover.h"
-#include "report/rationale.h"
-#include "report/redline_pages.h"
-#include "report/slide_text.h"
-#include "view/changes.h"
-#include "view/view.h"
+#include "document/view/changes.h"
+#include "document/view/view.h"
+#include "outputs/report/change_list.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/rationale.h"
+#include "outputs/report/redline_pages.h"
+#include "outputs/report/slide_text.h"
 
 namespace vantorel {
 
@@ -42,7 +42,7 @@ std::vector<std::optional<std::string>> change_since_notes(const ReportCompariso
     return notes;
 }
 
-void render_comparison(ReportWriter& writer, const DocumentFonts* document, const PreviewDocument& preview,
+void render_comparison(ReportWriter& writer, const DocumentFonts* document, const DisplayDocument& preview,
                        const std::vector<PlacedComment>& comments, const ChangeCounts& counts, const Review* review,
                        const ReportComparison& comparison, const ReportOptions& options) {
     if (review && review->entries.empty()) review = nullptr;

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "report/block_layout.h"
-#include "report/doc_fonts.h"
-#include "report/inputs.h"
+#include "outputs/report/block_layout.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/inputs.h"
 
 namespace vantorel {
 
 // Without document fonts (a presentation) the body is the slide text. The
 // review counts only when it holds a change entry. Leaves the last page open.
-void render_comparison(ReportWriter& writer, const DocumentFonts* document, const PreviewDocument& preview,
+void render_comparison(ReportWriter& writer, const DocumentFonts* document, const DisplayDocument& preview,
                        const std::vector<PlacedComment>& comments, const ChangeCounts& counts, const Review* review,
                        const ReportComparison& comparison, const ReportOptions& options);
 

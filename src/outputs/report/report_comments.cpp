@@ -1,9 +1,9 @@
-#include "report/report_comments.h"
+#include "outputs/report/report_comments.h"
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

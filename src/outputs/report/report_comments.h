@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "comments/word_comments.h"
-#include "preview/model.h"
-#include "report/page.h"
+#include "document/comments/word_comments.h"
+#include "document/display/model.h"
+#include "outputs/report/page.h"
 
 namespace vantorel {
 

@@ -1,14 +1,14 @@
-#include "report/several_reports.h"
+#include "outputs/report/several_reports.h"
 
 #include <memory>
 
 #include <fmt/format.h>
 
-#include "report/comparison_report.h"
-#include "report/cover.h"
-#include "report/pdf.h"
-#include "report/render.h"
-#include "view/changes.h"
+#include "document/view/changes.h"
+#include "outputs/report/comparison_report.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/pdf.h"
+#include "outputs/report/render.h"
 
 namespace vantorel {
 
@@ -136,7 +136,7 @@ std::vector<std::optional<DocumentFonts>> entry_fonts(const std::vector<ReportCo
         if (is_reported(entry, project_name) && !is_presentation(entry.preview)) {
             // The entries outlive the fonts, which live only for the report.
             out.push_back(load_report_fonts(
-                std::shared_ptr<const PreviewDocument>(std::shared_ptr<void>(), &entry.preview), fonts));
+                std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &entry.preview), fonts));
         } else {
             out.push_back(std::nullopt);
         }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "report/block_layout.h"
-#include "report/doc_fonts.h"
-#include "report/inputs.h"
+#include "outputs/report/block_layout.h"
+#include "outputs/report/doc_fonts.h"
+#include "outputs/report/inputs.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

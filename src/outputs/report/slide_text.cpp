@@ -1,13 +1,13 @@
-#include "report/slide_text.h"
+#include "outputs/report/slide_text.h"
 
 #include <algorithm>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "report/change_text.h"
-#include "report/cover.h"
-#include "report/redline_pages.h"
-#include "view/shown.h"
+#include "document/view/shown.h"
+#include "outputs/report/change_text.h"
+#include "outputs/report/cover.h"
+#include "outputs/report/redline_pages.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -66,7 +66,7 @@ bool is_table_row(const ComparisonView& view, const std::vector<ShownRow>& shown
     return row && row->index < view.rows.size() && view.rows[row->index].as_table_row() != nullptr;
 }
 
-void draw_paragraph(ReportWriter& writer, const PreviewParagraph& paragraph, std::optional<Rgb> bar, std::size_t first,
+void draw_paragraph(ReportWriter& writer, const DisplayParagraph& paragraph, std::optional<Rgb> bar, std::size_t first,
                     std::size_t end, std::vector<ChangePosition>& positions) {
     const SlideTextStyle style = slide_text_style(paragraph);
     if (style.heading) writer.y += 6;
@@ -98,7 +98,7 @@ void draw_paragraph(ReportWriter& writer, const PreviewParagraph& paragraph, std
     }
 }
 
-void draw_table_row(ReportWriter& writer, const PreviewRow& row, std::optional<Rgb> bar, std::size_t first,
+void draw_table_row(ReportWriter& writer, const DisplayRow& row, std::optional<Rgb> bar, std::size_t first,
                     std::size_t end, std::vector<ChangePosition>& positions) {
     const std::size_t columns = std::max<std::size_t>(row.cells.size(), 1);
     const float column = kTextWidth / static_cast<float>(columns);
@@ -149,7 +149,7 @@ void draw_table_row(ReportWriter& writer, const PreviewRow& row, std::optional<R
     set_positions(positions, first, end, here(writer));
     if (bar) change_number_label(writer, first, end, writer.y, *bar);
     for (const auto& cell : row.cells) {
-        for (const PreviewParagraph* paragraph : collect_paragraphs(cell.blocks)) {
+        for (const DisplayParagraph* paragraph : collect_paragraphs(cell.blocks)) {
             const SlideTextStyle style = slide_text_style(*paragraph);
             draw_paragraph_text(writer, paragraph_runs(*paragraph, base_style(style.size, style.font)), kTextX,
                                 kTextWidth, style.size, bar);
@@ -162,7 +162,7 @@ void draw_table_row(ReportWriter& writer, const PreviewRow& row, std::optional<R
 
 }  // namespace
 
-SlideTextStyle slide_text_style(const PreviewParagraph& paragraph) {
+SlideTextStyle slide_text_style(const DisplayParagraph& paragraph) {
     const auto level = heading_level(paragraph);
     if (!level) return SlideTextStyle{10.5f, kBuiltinRegular, false};
     float size = 11;
@@ -175,17 +175,17 @@ SlideTextStyle slide_text_style(const PreviewParagraph& paragraph) {
     return SlideTextStyle{size, kBuiltinBold, true};
 }
 
-std::vector<const PreviewParagraph*> collect_paragraphs(const std::vector<PreviewBlock>& blocks) {
-    std::vector<const PreviewParagraph*> out;
+std::vector<const DisplayParagraph*> collect_paragraphs(const std::vector<DisplayBlock>& blocks) {
+    std::vector<const DisplayParagraph*> out;
     paragraph_blocks(blocks, out);
     return out;
 }
 
 std::vector<CellParagraph> layout_cell_paragraphs(const ReportFonts& fonts,
-                                                  const std::vector<const PreviewParagraph*>& paragraphs, float width) {
+                                                  const std::vector<const DisplayParagraph*>& paragraphs, float width) {
     std::vector<CellParagraph> out;
     out.reserve(paragraphs.size());
-    for (const PreviewParagraph* paragraph : paragraphs) {
+    for (const DisplayParagraph* paragraph : paragraphs) {
         const auto runs = paragraph_runs(
             *paragraph, base_style(kCellTextSize, is_heading_style(*paragraph) ? kBuiltinBold : kBuiltinRegular));
         CellParagraph laid;
@@ -196,7 +196,7 @@ std::vector<CellParagraph> layout_cell_paragraphs(const ReportFonts& fonts,
     return out;
 }
 
-std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const PreviewRow& row, float width) {
+std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const DisplayRow& row, float width) {
     std::vector<std::vector<CellParagraph>> out;
     out.reserve(row.cells.size());
     for (const auto& cell : row.cells)

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "report/block_layout.h"
-#include "report/inputs.h"
-#include "view/view.h"
+#include "document/view/view.h"
+#include "outputs/report/block_layout.h"
+#include "outputs/report/inputs.h"
 
 namespace vantorel {
 
@@ -17,7 +17,7 @@ std::vector<ChangePosition> render_slide_text(ReportWriter& writer, const Compar
                                               const ReportOptions& options);
 
 // The paragraphs of the blocks in reading order, nested tables included.
-std::vector<const PreviewParagraph*> collect_paragraphs(const std::vector<PreviewBlock>& blocks);
+std::vector<const DisplayParagraph*> collect_paragraphs(const std::vector<DisplayBlock>& blocks);
 
 // A cell paragraph's lines at `width`: 9.5 pt, bold for a heading style.
 struct CellParagraph {
@@ -25,10 +25,10 @@ struct CellParagraph {
     std::vector<float> heights;  // one per line
 };
 std::vector<CellParagraph> layout_cell_paragraphs(const ReportFonts& fonts,
-                                                  const std::vector<const PreviewParagraph*>& paragraphs, float width);
+                                                  const std::vector<const DisplayParagraph*>& paragraphs, float width);
 
 // Every cell's paragraphs laid out at `width`, in cell order.
-std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const PreviewRow& row, float width);
+std::vector<std::vector<CellParagraph>> layout_row_cells(const ReportFonts& fonts, const DisplayRow& row, float width);
 
 // The text size and face of a slide paragraph by its style.
 struct SlideTextStyle {
@@ -36,6 +36,6 @@ struct SlideTextStyle {
     std::uint16_t font = kBuiltinRegular;
     bool heading = false;
 };
-SlideTextStyle slide_text_style(const PreviewParagraph& paragraph);
+SlideTextStyle slide_text_style(const DisplayParagraph& paragraph);
 
 }  // namespace vantorel

@@ -1,4 +1,4 @@
-#include "sanitize/check.h"
+#include "outputs/sanitize/check.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,13 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "sanitize/metadata.h"
-#include "sanitize/names.h"
-#include "sanitize/parts.h"
-#include "sanitize/places.h"
-#include "sanitize/text.h"
-#include "xml/walk.h"
+#include "outputs/sanitize/metadata.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/names.h"
+#include "outputs/sanitize/parts.h"
+#include "outputs/sanitize/places.h"
+#include "support/base/text_rules.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "sanitize/sanitize.h"
-#include "xml/xml.h"
+#include "office/package/package.h"
+#include "outputs/sanitize/sanitize.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,13 +1,13 @@
 // The fields of a story part, complex ones (begin, instruction, separate,
 // result, end, nested at will) and simple ones, with the text each shows.
 
-#include "sanitize/fields.h"
+#include "outputs/sanitize/fields.h"
 
 #include <string_view>
 #include <vector>
 
-#include "base/text.h"
-#include "sanitize/metadata.h"
+#include "outputs/sanitize/metadata.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

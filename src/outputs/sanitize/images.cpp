@@ -1,4 +1,4 @@
-#include "sanitize/images.h"
+#include "outputs/sanitize/images.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "sanitize/picture_formats.h"
-#include "sanitize/run.h"
-#include "sanitize/text.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/picture_formats.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 namespace {

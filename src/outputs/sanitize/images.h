@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sanitize/picture_formats.h"
+#include "outputs/sanitize/picture_formats.h"
 
 namespace vantorel {
 

@@ -1,19 +1,19 @@
 // Properties, custom XML and the settings part.
 
-#include "sanitize/metadata.h"
+#include "outputs/sanitize/metadata.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "rels/rels.h"
-#include "sanitize/parts.h"
-#include "sanitize/places.h"
-#include "sanitize/run.h"
-#include "sanitize/text.h"
-#include "xml/walk.h"
+#include "office/rels/rels.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/parts.h"
+#include "outputs/sanitize/places.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/text_rules.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {

@@ -6,7 +6,7 @@
 // set aside so that nothing matches them, and a part that was cleaned gets
 // prefixes back that stand for the same namespaces where each name stands.
 
-#include "sanitize/names.h"
+#include "outputs/sanitize/names.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,8 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "xml/walk.h"
+#include "support/base/text_rules.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {

@@ -1,7 +1,7 @@
 // sanitize_package: the metadata steps, the pass over the "word/" parts, the
 // image pass, the warnings and the final check.
 
-#include "sanitize/package_pass.h"
+#include "outputs/sanitize/package_pass.h"
 
 #include <algorithm>
 #include <array>
@@ -13,22 +13,22 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "base/utf8.h"
-#include "redline/runs.h"
-#include "rels/rels.h"
-#include "revisions/revisions.h"
-#include "sanitize/check.h"
-#include "sanitize/fields.h"
-#include "sanitize/images.h"
-#include "sanitize/metadata.h"
-#include "sanitize/names.h"
-#include "sanitize/parts.h"
-#include "sanitize/places.h"
-#include "sanitize/run.h"
-#include "sanitize/svg.h"
-#include "sanitize/text.h"
-#include "xml/walk.h"
+#include "engine/redline/runs.h"
+#include "office/rels/rels.h"
+#include "office/revisions/revisions.h"
+#include "outputs/sanitize/check.h"
+#include "outputs/sanitize/fields.h"
+#include "outputs/sanitize/images.h"
+#include "outputs/sanitize/metadata.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/names.h"
+#include "outputs/sanitize/parts.h"
+#include "outputs/sanitize/places.h"
+#include "outputs/sanitize/run.h"
+#include "outputs/sanitize/svg.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,7 @@
 // The pass over every part of the document (sanitize_package): authors,
 // people, ids, fields and comment references.
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

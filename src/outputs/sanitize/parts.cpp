@@ -2,7 +2,7 @@
 // package relationships and the content types say what a part holds, and
 // part names compare without regard to ASCII case.
 
-#include "sanitize/parts.h"
+#include "outputs/sanitize/parts.h"
 
 #include <algorithm>
 #include <array>
@@ -14,12 +14,12 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "rels/rels.h"
-#include "sanitize/metadata.h"
-#include "sanitize/names.h"
-#include "sanitize/run.h"
-#include "sanitize/text.h"
+#include "office/rels/rels.h"
+#include "outputs/sanitize/metadata.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/names.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "sanitize/run.h"
+#include "office/package/package.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sanitize/picture_formats.h"
+#include "outputs/sanitize/picture_formats.h"
 
 namespace vantorel {
 namespace {

@@ -3,7 +3,7 @@
 // stands, and the places whose content is kept but told: links that name
 // a person, building blocks, SmartArt text, protection hashes, fonts.
 
-#include "sanitize/places.h"
+#include "outputs/sanitize/places.h"
 
 #include <algorithm>
 #include <array>
@@ -17,15 +17,15 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "redline/runs.h"
-#include "sanitize/fields.h"
-#include "sanitize/metadata.h"
-#include "sanitize/names.h"
-#include "sanitize/parts.h"
-#include "sanitize/run.h"
-#include "sanitize/text.h"
-#include "xml/walk.h"
+#include "engine/redline/runs.h"
+#include "outputs/sanitize/fields.h"
+#include "outputs/sanitize/metadata.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/names.h"
+#include "outputs/sanitize/parts.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/text_rules.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {

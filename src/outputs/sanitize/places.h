@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "rels/rels.h"
-#include "sanitize/run.h"
-#include "xml/xml.h"
+#include "office/rels/rels.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "package/package.h"
-#include "sanitize/sanitize.h"
+#include "office/package/package.h"
+#include "outputs/sanitize/sanitize.h"
 
 namespace vantorel {
 

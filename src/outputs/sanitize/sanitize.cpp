@@ -1,4 +1,4 @@
-#include "sanitize/sanitize.h"
+#include "outputs/sanitize/sanitize.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/utf8.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 namespace {

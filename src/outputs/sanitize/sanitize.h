@@ -15,8 +15,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "base/result.h"
-#include "package/package.h"
+#include "office/package/package.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

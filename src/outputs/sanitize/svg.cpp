@@ -5,7 +5,7 @@
 // another namespace, and the metadata element, goes without changing what
 // the picture shows.
 
-#include "sanitize/svg.h"
+#include "outputs/sanitize/svg.h"
 
 #include <algorithm>
 #include <array>
@@ -15,12 +15,12 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "sanitize/metadata.h"
-#include "sanitize/names.h"
-#include "sanitize/parts.h"
-#include "sanitize/run.h"
-#include "sanitize/text.h"
+#include "outputs/sanitize/metadata.h"
+#include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/names.h"
+#include "outputs/sanitize/parts.h"
+#include "outputs/sanitize/run.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The metadata of SVG pictures.
 
-#include "sanitize/run.h"
+#include "outputs/sanitize/run.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "turn/turn.h"
+#include "outputs/turn/turn.h"
 
 #include <algorithm>
 #include <array>
@@ -8,18 +8,18 @@
 
 #include <fmt/format.h>
 
-#include "base/decimal.h"
-#include "base/file.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "change_sites/change_sites.h"
-#include "model/model.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "revisions/revisions.h"
-#include "view/change_text.h"
-#include "view/changes.h"
-#include "xml/walk.h"
+#include "document/change_sites/change_sites.h"
+#include "document/model/model.h"
+#include "document/view/change_text.h"
+#include "document/view/changes.h"
+#include "office/revisions/revisions.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "support/base/decimal.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 
@@ -379,7 +379,7 @@ nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string
     return row;
 }
 
-nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Review* review,
+nlohmann::ordered_json turn_change_rows(const DisplayDocument& preview, const Review* review,
                                         const DeclinedSet& declined, const LinkedGroups& linked, bool shown) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);

@@ -17,14 +17,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "preview/model.h"
-#include "project/project.h"
-#include "redline/options.h"
-#include "review/review.h"
-#include "view/walks.h"
-#include "xml/xml.h"
+#include "document/display/model.h"
+#include "document/view/walks.h"
+#include "engine/redline/options.h"
+#include "office/package/package.h"
+#include "records/project/project.h"
+#include "records/review/review.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 
@@ -37,7 +37,7 @@ using DeclinedSet = std::set<std::size_t>;
 
 struct TurnComparison {
     Package redline;          // the version sent as original, the draft as revised
-    PreviewDocument preview;  // the redline read back; its change list numbers the changes
+    DisplayDocument preview;  // the redline read back; its change list numbers the changes
     LinkedGroups linked;
     std::optional<Review> review;  // the stored review; none on the loose-file road
 };
@@ -112,7 +112,7 @@ nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string
                                             const DeclinedSet& declined, const LinkedGroups& linked);
 // The rows' "text" is change_text; `shown` gives shown_change_text instead,
 // for a list printed as text.
-nlohmann::ordered_json turn_change_rows(const PreviewDocument& preview, const Review* review,
+nlohmann::ordered_json turn_change_rows(const DisplayDocument& preview, const Review* review,
                                         const DeclinedSet& declined, const LinkedGroups& linked, bool shown = false);
 
 // White space collapsed; more than `limit` characters become the first

@@ -1,4 +1,4 @@
-#include "turn/working_copy.h"
+#include "outputs/turn/working_copy.h"
 
 #include <algorithm>
 #include <set>
@@ -7,14 +7,14 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/utf8.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/versions.h"
-#include "revisions/revisions.h"
-#include "xml/walk.h"
+#include "office/revisions/revisions.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/utf8.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

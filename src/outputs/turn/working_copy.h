@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "base/result.h"
-#include "package/package.h"
-#include "project/project.h"
-#include "turn/turn.h"
+#include "office/package/package.h"
+#include "outputs/turn/turn.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,11 +1,11 @@
-#include "version_comparison/version_comparison.h"
+#include "outputs/version_comparison/version_comparison.h"
 
 #include <utility>
 
-#include "pipeline/pipeline.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "redline/options.h"
+#include "comparison/pipeline/pipeline.h"
+#include "engine/redline/options.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
 
 namespace vantorel {
 

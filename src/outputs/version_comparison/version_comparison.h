@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "preview/model.h"
-#include "project/project.h"
-#include "review/review.h"
+#include "document/display/model.h"
+#include "records/project/project.h"
+#include "records/review/review.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -19,7 +19,7 @@ namespace vantorel {
 struct VersionComparison {
     std::string original;  // the versions' file names
     std::string revised;
-    PreviewDocument preview;
+    DisplayDocument preview;
     std::vector<std::string> fingerprints;  // one per change, in change order
     std::optional<Review> review;
     std::size_t document = 0;

@@ -1,9 +1,9 @@
-#include "comment_store/anchoring.h"
+#include "records/comment_store/anchoring.h"
 
 #include <algorithm>
 
-#include "base/utf8.h"
-#include "change_sites/clauses.h"
+#include "document/change_sites/clauses.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -30,26 +30,26 @@ std::size_t character_count(std::string_view text) {
     return count;
 }
 
-std::vector<const PreviewParagraph*> preview_paragraphs(const PreviewDocument& preview) {
-    std::vector<const PreviewParagraph*> out;
+std::vector<const DisplayParagraph*> preview_paragraphs(const DisplayDocument& preview) {
+    std::vector<const DisplayParagraph*> out;
     for (const Story& story : preview.stories) paragraph_blocks(story.blocks, out);
     return out;
 }
 
-CommentParagraphs comment_paragraphs(const PreviewDocument& preview, CommentSide side) {
+CommentParagraphs comment_paragraphs(const DisplayDocument& preview, CommentSide side) {
     CommentParagraphs out;
     out.side = side;
     // The clause runs on across stories: notes and headers after the body
     // take the body's last clause until they name one of their own.
     ClauseTrack clause;
     std::size_t present = 0;
-    for (const PreviewParagraph* paragraph : preview_paragraphs(preview)) {
+    for (const DisplayParagraph* paragraph : preview_paragraphs(preview)) {
         track_clause(*paragraph, clause);
         CommentParagraph& item = out.paragraphs.emplace_back();
         item.clause = excerpt(clause_label(clause), 60);
         bool has_side_run = false;
         std::size_t full = 0;
-        for (const PreviewRun& run : paragraph->runs) {
+        for (const DisplayRun& run : paragraph->runs) {
             if (on_side(side, run.mark)) {
                 has_side_run = true;
                 if (!run.text.empty()) {

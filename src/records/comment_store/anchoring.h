@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "preview/model.h"
-#include "text_comments/comment_file.h"
+#include "document/display/model.h"
+#include "records/text_comments/comment_file.h"
 
 namespace vantorel {
 
@@ -70,9 +70,9 @@ inline constexpr std::size_t anchor_context_characters = 40;
 
 // The preview's paragraphs in the order every comment paragraph list and the
 // Word comments writer count them: story after story, tables cell by cell.
-std::vector<const PreviewParagraph*> preview_paragraphs(const PreviewDocument& preview);
+std::vector<const DisplayParagraph*> preview_paragraphs(const DisplayDocument& preview);
 
-CommentParagraphs comment_paragraphs(const PreviewDocument& preview, CommentSide side);
+CommentParagraphs comment_paragraphs(const DisplayDocument& preview, CommentSide side);
 
 // The anchor of the byte range [start, end) of paragraph `index`, widened to
 // whole characters; an empty anchor when the index is past the list.

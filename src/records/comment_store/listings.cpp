@@ -1,11 +1,11 @@
-#include "comment_store/listings.h"
+#include "records/comment_store/listings.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/text.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "comment_store/anchoring.h"
-#include "comment_store/store.h"
-#include "text_comments/comment_file.h"
+#include "records/comment_store/anchoring.h"
+#include "records/comment_store/store.h"
+#include "records/text_comments/comment_file.h"
 
 namespace vantorel {
 

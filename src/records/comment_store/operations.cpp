@@ -1,4 +1,4 @@
-#include "comment_store/operations.h"
+#include "records/comment_store/operations.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "base/content_hash.h"
-#include "base/text.h"
-#include "base/time.h"
+#include "support/base/content_hash.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 

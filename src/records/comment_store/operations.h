@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.h"
-#include "comment_store/store.h"
-#include "text_comments/comment_file.h"
+#include "records/comment_store/store.h"
+#include "records/text_comments/comment_file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

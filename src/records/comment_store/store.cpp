@@ -1,18 +1,18 @@
-#include "comment_store/store.h"
+#include "records/comment_store/store.h"
 
 #include <algorithm>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "base/content_hash.h"
-#include "base/file.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "preview/reader.h"
-#include "project/storage.h"
-#include "project/trust.h"
-#include "project/versions.h"
+#include "document/display/reader.h"
+#include "records/project/storage.h"
+#include "records/project/trust.h"
+#include "records/project/versions.h"
+#include "support/base/content_hash.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 
@@ -43,7 +43,7 @@ Result<DocumentComments> open_comment_store(const fs::path& document, const std:
     std::vector<std::string> warnings;
     Result<fs::path> chosen = choose_folder(document, folder, warnings);
     if (!chosen) return fail(std::move(chosen.error()));
-    Result<PreviewDocument> preview = read_preview(*package);
+    Result<DisplayDocument> preview = read_preview(*package);
     if (!preview) return fail(std::move(preview.error()));
     CommentParagraphs paragraphs = comment_paragraphs(*preview, CommentSide::Revised);
     Result<std::optional<CommentFile>> stored = read_comment_file(*chosen, *bytes);

@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "base/result.h"
-#include "comment_store/anchoring.h"
-#include "package/package.h"
-#include "preview/model.h"
-#include "project/project.h"
-#include "project/trust.h"
-#include "text_comments/comment_file.h"
+#include "document/display/model.h"
+#include "office/package/package.h"
+#include "records/comment_store/anchoring.h"
+#include "records/project/project.h"
+#include "records/project/trust.h"
+#include "records/text_comments/comment_file.h"
+#include "support/base/file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -36,7 +36,7 @@ struct DocumentComments {
     std::filesystem::path folder;  // where its comment file is kept
     std::string key;               // the document file's bytes
     Package package;
-    PreviewDocument preview;
+    DisplayDocument preview;
     CommentParagraphs paragraphs;  // the revised side
     CommentFile file;
     // The lookup's warnings: each project file met on the way to the folder

@@ -1,12 +1,12 @@
-#include "project/arrangement.h"
+#include "records/project/arrangement.h"
 
 #include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "base/text.h"
-#include "project/versions.h"
+#include "records/project/versions.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "project/project.h"
+#include "records/project/project.h"
 
 namespace vantorel {
 

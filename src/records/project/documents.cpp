@@ -1,4 +1,4 @@
-#include "project/documents.h"
+#include "records/project/documents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,15 +8,15 @@
 
 #include <fmt/format.h>
 
-#include "base/content_hash.h"
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "base/utf8.h"
-#include "package/package.h"
-#include "project/storage.h"
-#include "project/versions.h"
+#include "office/package/package.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "support/base/content_hash.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 

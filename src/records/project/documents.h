@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/defaults.h"
-#include "base/file.h"
-#include "base/result.h"
-#include "project/project.h"
+#include "records/project/project.h"
+#include "support/base/defaults.h"
+#include "support/base/file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

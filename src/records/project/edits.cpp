@@ -1,4 +1,4 @@
-#include "project/edits.h"
+#include "records/project/edits.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "project/versions.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 

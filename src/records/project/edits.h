@@ -17,10 +17,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "base/file.h"
-#include "base/result.h"
-#include "project/documents.h"
-#include "project/project.h"
+#include "records/project/documents.h"
+#include "records/project/project.h"
+#include "support/base/file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

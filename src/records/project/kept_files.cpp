@@ -1,11 +1,11 @@
-#include "project/kept_files.h"
+#include "records/project/kept_files.h"
 
 #include <system_error>
 
-#include "base/text.h"
-#include "project/trust.h"
-#include "review/review.h"
-#include "text_comments/comment_file.h"
+#include "records/project/trust.h"
+#include "records/review/review.h"
+#include "records/text_comments/comment_file.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "project/project.h"
+#include "records/project/project.h"
 
 namespace vantorel {
 

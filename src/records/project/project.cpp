@@ -1,4 +1,4 @@
-#include "project/project.h"
+#include "records/project/project.h"
 
 #include <algorithm>
 #include <array>
@@ -11,13 +11,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "json/json.h"
-#include "project/documents.h"
-#include "project/storage.h"
-#include "project/trust.h"
+#include "records/project/documents.h"
+#include "records/project/storage.h"
+#include "records/project/trust.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
+#include "support/json/json.h"
 
 namespace vantorel {
 

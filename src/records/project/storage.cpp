@@ -1,4 +1,4 @@
-#include "project/storage.h"
+#include "records/project/storage.h"
 
 #include <cstdlib>
 

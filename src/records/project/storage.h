@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file.h"
-#include "base/result.h"
-#include "project/project.h"
+#include "records/project/project.h"
+#include "support/base/file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "project/trust.h"
+#include "records/project/trust.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "project/storage.h"
-#include "project/versions.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "project/project.h"
+#include "records/project/project.h"
 
 namespace vantorel {
 

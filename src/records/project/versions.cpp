@@ -1,4 +1,4 @@
-#include "project/versions.h"
+#include "records/project/versions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "project/documents.h"
-#include "project/storage.h"
+#include "records/project/documents.h"
+#include "records/project/storage.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "base/result.h"
-#include "project/project.h"
-#include "review/review.h"
+#include "records/project/project.h"
+#include "records/review/review.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "review/deciding.h"
+#include "records/review/deciding.h"
 
 #include <fmt/format.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "review/editing.h"
+#include "records/review/editing.h"
 
 namespace vantorel {
 

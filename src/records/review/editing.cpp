@@ -1,8 +1,8 @@
-#include "review/editing.h"
+#include "records/review/editing.h"
 
 #include <algorithm>
 
-#include "base/text.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

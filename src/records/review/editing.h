@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
-#include "review/filter.h"
-#include "review/review.h"
-#include "review/store.h"
+#include "records/review/filter.h"
+#include "records/review/review.h"
+#include "records/review/store.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "review/filter.h"
+#include "records/review/filter.h"
 
 #include <algorithm>
 

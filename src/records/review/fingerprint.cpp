@@ -1,4 +1,4 @@
-#include "review/fingerprint.h"
+#include "records/review/fingerprint.h"
 
 #include <fmt/format.h>
 
@@ -9,10 +9,10 @@ namespace {
 std::uint8_t mark_byte(RevisionMark mark) { return static_cast<std::uint8_t>(mark); }
 
 // The mark and runs of a paragraph, closed by 0xFF.
-void add_paragraph(Fnv1a64& h, const PreviewParagraph& p) {
+void add_paragraph(Fnv1a64& h, const DisplayParagraph& p) {
     h.add_byte(mark_byte(p.mark));
     h.add_byte(p.properties_changed ? 1 : 0);
-    for (const PreviewRun& run : p.runs) {
+    for (const DisplayRun& run : p.runs) {
         h.add_byte(mark_byte(run.mark));
         h.add_byte(run.formatting_changed ? 1 : 0);
         h.add(run.text);
@@ -27,7 +27,7 @@ void add_story(Fnv1a64& h, std::size_t story) {
 
 }  // namespace
 
-std::string change_fingerprint(std::size_t story, const PreviewParagraph& paragraph, std::optional<std::size_t> part) {
+std::string change_fingerprint(std::size_t story, const DisplayParagraph& paragraph, std::optional<std::size_t> part) {
     Fnv1a64 h;
     add_story(h, story);
     h.add_byte(0x70);
@@ -37,32 +37,32 @@ std::string change_fingerprint(std::size_t story, const PreviewParagraph& paragr
     return out;
 }
 
-std::string change_fingerprint(std::size_t story, const PreviewRow& row) {
+std::string change_fingerprint(std::size_t story, const DisplayRow& row) {
     Fnv1a64 h;
     add_story(h, story);
     h.add_byte(0x72);
     h.add_byte(mark_byte(row.mark));
-    std::vector<const PreviewParagraph*> paragraphs;
-    for (const PreviewCell& cell : row.cells) {
+    std::vector<const DisplayParagraph*> paragraphs;
+    for (const DisplayCell& cell : row.cells) {
         h.add_byte(0x63);
         h.add_byte(mark_byte(cell.mark));
         paragraphs.clear();
         paragraph_blocks(cell.blocks, paragraphs);
-        for (const PreviewParagraph* p : paragraphs) add_paragraph(h, *p);
+        for (const DisplayParagraph* p : paragraphs) add_paragraph(h, *p);
     }
     return hash_hex(h.hash);
 }
 
 std::string change_fingerprint(const BlockChange& change) {
-    if (const PreviewRow* row = change.target.row()) return change_fingerprint(change.story, *row);
-    const PreviewParagraph* paragraph = change.target.paragraph();
+    if (const DisplayRow* row = change.target.row()) return change_fingerprint(change.story, *row);
+    const DisplayParagraph* paragraph = change.target.paragraph();
     if (!paragraph) return {};
     std::optional<std::size_t> part;
     if (change.part) part = change.part->index;
     return change_fingerprint(change.story, *paragraph, part);
 }
 
-std::vector<std::string> change_fingerprints(const PreviewDocument& preview) {
+std::vector<std::string> change_fingerprints(const DisplayDocument& preview) {
     std::vector<std::string> out;
     for (const BlockChange& change : changed_blocks(preview.stories)) out.push_back(change_fingerprint(change));
     return out;

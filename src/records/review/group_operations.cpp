@@ -1,4 +1,4 @@
-#include "review/group_operations.h"
+#include "records/review/group_operations.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "review/editing.h"
+#include "records/review/editing.h"
 
 namespace vantorel {
 

@@ -1,12 +1,12 @@
-#include "review/markdown.h"
+#include "records/review/markdown.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "base/text.h"
-#include "view/changes.h"
+#include "document/view/changes.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -29,18 +29,18 @@ std::string escape_markdown(std::string_view text) {
 
 // The paragraphs a change quotes: its paragraph, or every paragraph of its
 // row's cells, cell by cell.
-std::vector<const PreviewParagraph*> change_paragraphs(const BlockChange& change) {
-    std::vector<const PreviewParagraph*> out;
-    if (const PreviewParagraph* paragraph = change.target.paragraph()) {
+std::vector<const DisplayParagraph*> change_paragraphs(const BlockChange& change) {
+    std::vector<const DisplayParagraph*> out;
+    if (const DisplayParagraph* paragraph = change.target.paragraph()) {
         out.push_back(paragraph);
-    } else if (const PreviewRow* row = change.target.row()) {
-        for (const PreviewCell& cell : row->cells) paragraph_blocks(cell.blocks, out);
+    } else if (const DisplayRow* row = change.target.row()) {
+        for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, out);
     }
     return out;
 }
 
 void quote_change(std::string& out, const BlockChange& change) {
-    for (const PreviewParagraph* paragraph : change_paragraphs(change))
+    for (const DisplayParagraph* paragraph : change_paragraphs(change))
         out += fmt::format("> {}\n", markdown_paragraph_text(*paragraph));
 }
 
@@ -63,10 +63,10 @@ std::string_view plural(std::size_t n, std::string_view one, std::string_view ma
 
 }  // namespace
 
-std::string markdown_paragraph_text(const PreviewParagraph& paragraph) {
+std::string markdown_paragraph_text(const DisplayParagraph& paragraph) {
     std::string out;
     bool other_mark = paragraph.runs.empty();
-    for (const PreviewRun& run : paragraph.runs) {
+    for (const DisplayRun& run : paragraph.runs) {
         if (run.mark != paragraph.mark) other_mark = true;
         std::string text = run.text;
         std::replace(text.begin(), text.end(), '\t', ' ');
@@ -84,7 +84,7 @@ std::string markdown_paragraph_text(const PreviewParagraph& paragraph) {
     return out;
 }
 
-void markdown_change_item(std::string& out, const PreviewDocument& preview, std::size_t index, const ChangeEntry& entry,
+void markdown_change_item(std::string& out, const DisplayDocument& preview, std::size_t index, const ChangeEntry& entry,
                           const std::optional<std::string>& section_tag) {
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
     if (index >= changes.size()) return;
@@ -105,7 +105,7 @@ void markdown_change_item(std::string& out, const PreviewDocument& preview, std:
     }
 }
 
-std::string review_markdown(const Review& review, const PreviewDocument& preview, std::string_view original_name,
+std::string review_markdown(const Review& review, const DisplayDocument& preview, std::string_view original_name,
                             std::string_view revised_name, std::string_view date) {
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
     const std::size_t n = changes.size();

@@ -1,4 +1,4 @@
-#include "review/reference_only.h"
+#include "records/review/reference_only.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 
 #include <unicode/uchar.h>
 
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -180,22 +180,22 @@ bool trim_reference_token(std::string_view text) {
     }
 }
 
-bool compare_reference_words(const PreviewParagraph& paragraph) {
+bool compare_reference_words(const DisplayParagraph& paragraph) {
     if (is_moved(paragraph.mark) ||
-        std::any_of(paragraph.runs.begin(), paragraph.runs.end(), [](const PreviewRun& r) { return is_moved(r.mark); }))
+        std::any_of(paragraph.runs.begin(), paragraph.runs.end(), [](const DisplayRun& r) { return is_moved(r.mark); }))
         return false;
     if (paragraph.mark == RevisionMark::Inserted || paragraph.mark == RevisionMark::Deleted) {
         const bool whole = std::all_of(paragraph.runs.begin(), paragraph.runs.end(),
-                                       [&](const PreviewRun& r) { return r.mark == paragraph.mark; });
+                                       [&](const DisplayRun& r) { return r.mark == paragraph.mark; });
         if (whole) {
             std::string text;
-            for (const PreviewRun& run : paragraph.runs) text += run.text;
+            for (const DisplayRun& run : paragraph.runs) text += run.text;
             if (!is_blank_text(text)) return false;
         }
     }
     // The paragraph before the current point as the original reads it.
     std::string context;
-    const std::vector<PreviewRun>& runs = paragraph.runs;
+    const std::vector<DisplayRun>& runs = paragraph.runs;
     for (std::size_t i = 0; i < runs.size();) {
         if (runs[i].mark == RevisionMark::None) {
             context += runs[i++].text;
@@ -215,26 +215,26 @@ bool compare_reference_words(const PreviewParagraph& paragraph) {
 }
 
 bool is_reference_only_change(const BlockChange& change) {
-    if (const PreviewRow* row = change.target.row()) {
+    if (const DisplayRow* row = change.target.row()) {
         const auto added_or_removed = [](RevisionMark mark) {
             return mark == RevisionMark::Inserted || mark == RevisionMark::Deleted;
         };
         if (added_or_removed(row->mark)) return false;
-        std::vector<const PreviewParagraph*> paragraphs;
-        for (const PreviewCell& cell : row->cells) {
+        std::vector<const DisplayParagraph*> paragraphs;
+        for (const DisplayCell& cell : row->cells) {
             if (added_or_removed(cell.mark)) return false;
             paragraph_blocks(cell.blocks, paragraphs);
         }
-        return std::all_of(paragraphs.begin(), paragraphs.end(), [](const PreviewParagraph* p) {
+        return std::all_of(paragraphs.begin(), paragraphs.end(), [](const DisplayParagraph* p) {
             return !is_changed_paragraph(*p) || compare_reference_words(*p);
         });
     }
     if (change.excerpt) return compare_reference_words(*change.excerpt);
-    const PreviewParagraph* paragraph = change.target.paragraph();
+    const DisplayParagraph* paragraph = change.target.paragraph();
     return paragraph && compare_reference_words(*paragraph);
 }
 
-std::vector<std::size_t> reference_only_changes(const PreviewDocument& preview) {
+std::vector<std::size_t> reference_only_changes(const DisplayDocument& preview) {
     std::vector<std::size_t> out;
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
     for (std::size_t i = 0; i < changes.size(); ++i)

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/model.h"
-#include "view/changes.h"
+#include "document/display/model.h"
+#include "document/view/changes.h"
 
 namespace vantorel {
 
 // The indices (from 0, ascending) of the preview's technical changes.
-std::vector<std::size_t> reference_only_changes(const PreviewDocument& preview);
+std::vector<std::size_t> reference_only_changes(const DisplayDocument& preview);
 
 // A paragraph change (a separate part of a paragraph is read as its
 // excerpt), or a table row whose cells keep their place and whose changed
@@ -23,7 +23,7 @@ bool is_reference_only_change(const BlockChange& change);
 
 // Whether every change of the paragraph is technical. Moves and whole
 // paragraphs added or removed with their text are not.
-bool compare_reference_words(const PreviewParagraph& paragraph);
+bool compare_reference_words(const DisplayParagraph& paragraph);
 
 // Whether the text is a clause number: "12", "12.3", "(a)", "iv", "3.b.ii".
 bool trim_reference_token(std::string_view text);

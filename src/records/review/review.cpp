@@ -1,4 +1,4 @@
-#include "review/review.h"
+#include "records/review/review.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,10 +10,10 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include "base/content_hash.h"
-#include "base/file.h"
-#include "base/text.h"
-#include "base/utf8.h"
+#include "support/base/content_hash.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -195,7 +195,7 @@ std::optional<Review> load_comparison_review(const std::filesystem::path& folder
 }
 
 std::optional<Review> load_comparison_review(const std::filesystem::path& folder, const std::filesystem::path& original,
-                                             const std::filesystem::path& revised, const PreviewDocument& preview) {
+                                             const std::filesystem::path& revised, const DisplayDocument& preview) {
     return load_comparison_review(folder, original, revised, change_fingerprints(preview));
 }
 

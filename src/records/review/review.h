@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "preview/model.h"
-#include "review/fingerprint.h"
-#include "review/review_file.h"
-#include "text_comments/comment_file.h"
+#include "document/display/model.h"
+#include "records/review/fingerprint.h"
+#include "records/review/review_file.h"
+#include "records/text_comments/comment_file.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -70,7 +70,7 @@ bool is_review_file_name(std::string_view name);
 // The review of comparing two document files whose redline reads as
 // `preview`, from the reviews folder; none on any failure or when there is none.
 std::optional<Review> load_comparison_review(const std::filesystem::path& folder, const std::filesystem::path& original,
-                                             const std::filesystem::path& revised, const PreviewDocument& preview);
+                                             const std::filesystem::path& revised, const DisplayDocument& preview);
 // The same over fingerprints already computed.
 std::optional<Review> load_comparison_review(const std::filesystem::path& folder, const std::filesystem::path& original,
                                              const std::filesystem::path& revised,

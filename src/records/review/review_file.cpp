@@ -1,10 +1,10 @@
-#include "review/review_file.h"
+#include "records/review/review_file.h"
 
 #include <array>
 
 #include <fmt/format.h>
 
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace vantorel {
 

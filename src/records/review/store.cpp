@@ -1,4 +1,4 @@
-#include "review/store.h"
+#include "records/review/store.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/file.h"
-#include "base/time.h"
-#include "base/utf8.h"
-#include "json/json.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
+#include "support/base/utf8.h"
+#include "support/json/json.h"
 
 namespace vantorel {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "review/review.h"
+#include "records/review/review.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

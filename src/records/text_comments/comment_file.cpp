@@ -1,13 +1,13 @@
-#include "text_comments/comment_file.h"
+#include "records/text_comments/comment_file.h"
 
 #include <array>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
 
-#include "base/content_hash.h"
-#include "base/text.h"
-#include "json/json.h"
+#include "support/base/content_hash.h"
+#include "support/base/text_rules.h"
+#include "support/json/json.h"
 
 namespace vantorel {
 

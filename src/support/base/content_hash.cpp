@@ -1,4 +1,4 @@
-#include "base/content_hash.h"
+#include "support/base/content_hash.h"
 
 #include <fmt/format.h>
 

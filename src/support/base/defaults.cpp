@@ -1,8 +1,8 @@
-#include "base/defaults.h"
+#include "support/base/defaults.h"
 
 #include <string>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/file.h"
+#include "support/base/file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,7 +19,7 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

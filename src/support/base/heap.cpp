@@ -1,4 +1,4 @@
-#include "base/heap.h"
+#include "support/base/heap.h"
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>

@@ -1,12 +1,12 @@
-#include "base/operation_files.h"
+#include "support/base/operation_files.h"
 
 #include <cstddef>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "base/paths.h"
+#include "support/base/paths.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/utf8.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 namespace {

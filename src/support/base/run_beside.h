@@ -10,7 +10,7 @@
 #include <sched.h>
 #endif
 
-#include "base/heap.h"
+#include "support/base/heap.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "base/siphash.h"
+#include "support/base/siphash.h"
 
 #include <bit>
 #include <cstring>

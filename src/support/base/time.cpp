@@ -1,4 +1,4 @@
-#include "base/time.h"
+#include "support/base/time.h"
 
 #include <time.h>
 

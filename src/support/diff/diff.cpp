@@ -1,4 +1,4 @@
-#include "diff/diff.h"
+#include "support/diff/diff.h"
 
 namespace vantorel::diff_detail {
 

@@ -1,4 +1,4 @@
-#include "json/json.h"
+#include "support/json/json.h"
 
 #include <algorithm>
 #include <charconv>

@@ -21,7 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "base/result.h"
+#include "support/base/result.h"
 
 namespace vantorel::json {
 

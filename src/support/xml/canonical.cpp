@@ -1,13 +1,13 @@
-#include "xml/canonical.h"
+#include "support/xml/canonical.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "base/siphash.h"
-#include "base/text.h"
-#include "xml/namespaces.h"
-#include "xml/walk.h"
+#include "support/base/siphash.h"
+#include "support/base/text_rules.h"
+#include "support/xml/namespaces.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

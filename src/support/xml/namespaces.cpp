@@ -1,4 +1,4 @@
-#include "xml/namespaces.h"
+#include "support/xml/namespaces.h"
 
 #include <array>
 #include <cstddef>
@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.h"
-#include "xml/walk.h"
+#include "support/base/utf8.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "base/result.h"
-#include "xml/xml.h"
+#include "support/base/result.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
-#include "xml/xml.h"
+#include "support/xml/xml.h"
 
-#include "base/utf8.h"
-#include "xml/walk.h"
+#include "support/base/utf8.h"
+#include "support/xml/walk.h"
 
 #include <algorithm>
 #include <array>

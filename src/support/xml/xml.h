@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "base/result.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,18 +1,18 @@
-#include "comments_case/comments.h"
+#include "use_cases/comments_case/comments.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/text.h"
-#include "base/utf8.h"
-#include "comment_export/export.h"
-#include "comment_store/operations.h"
-#include "output_guard/output_guard.h"
-#include "pipeline/pipeline.h"
-#include "project/storage.h"
+#include "comparison/pipeline/pipeline.h"
+#include "outputs/comment_export/export.h"
+#include "records/comment_store/operations.h"
+#include "records/project/storage.h"
+#include "support/base/file.h"
+#include "support/base/text_rules.h"
+#include "support/base/utf8.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "comment_store/listings.h"
-#include "comment_store/store.h"
-#include "refusals/refusal.h"
+#include "records/comment_store/listings.h"
+#include "records/comment_store/store.h"
+#include "support/base/result.h"
+#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "compare_case/compare.h"
+#include "use_cases/compare_case/compare.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,24 +8,24 @@
 
 #include <fmt/format.h>
 
-#include "base/defaults.h"
-#include "base/file.h"
-#include "base/paths.h"
-#include "base/text.h"
-#include "base/time.h"
-#include "base/utf8.h"
-#include "comment_carry/carry.h"
-#include "comment_store/store.h"
-#include "output_guard/output_guard.h"
-#include "package/package.h"
-#include "preview/reader.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "report/fonts.h"
-#include "report/own_pages.h"
-#include "report/several_reports.h"
-#include "review/fingerprint.h"
-#include "review/reference_only.h"
+#include "document/display/reader.h"
+#include "office/package/package.h"
+#include "outputs/comment_carry/carry.h"
+#include "outputs/report/fonts.h"
+#include "outputs/report/own_pages.h"
+#include "outputs/report/several_reports.h"
+#include "records/comment_store/store.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "records/review/fingerprint.h"
+#include "records/review/reference_only.h"
+#include "support/base/defaults.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
+#include "support/base/text_rules.h"
+#include "support/base/time.h"
+#include "support/base/utf8.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {
@@ -317,7 +317,7 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
     auto compared = compare_opened(*earlier_package, *later_package, default_compare_options(),
                                    ComparisonSteps{.preview = true, .word_only = true});
     if (!compared) return fail(std::move(compared.error()));
-    const PreviewDocument& preview = *compared->preview;
+    const DisplayDocument& preview = *compared->preview;
 
     const CarryReport report = carry_open_comments(**earlier_file, content_hash_text(*earlier_bytes),
                                                    path_file_name(earlier), target, preview);
@@ -327,7 +327,7 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
     return std::optional<CarryReport>(report);
 }
 
-ViewParts view_parts(const PreviewDocument& view, ViewPartsFor use) {
+ViewParts view_parts(const DisplayDocument& view, ViewPartsFor use) {
     ViewParts parts;
     if (use != ViewPartsFor::DocumentAlone) {
         parts.fingerprints = change_fingerprints(view);
@@ -339,14 +339,14 @@ ViewParts view_parts(const PreviewDocument& view, ViewPartsFor use) {
     return parts;
 }
 
-void lay_out_report_pages(PreviewDocument& view, std::uint32_t first_pages) {
+void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages) {
     if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(view, std::move(*fonts), first_pages);
 }
 
 Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
     Result<Package> package = open_package(path);
     if (!package) return fail(std::move(package.error()));
-    Result<PreviewDocument> view = read_preview(*package);
+    Result<DisplayDocument> view = read_preview(*package);
     if (!view) return fail(std::move(view.error()));
     DocumentAlone alone;
     // Word comments that cannot be read are left out without a word.

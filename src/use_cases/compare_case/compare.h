@@ -17,19 +17,19 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "combined_reports/combined_reports.h"
-#include "comment_carry/carry.h"
-#include "comment_store/anchoring.h"
-#include "comment_store/listings.h"
-#include "comments/word_comments.h"
-#include "pipeline/pipeline.h"
-#include "preview/model.h"
-#include "project/project.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "report/inputs.h"
-#include "untracked/marks.h"
+#include "comparison/pipeline/pipeline.h"
+#include "document/comments/word_comments.h"
+#include "document/display/model.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "engine/untracked/marks.h"
+#include "outputs/combined_reports/combined_reports.h"
+#include "outputs/comment_carry/carry.h"
+#include "outputs/report/inputs.h"
+#include "records/comment_store/anchoring.h"
+#include "records/comment_store/listings.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -169,19 +169,19 @@ enum class ViewPartsFor : std::uint8_t {
 
 // The parts the view needs, from the view alone (only read: the caller may
 // read it at the same time).
-ViewParts view_parts(const PreviewDocument& view, ViewPartsFor use);
+ViewParts view_parts(const DisplayDocument& view, ViewPartsFor use);
 
 // A document whose pages Word does not give gets the report's own, so that
 // a page layout numbers its pages as the report's list does. A report face
 // that cannot be read leaves the pages as they are. With first_pages, only
 // the pages a first screen shows are laid out and the rest wait, marked
 // partial, for a later whole layout.
-void lay_out_report_pages(PreviewDocument& view, std::uint32_t first_pages = 0);
+void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages = 0);
 
 // One document opened and read as it is reviewed alone: its view and its
 // Word comments placed on it (comments that cannot be read are left out).
 struct DocumentAlone {
-    PreviewDocument view{};
+    DisplayDocument view{};
     std::vector<PlacedComment> word_comments{};
 };
 

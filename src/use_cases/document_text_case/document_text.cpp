@@ -1,14 +1,14 @@
-#include "document_text_case/document_text.h"
+#include "use_cases/document_text_case/document_text.h"
 
 #include <fmt/format.h>
 
 #include <utility>
 
-#include "base/text.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
-#include "pptx/slides.h"
-#include "revisions/revisions.h"
+#include "comparison/pipeline/pipeline.h"
+#include "engine/pptx/slides.h"
+#include "office/package/package.h"
+#include "office/revisions/revisions.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,16 +1,16 @@
-#include "documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "compare_case/compare.h"
-#include "output_guard/output_guard.h"
-#include "pipeline/pipeline.h"
-#include "project/documents.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "report/several_reports.h"
+#include "comparison/pipeline/pipeline.h"
+#include "outputs/report/several_reports.h"
+#include "records/project/documents.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "use_cases/compare_case/compare.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-#include "combined_reports/combined_reports.h"
-#include "project/project.h"
-#include "project/versions.h"
-#include "redline/options.h"
-#include "refusals/refusal.h"
-#include "report/inputs.h"
+#include "engine/redline/options.h"
+#include "outputs/combined_reports/combined_reports.h"
+#include "outputs/report/inputs.h"
+#include "records/project/project.h"
+#include "records/project/versions.h"
+#include "support/base/result.h"
+#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 

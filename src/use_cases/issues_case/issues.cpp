@@ -1,11 +1,11 @@
-#include "issues_case/issues.h"
+#include "use_cases/issues_case/issues.h"
 
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/text.h"
-#include "output_guard/output_guard.h"
+#include "support/base/text_rules.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "issue_table/table.h"
-#include "issues/issue_json.h"
-#include "issues/issues_file.h"
-#include "issues/links.h"
-#include "issues/operations.h"
-#include "project/project.h"
-#include "refusals/refusal.h"
+#include "outputs/issue_table/table.h"
+#include "records/issues/issue_json.h"
+#include "records/issues/issues_file.h"
+#include "records/issues/links.h"
+#include "records/issues/operations.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
+#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 

@@ -1,10 +1,10 @@
-#include "memo_case/memo.h"
+#include "use_cases/memo_case/memo.h"
 
 #include <utility>
 
-#include "issues/operations.h"
-#include "key_changes/memo_docx.h"
-#include "output_guard/output_guard.h"
+#include "outputs/key_changes/memo_docx.h"
+#include "records/issues/operations.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "base/result.h"
-#include "issues/issues_file.h"
-#include "key_changes/memo.h"
-#include "project/project.h"
-#include "project/versions.h"
-#include "version_comparison/version_comparison.h"
+#include "outputs/key_changes/memo.h"
+#include "outputs/version_comparison/version_comparison.h"
+#include "records/issues/issues_file.h"
+#include "records/project/project.h"
+#include "records/project/versions.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "output_guard/output_guard.h"
+#include "use_cases/output_guard/output_guard.h"
 
 #include <sys/stat.h>
 
@@ -12,16 +12,16 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "base/file.h"
-#include "base/paths.h"
-#include "comment_store/store.h"
-#include "package/package.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/kept_files.h"
-#include "project/storage.h"
-#include "project/trust.h"
-#include "project/versions.h"
+#include "office/package/package.h"
+#include "records/comment_store/store.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/kept_files.h"
+#include "records/project/storage.h"
+#include "records/project/trust.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/paths.h"
 
 namespace vantorel {
 namespace {

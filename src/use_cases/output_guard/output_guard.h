@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/file.h"
-#include "base/operation_files.h"
-#include "base/result.h"
-#include "project/project.h"
+#include "records/project/project.h"
+#include "support/base/file.h"
+#include "support/base/operation_files.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,15 +1,15 @@
-#include "project_case/project.h"
+#include "use_cases/project_case/project.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/time.h"
-#include "issues/operations.h"
-#include "package/package.h"
-#include "project/versions.h"
+#include "office/package/package.h"
+#include "records/issues/operations.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
 
 namespace vantorel {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "issues/drift.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/project.h"
-#include "project/versions.h"
+#include "records/issues/drift.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/project.h"
+#include "records/project/versions.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

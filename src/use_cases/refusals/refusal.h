@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "base/result.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,8 +1,8 @@
-#include "sanitize_case/sanitize.h"
+#include "use_cases/sanitize_case/sanitize.h"
 
 #include <utility>
 
-#include "output_guard/output_guard.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "base/result.h"
-#include "sanitize/sanitize.h"
+#include "outputs/sanitize/sanitize.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

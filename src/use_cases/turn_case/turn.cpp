@@ -1,18 +1,18 @@
-#include "turn_case/turn.h"
+#include "use_cases/turn_case/turn.h"
 
 #include <system_error>
 #include <utility>
 
-#include "base/defaults.h"
-#include "base/time.h"
-#include "issues/operations.h"
-#include "output_guard/output_guard.h"
-#include "pipeline/pipeline.h"
-#include "project/storage.h"
-#include "project/versions.h"
-#include "redline/options.h"
-#include "review/fingerprint.h"
-#include "review/review.h"
+#include "comparison/pipeline/pipeline.h"
+#include "engine/redline/options.h"
+#include "records/issues/operations.h"
+#include "records/project/storage.h"
+#include "records/project/versions.h"
+#include "records/review/fingerprint.h"
+#include "records/review/review.h"
+#include "support/base/defaults.h"
+#include "support/base/time.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {

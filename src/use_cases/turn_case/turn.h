@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-#include "issues/drift.h"
-#include "project/project.h"
-#include "redline/options.h"
-#include "turn/turn.h"
-#include "turn/working_copy.h"
+#include "engine/redline/options.h"
+#include "outputs/turn/turn.h"
+#include "outputs/turn/working_copy.h"
+#include "records/issues/drift.h"
+#include "records/project/project.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 

@@ -1,19 +1,19 @@
-#include "untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_check.h"
 
 #include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "base/time.h"
-#include "base/utf8.h"
-#include "issues/operations.h"
-#include "output_guard/output_guard.h"
-#include "package/package.h"
-#include "pipeline/pipeline.h"
-#include "project/versions.h"
-#include "report/inputs.h"
+#include "comparison/pipeline/pipeline.h"
+#include "office/package/package.h"
+#include "outputs/report/inputs.h"
+#include "records/issues/operations.h"
+#include "records/project/versions.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
+#include "support/base/utf8.h"
+#include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
 namespace {
@@ -111,7 +111,7 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
 }
 
 Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sent,
-                                                const std::filesystem::path& received, const PreviewDocument& preview,
+                                                const std::filesystem::path& received, const DisplayDocument& preview,
                                                 const std::vector<RedlineChange>& changes,
                                                 const CompareOptions& options) {
     auto pair = open_pair(sent, received, false);

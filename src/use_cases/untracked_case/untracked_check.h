@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/defaults.h"
-#include "base/result.h"
-#include "issues/issues_file.h"
-#include "output_guard/output_guard.h"
-#include "pipeline/pipeline.h"
-#include "project/project.h"
-#include "redline/options.h"
-#include "redline/state.h"
-#include "refusals/refusal.h"
-#include "untracked/marks.h"
-#include "untracked/untracked.h"
+#include "comparison/pipeline/pipeline.h"
+#include "engine/redline/options.h"
+#include "engine/redline/state.h"
+#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked.h"
+#include "records/issues/issues_file.h"
+#include "records/project/project.h"
+#include "support/base/defaults.h"
+#include "support/base/result.h"
+#include "use_cases/output_guard/output_guard.h"
+#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -58,7 +58,7 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
 // same two drafts made and matched with the comparison's changes. Errors:
 // those of opening the files and of the check.
 Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sent,
-                                                const std::filesystem::path& received, const PreviewDocument& preview,
+                                                const std::filesystem::path& received, const DisplayDocument& preview,
                                                 const std::vector<RedlineChange>& changes,
                                                 const CompareOptions& options);
 

@@ -1,15 +1,15 @@
-#include "app/window_start.h"
-#include "compare_window/app_view.h"
-#include "window_views/toolbar.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/window/compare_window/window_state.h"
+#include "ui/window/window_views/toolbar.h"
 
 #include <gtest/gtest.h>
 
 #include <QSvgRenderer>
 
-#include "compare_window/slots.h"
 #include "fake_services.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
 
 namespace vantorel {
 namespace {
@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 TEST(LaunchDocuments, FillTheSlotsInOrder) {
     testing::FakeWindow window;
     const Services services = window.services();
-    AppView none = build_app_view({}, std::nullopt, services);
+    WindowState none = build_app_view({}, std::nullopt, services);
     EXPECT_FALSE(none.original_path);
     EXPECT_EQ(none.next_slot, Slot::Original);
 
-    AppView one = build_app_view({"/m/a.docx"}, std::nullopt, services);
+    WindowState one = build_app_view({"/m/a.docx"}, std::nullopt, services);
     EXPECT_EQ(one.original_path, fs::path("/m/a.docx"));
     EXPECT_FALSE(one.revised_path);
     EXPECT_EQ(one.next_slot, Slot::Revised);
 
-    AppView three = build_app_view({"/m/a.docx", "/m/b.docx", "/m/c.docx"}, std::nullopt, services);
+    WindowState three = build_app_view({"/m/a.docx", "/m/b.docx", "/m/c.docx"}, std::nullopt, services);
     EXPECT_EQ(three.original_path, fs::path("/m/a.docx"));
     EXPECT_EQ(three.revised_path, fs::path("/m/c.docx"));
     EXPECT_FALSE(three.next_slot);
@@ -36,7 +36,7 @@ TEST(LaunchDocuments, FillTheSlotsInOrder) {
     EXPECT_TRUE(window.shown.empty());
     EXPECT_TRUE(window.jobs.empty());  // documents that do not exist are not compared
 
-    AppView review = build_app_view({}, fs::path("/m/r.docx"), services);
+    WindowState review = build_app_view({}, fs::path("/m/r.docx"), services);
     EXPECT_EQ(review.original_path, fs::path("/m/r.docx"));
     EXPECT_FALSE(review.revised_path);
     EXPECT_FALSE(review.next_slot);
@@ -47,7 +47,7 @@ TEST(LaunchDocuments, FillTheSlotsInOrder) {
 TEST(SecondLaunch, EachDocumentFillsTheNextSlotWithANotification) {
     testing::FakeWindow window;
     const Services services = window.services();
-    AppView view = build_app_view({}, std::nullopt, services);
+    WindowState view = build_app_view({}, std::nullopt, services);
     std::vector<kit::Notification>& shown = window.shown;
     window.redraws = 0;
     int& redraws = window.redraws;
@@ -65,7 +65,7 @@ TEST(SecondLaunch, EachDocumentFillsTheNextSlotWithANotification) {
 }
 
 TEST(SlotRows, NameTooltipAndTheEmptyText) {
-    AppView view;
+    WindowState view;
     view.original_path = fs::path("/m/Lease v2.docx");
     view.revised_path = fs::path("/m/");
     const SlotRowModel original = slot_row_model(view, Slot::Original);

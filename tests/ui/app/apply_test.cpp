@@ -6,20 +6,20 @@
 
 #include <filesystem>
 
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "base/file.h"
-#include "comment_export/export.h"
-#include "comment_store/store.h"
-#include "compare_job/copied_comments.h"
-#include "compare_window/apply.h"
-#include "compare_window/compare_run.h"
-#include "compare_window/saving.h"
-#include "compare_window/shown_rows.h"
-#include "compare_window/slots.h"
 #include "fake_services.h"
-#include "package/package.h"
+#include "office/package/package.h"
+#include "outputs/comment_export/export.h"
+#include "records/comment_store/store.h"
+#include "support/base/file.h"
 #include "support/docx.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/window/compare_job/copied_comments.h"
+#include "ui/window/compare_window/apply.h"
+#include "ui/window/compare_window/compare_run.h"
+#include "ui/window/compare_window/saving.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/slots.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -85,7 +85,7 @@ protected:
 TEST_F(Applying, TheStoredReviewAndTheTextCommentsComeBack) {
     testing::FakeWindow window;
     compare(window);
-    AppView& view = window.view;
+    WindowState& view = window.view;
     ASSERT_TRUE(view.text_review.store);
     ASSERT_TRUE(view.text_review.paragraphs);
     ASSERT_TRUE(view.text_review.location);
@@ -229,7 +229,7 @@ TEST_F(Applying, StoresThatCannotBeReadAreNeverOverwrittenOrRemoved) {
     window.shown.clear();
     drop_on_slot(window.view, window.services(), Slot::Revised, revised_);
     window.run_jobs();
-    AppView& view = window.view;
+    WindowState& view = window.view;
     ASSERT_EQ(view.comparison.kind, ComparisonState::Kind::Done);
     ASSERT_EQ(window.shown.size(), 2u);
     EXPECT_EQ(window.shown[0].kind, kit::NotificationKind::Warning);
@@ -290,7 +290,7 @@ TEST_F(Applying, StoresThatCannotBeReadAreNeverOverwrittenOrRemoved) {
 TEST_F(Applying, CommentEditsAreSavedOnce400msAfterTheLast) {
     testing::FakeWindow window;
     compare(window);
-    AppView& view = window.view;
+    WindowState& view = window.view;
     const fs::path file = comment_file_of(revised_);
     for (std::uint32_t id = 1; id <= 3; ++id) {
         view.text_review.store->comments.push_back(comment_on(*view.text_review.paragraphs, id, "quick", "c"));
@@ -425,7 +425,7 @@ TEST_F(Applying, ALongDocumentsLaterPagesAreLaidOutOnceItIsShown) {
     EXPECT_EQ(window.view.shown_rows, rows);
     EXPECT_GT(window.redraws, redraws);
     // The paragraph of the change stands on its own page in the rows drawn.
-    std::vector<const PreviewParagraph*> body;
+    std::vector<const DisplayParagraph*> body;
     paragraph_blocks(window.view.preview->stories.front().blocks, body);
     EXPECT_EQ(body.back()->page, 6u);
 

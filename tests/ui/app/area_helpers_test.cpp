@@ -10,17 +10,17 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/file.h"
-#include "comment_export/export.h"
-#include "comment_stores/text_review.h"
-#include "compare_job/copied_comments.h"
-#include "compare_window/shown_rows.h"
 #include "fake_services.h"
-#include "project_issues/project_issues.h"
-#include "project_pane/project_pane.h"
+#include "outputs/comment_export/export.h"
+#include "support/base/file.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/window/comment_stores/text_review.h"
+#include "ui/window/compare_job/copied_comments.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/project_issues/project_issues.h"
+#include "ui/window/window_views/area_helpers.h"
+#include "ui/window/window_views/toolbar.h"
 #include "ui_fixture.h"
-#include "window_views/area_helpers.h"
-#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {
@@ -41,8 +41,8 @@ TEST(AreaHelpersLegend, EveryCountWithItsNounSingularOnlyForOne) {
 }
 
 TEST(AreaHelpersLegend, TheToolbarWarnsOfEachCaveatAfterAFailedSave) {
-    AppView view;
-    ComparisonDone done;
+    WindowState view;
+    AppliedComparison done;
     done.counts = ChangeCounts{1, 0, 0, 0, 3, 2};
     done.redline_save = RedlineSave{RedlineSave::Kind::SaveFailed, {}, true, "cannot write /x.docx"};
     done.view_error = "the redline has no body";
@@ -68,8 +68,8 @@ class AreaHelpersOverview : public ::testing::Test {
 protected:
     void SetUp() override {
         auto shown = std::make_shared<ComparisonView>();
-        const auto paragraph = [](std::vector<PreviewRun> runs) {
-            PreviewParagraph p;
+        const auto paragraph = [](std::vector<DisplayRun> runs) {
+            DisplayParagraph p;
             p.runs = std::move(runs);
             return ViewRow{ViewRow::Paragraph{std::move(p)}};
         };
@@ -99,7 +99,7 @@ protected:
         palette_.formatting = {4, 0, 0, 255};
     }
 
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
 
     std::optional<OverviewMark> mark_of_row(std::size_t row) {
         return render_overview_marks((*view().shown_rows)[row], row, view().shown_rows->size(), *view().shown_view,
@@ -393,43 +393,43 @@ TEST_F(AreaHelpersCopiedComments, TheStepsFlagNumberAndKeep) {
 }
 
 // Small views built in the test.
-PreviewParagraph paragraph_of(std::vector<PreviewRun> runs) {
-    PreviewParagraph p;
+DisplayParagraph paragraph_of(std::vector<DisplayRun> runs) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     return p;
 }
 
-PreviewDocument body_of(std::vector<PreviewBlock> blocks) {
-    PreviewDocument doc;
+DisplayDocument body_of(std::vector<DisplayBlock> blocks) {
+    DisplayDocument doc;
     doc.stories.push_back(Story{"Document", StoryKind::Body, std::move(blocks)});
     return doc;
 }
 
-PreviewBlock table_of(PreviewParagraph cell_paragraph) {
-    PreviewCell cell;
-    cell.blocks.push_back(PreviewBlock(std::move(cell_paragraph)));
-    PreviewRow row;
+DisplayBlock table_of(DisplayParagraph cell_paragraph) {
+    DisplayCell cell;
+    cell.blocks.push_back(DisplayBlock(std::move(cell_paragraph)));
+    DisplayRow row;
     row.cells.push_back(std::move(cell));
-    PreviewTable table;
+    DisplayTable table;
     table.rows.push_back(std::move(row));
-    return PreviewBlock(std::move(table));
+    return DisplayBlock(std::move(table));
 }
 
 TEST(AreaHelpersViewChange, FormattingMarksAnywhereMakeTheViewsDiffer) {
-    const PreviewRun plain{"text", false, RevisionMark::None};
-    const PreviewRun inserted{"new", false, RevisionMark::Inserted};
-    const PreviewRun bold{"bold", true, RevisionMark::None};
-    PreviewParagraph properties = paragraph_of({plain});
+    const DisplayRun plain{"text", false, RevisionMark::None};
+    const DisplayRun inserted{"new", false, RevisionMark::Inserted};
+    const DisplayRun bold{"bold", true, RevisionMark::None};
+    DisplayParagraph properties = paragraph_of({plain});
     properties.properties_changed = true;
     struct Case {
         const char* name;
-        PreviewDocument doc;
+        DisplayDocument doc;
         bool differs;
     };
     const Case cases[] = {
         {"tracked text only", body_of({paragraph_of({plain, inserted}), table_of(paragraph_of({inserted}))}), false},
         {"a run made bold", body_of({paragraph_of({plain}), paragraph_of({plain, bold})}), true},
-        {"a paragraph's own formatting", body_of({PreviewBlock(properties)}), true},
+        {"a paragraph's own formatting", body_of({DisplayBlock(properties)}), true},
         {"bold in a table cell", body_of({paragraph_of({inserted}), table_of(paragraph_of({bold}))}), true},
         {"nothing at all", body_of({}), false},
     };
@@ -437,14 +437,14 @@ TEST(AreaHelpersViewChange, FormattingMarksAnywhereMakeTheViewsDiffer) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(build_full_view(c.doc, {}).has_formatting_changes, c.differs);
         testing::FakeWindow window;
-        build_comparison_view(window.view, std::make_shared<const PreviewDocument>(c.doc), {});
+        build_comparison_view(window.view, std::make_shared<const DisplayDocument>(c.doc), {});
         EXPECT_EQ(window.view.has_formatting_changes, c.differs);
     }
 }
 
 TEST(AreaHelpersViewChange, EveryMemberOfTheViewCounts) {
-    PreviewDocument doc = body_of({PreviewBlock(paragraph_of({{"a", false, RevisionMark::Inserted}})),
-                                   PreviewBlock(paragraph_of({{"b", false, RevisionMark::None}}))});
+    DisplayDocument doc = body_of({DisplayBlock(paragraph_of({{"a", false, RevisionMark::Inserted}})),
+                                   DisplayBlock(paragraph_of({{"b", false, RevisionMark::None}}))});
     PlacedComment comment;
     comment.author = "Ann";
     comment.text = "Note";

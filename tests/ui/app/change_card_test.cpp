@@ -16,30 +16,30 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "change_sites/change_sites.h"
 #include "compare_window.h"
-#include "compare_window/saving.h"
-#include "compare_window/shown_rows.h"
-#include "exports/comparison_exports.h"
+#include "document/change_sites/change_sites.h"
 #include "fake_services.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
 #include "matter_folder.h"
-#include "panel/document_panel.h"
-#include "prefs/prefs.h"
-#include "review/change_card.h"
-#include "review/note_inputs.h"
-#include "review/review_actions.h"
-#include "review/review_file.h"
-#include "review/review_menus.h"
+#include "records/review/review_file.h"
 #include "sample_comparison.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/features/review/change_card.h"
+#include "ui/features/review/note_inputs.h"
+#include "ui/features/review/review_actions.h"
+#include "ui/features/review/review_menus.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_window/saving.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/exports/comparison_exports.h"
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
 #include "ui_fixture.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
 
 namespace vantorel::card_cases {
 
@@ -89,7 +89,7 @@ protected:
         return none;
     }
 
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
     ReviewState& state() { return window.view.review_state; }
     Services services() { return window.services(); }
 
@@ -144,8 +144,8 @@ TEST_F(ChangeCard, TheTitleSaysWhichChangeAndWhere) {
 
 // A formatting change says what it did, as the report's list does.
 TEST_F(ChangeCard, AFormattingChangeSaysWhatItDid) {
-    PreviewDocument doc = testing::sample();
-    PreviewRun& bold = doc.stories[0].blocks[3].paragraph()->runs[1];
+    DisplayDocument doc = testing::sample();
+    DisplayRun& bold = doc.stories[0].blocks[3].paragraph()->runs[1];
     bold.format_words = {"Bold added", "Size 11 → 12 pt"};
     testing::open_comparison(view(), std::move(doc));
     view().current_change = 1;
@@ -472,7 +472,7 @@ protected:
         FolderTest::SetUp();
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        testing::prepare_light_context(cx_, default_prefs());
+        testing::prepare_light_context(app_context_, default_prefs());
     }
 
     void TearDown() override {
@@ -480,15 +480,16 @@ protected:
         FolderTest::TearDown();
     }
 
-    CompareView& open() {
-        Result<testing::CompareWindow> window = testing::open_compare_window(cx_, "Card", kit::Bounds{0, 0, 1200, 800});
-        CompareView* view = window ? window->view : nullptr;
+    RootWidget& open() {
+        Result<testing::CompareWindow> window =
+            testing::open_compare_window(app_context_, "Card", kit::Bounds{0, 0, 1200, 800});
+        RootWidget* view = window ? window->view : nullptr;
         view->open_launch_documents({}, std::nullopt);
         view->fake_services = [this](Services& s) {
             s.schedule = clock_.services().schedule;
             s.now = clock_.services().now;
         };
-        AppView& state = view->state();
+        WindowState& state = view->state();
         testing::open_comparison(state, testing::sample());
         state.comparison.done->redline = std::make_shared<const Package>();
         state.review_state.review.tags = {"Pricing", "Term", "Cap"};
@@ -502,19 +503,19 @@ protected:
     }
 
     // Timers of the window's own run on this clock; the fake's view is not used.
-    void advance(CompareView& view, std::chrono::milliseconds by) {
+    void advance(RootWidget& view, std::chrono::milliseconds by) {
         clock_.view = std::move(view.state());
         clock_.advance(by);
         view.state() = std::move(clock_.view);
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     testing::Environment env_;
     testing::FakeWindow clock_;
 };
 
 TEST_F(CardOnWindow, CtrlTwoTagsTheChangeAndSavesAfterThePause) {
-    CompareView& view = open();
+    RootWidget& view = open();
     const fs::path file = root_ / "review.json";
     auto* term = view.findChild<QPushButton*>("tag1");
     ASSERT_TRUE(term);
@@ -541,8 +542,8 @@ TEST_F(CardOnWindow, CtrlTwoTagsTheChangeAndSavesAfterThePause) {
 }
 
 TEST_F(CardOnWindow, ARenameStartsFromTheOldTitleSelectedSoTypingReplacesIt) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     const std::uint32_t id = *add_review_group(state.review_state.review, "Backups");
     set_change_group(state.review_state.review, 1, id);
     state.focus = Focus::View;  // the rows', as after a click on the change
@@ -559,7 +560,7 @@ TEST_F(CardOnWindow, ARenameStartsFromTheOldTitleSelectedSoTypingReplacesIt) {
 }
 
 TEST_F(CardOnWindow, TheCardShowsItsControlsAndARightClickOpensTheChangesMenu) {
-    CompareView& view = open();
+    RootWidget& view = open();
     for (const char* id : {"change-title", "accept-change", "decline-change", "reviewed", "tag0", "tag-input",
                            "tags-menu", "group-menu", "group-input", "note-input"}) {
         auto* widget = view.findChild<QWidget*>(id);
@@ -646,7 +647,7 @@ protected:
         return out;
     }
 
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
     testing::FakeWindow window;
 };
 
@@ -699,8 +700,8 @@ namespace vantorel::card_cases {
 // The bar of substituted fonts comes and goes with the drawn pages; it
 // stands over the rows, so no control of the window moves with the layout.
 TEST_F(CardOnWindow, SwitchingLayoutsNeverMovesTheControls) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     ASSERT_TRUE(state.page_setup);
     ASSERT_FALSE(state.page_setup->substitutions.empty());
     const std::vector<const char*> ids = {"layout-page", "layout-redline", "layout-side-by-side", "decide-menu",

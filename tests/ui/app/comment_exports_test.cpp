@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "base/file.h"
-#include "comment_store/listings.h"
-#include "comment_store/operations.h"
-#include "comment_store/store.h"
-#include "compare_window/app_view.h"
-#include "exports/comparison_exports.h"
 #include "fake_services.h"
+#include "records/comment_store/listings.h"
+#include "records/comment_store/operations.h"
+#include "records/comment_store/store.h"
+#include "support/base/file.h"
+#include "ui/window/compare_window/window_state.h"
+#include "ui/window/exports/comparison_exports.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

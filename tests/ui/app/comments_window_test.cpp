@@ -30,29 +30,29 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "base/file.h"
-#include "comment_store/operations.h"
-#include "comment_store/store.h"
-#include "comment_stores/text_review.h"
 #include "compare_window.h"
-#include "compare_window/saving.h"
-#include "compare_window/shown_rows.h"
 #include "fake_services.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "panel/document_panel.h"
-#include "panel/row_list.h"
-#include "prefs/prefs.h"
 #include "process.h"
+#include "records/comment_store/operations.h"
+#include "records/comment_store/store.h"
+#include "support/base/file.h"
 #include "support/tools.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/comment_stores/text_review.h"
+#include "ui/window/compare_window/saving.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/panel/row_list.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/toolbar.h"
 #include "ui_fixture.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
-#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {
@@ -75,7 +75,7 @@ protected:
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
         Prefs prefs = default_prefs();
         prefs.reviewer = "Ann";
-        testing::prepare_light_context(cx_, prefs);
+        testing::prepare_light_context(app_context_, prefs);
     }
 
     void TearDown() override {
@@ -83,9 +83,9 @@ protected:
         FolderTest::TearDown();
     }
 
-    CompareView& open() {
+    RootWidget& open() {
         Result<testing::CompareWindow> window =
-            testing::open_compare_window(cx_, "Comments", kit::Bounds{0, 0, 1200, 800});
+            testing::open_compare_window(app_context_, "Comments", kit::Bounds{0, 0, 1200, 800});
         EXPECT_TRUE(window);
         window_ = window->window;
         view_ = window->view;
@@ -100,7 +100,7 @@ protected:
         view_->open_launch_documents({}, document_);
         window_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
-        const AppView& state = view_->state();
+        const WindowState& state = view_->state();
         EXPECT_TRUE(QTest::qWaitFor([&] { return state.comparison.kind == ComparisonState::Kind::Done; }, 60000));
         EXPECT_TRUE(state.text_review.store && state.text_review.paragraphs);
         view_->refresh();
@@ -120,7 +120,7 @@ protected:
     // The shown row of the document's paragraph, and a point of the row
     // whose text offset is `offset`.
     std::size_t row_of(std::size_t paragraph) const {
-        const AppView& state = view_->state();
+        const WindowState& state = view_->state();
         const std::size_t view_row = state.shown_view->paragraph_rows.at(paragraph)->row;
         for (std::size_t i = 0; i < state.shown_rows->size(); ++i)
             if (const ShownRow::Row* row = (*state.shown_rows)[i].as_row(); row && row->index == view_row) return i;
@@ -185,11 +185,11 @@ protected:
             .toStdString();
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     testing::Environment env_;
     testing::FakeWindow clock_;
     kit::Window* window_ = nullptr;
-    CompareView* view_ = nullptr;
+    RootWidget* view_ = nullptr;
     fs::path document_;
     std::optional<fs::path> save_answer_;
     std::vector<std::string> suggested_;
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CommentsInEachLayout, ::testing::Values(Layout
                          });
 
 TEST_P(CommentsInEachLayout, DraggingOverWordsOpensTheCardAndCtrlEnterAddsAHighlight) {
-    CompareView& view = open();
+    RootWidget& view = open();
     view.state().layout = GetParam();
     view.refresh();
     ASSERT_EQ(dynamic_cast<RowListSource*>(panel()->source())->inputs().effective_layout, GetParam());
@@ -290,7 +290,7 @@ TEST_P(CommentsInEachLayout, DraggingOverWordsOpensTheCardAndCtrlEnterAddsAHighl
 }
 
 TEST_F(CommentsOnWindow, ABurstOfEditsIsOneWriteAndKeepsACommentAddedMeanwhile) {
-    CompareView& view = open();
+    RootWidget& view = open();
     const TextReview& review = view.state().text_review;
     drag(0, 4, 13);
     QTest::keyClicks(comment_input(), "Check");
@@ -339,7 +339,7 @@ TEST_F(CommentsOnWindow, ABurstOfEditsIsOneWriteAndKeepsACommentAddedMeanwhile) 
 }
 
 TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
-    CompareView& view = open();
+    RootWidget& view = open();
     drag(0, 10, 17);  // "red fox"
     QTest::keyClicks(comment_input(), "Colour?");
     ctrl_enter();
@@ -393,7 +393,7 @@ TEST_F(CommentsOnWindow, CopyForAiAndTheCopyWithComments) {
 TEST_F(CommentsOnWindow, TheCopyWithCommentsMarksTheDraggedWordsOfARunWithAPageBreak) {
     document_ = root_ / "notice.docx";
     fs::copy_file(fs::path(VANTOREL_SOURCE_DIR) / "tests/comment_export/fixtures/notice.docx", document_);
-    CompareView& view = open();
+    RootWidget& view = open();
     drag(1, 104, 137);  // "10 Business Days’ notice of any"
     QTest::keyClicks(comment_input(), "Say 20");
     ctrl_enter();
@@ -449,8 +449,8 @@ QRgb over_paper(std::uint32_t rgba) {
 }
 
 TEST_F(CommentsOnPages, ADragOnPageTextOpensTheNewCommentCardOnTheDraggedWords) {
-    CompareView& view = open();
-    const AppView& state = view.state();
+    RootWidget& view = open();
+    const WindowState& state = view.state();
     ASSERT_EQ(state.layout, Layout::Page);
     auto* rows = dynamic_cast<RowListSource*>(panel()->source());
     ASSERT_TRUE(rows);

@@ -8,27 +8,27 @@
 
 #include <QCoreApplication>
 
-#include "app/compare_view.h"
-#include "base/result.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "prefs/prefs.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
+#include "support/base/result.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
 
 namespace vantorel::testing {
 
 // The context a window test's windows share: the bundled icons, the light
 // theme, the preferences given and the window's key bindings.
-inline void prepare_light_context(kit::AppContext& cx, const Prefs& prefs) {
-    cx.set_assets(std::make_shared<IconAssets>());
-    kit::set_system_appearance(cx, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
-    kit::init_themes(cx);
-    cx.set_global(prefs);
-    bind_compare_keys(cx);
+inline void prepare_light_context(kit::AppContext& app_context, const Prefs& prefs) {
+    app_context.set_assets(std::make_shared<IconAssets>());
+    kit::set_system_appearance(app_context, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+    kit::init_themes(app_context);
+    app_context.set_global(prefs);
+    bind_compare_keys(app_context);
 }
 
 // Closes every window a test left open, with the events their closing posts.
@@ -39,18 +39,19 @@ inline void close_windows() {
 
 struct CompareWindow {
     kit::Window* window = nullptr;
-    CompareView* view = nullptr;
+    RootWidget* view = nullptr;
 };
 
-inline Result<CompareWindow> open_compare_window(kit::AppContext& cx, std::string title, kit::Bounds bounds,
+inline Result<CompareWindow> open_compare_window(kit::AppContext& app_context, std::string title, kit::Bounds bounds,
                                                  std::vector<RootHandler> handlers = root_handlers()) {
-    CompareView* view = nullptr;
-    Result<kit::Window*> window = kit::open_window(cx, {std::move(title), "", bounds, {}}, [&](kit::Window& w) {
-        auto* root = new kit::Root(cx, &w);
-        w.set_root(root);
-        view = new CompareView(cx, w, root, std::move(handlers));
-        root->set_view(view);
-    });
+    RootWidget* view = nullptr;
+    Result<kit::Window*> window =
+        kit::open_window(app_context, {std::move(title), "", bounds, {}}, [&](kit::Window& w) {
+            auto* root = new kit::Root(app_context, &w);
+            w.set_root(root);
+            view = new RootWidget(app_context, w, root, std::move(handlers));
+            root->set_view(view);
+        });
     if (!window) return std::unexpected(window.error());
     return CompareWindow{*window, view};
 }

@@ -10,19 +10,19 @@
 
 #include <fmt/format.h>
 
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "base/file.h"
-#include "compare_case/compare.h"
-#include "compare_window/shown_rows.h"
 #include "fake_services.h"
-#include "review/note_inputs.h"
-#include "review/store.h"
+#include "records/review/store.h"
 #include "sample_comparison.h"
+#include "support/base/file.h"
 #include "support/temp_dir.h"
 #include "support/written_comparison.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/features/review/note_inputs.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/window_views/comparison_area.h"
 #include "ui_fixture.h"
-#include "window_views/comparison_area.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 namespace {
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 class ComparisonArea : public ::testing::Test {
 protected:
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
     Services services() { return window.services(); }
     ComparisonAreaModel model() { return comparison_area_model(view()); }
 
@@ -95,7 +95,7 @@ TEST_F(ComparisonArea, TheHeaderOfAComparison) {
 }
 
 TEST_F(ComparisonArea, NoChangesDisableTheArrowsAndLeaveOutTheFilterBar) {
-    PreviewDocument same;
+    DisplayDocument same;
     same.stories.push_back(Story{"Document", StoryKind::Body, {testing::plain("same")}});
     testing::open_comparison(view(), std::move(same));
     const ComparisonAreaModel area = model();
@@ -123,7 +123,7 @@ TEST_F(ComparisonArea, ShownLayoutByModeAndPageSetup) {
     EXPECT_EQ(area.alone_note, "Reviewing on its own: select words to highlight or comment on them");
 
     // A presentation has no page setup: page shows as redline, and the switch says so.
-    PreviewDocument slides = testing::sample();
+    DisplayDocument slides = testing::sample();
     slides.stories[0].kind = StoryKind::Slide;
     testing::open_comparison(view(), std::move(slides));
     view().layout = Layout::Page;

@@ -1,8 +1,8 @@
 // What the comparison area says of the comparison: the empty state's title
 // and hint by the state, the legend of the counts, the change counter.
 
-#include "window_views/comparison_status.h"
-#include "window_views/toolbar.h"
+#include "ui/window/window_views/comparison_status.h"
+#include "ui/window/window_views/toolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 using testing::kFixtures;
 
-AppView shown_with(ChangeCounts counts) {
-    AppView view;
-    ComparisonDone done;
+WindowState shown_with(ChangeCounts counts) {
+    WindowState view;
+    AppliedComparison done;
     done.counts = counts;
     view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, done};
     view.shown_view = std::make_shared<const ComparisonView>();
@@ -26,7 +26,7 @@ AppView shown_with(ChangeCounts counts) {
 }
 
 TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
-    AppView view;
+    WindowState view;
     ComparisonStatusModel model = comparison_status(view);
     EXPECT_EQ(model.title, "Choose the original document.");
     EXPECT_TRUE(model.hint.starts_with("Drop two Word documents or two PowerPoint presentations on the window"));
@@ -64,7 +64,7 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     EXPECT_EQ(model.hint, "");
 
     // Done, but the redline could not be read back for showing.
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, ComparisonDone{}};
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, AppliedComparison{}};
     EXPECT_EQ(comparison_status(view).title, "The redline cannot be shown here; save it and open it in Word.");
 }
 
@@ -80,7 +80,7 @@ TEST(ComparisonStatus, TheLegendLeavesOutZeroCountsAndItsTooltipHasAllFour) {
 }
 
 TEST(ComparisonStatus, TheCounterFollowsTheCurrentChangeAndTheFilter) {
-    AppView view = shown_with({3, 0, 0, 0, 0, 0});
+    WindowState view = shown_with({3, 0, 0, 0, 0, 0});
     EXPECT_EQ(comparison_status(view).counter, "No changes");
     const auto with_changes = [&](std::size_t count) {
         auto shown = std::make_shared<ComparisonView>();

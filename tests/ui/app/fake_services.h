@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/feature_roads.h"
-#include "compare_window/app_view.h"
-#include "compare_window/services.h"
+#include "ui/app/assembly/feature_roads.h"
+#include "ui/window/compare_window/services.h"
+#include "ui/window/compare_window/window_state.h"
 
 namespace vantorel::testing {
 
@@ -32,9 +32,9 @@ inline std::vector<std::filesystem::path> listed_subfolders(const FolderBrowser&
 
 class FakeWindow {
 public:
-    using Chosen = std::function<void(AppView&, const Services&, std::optional<std::filesystem::path>)>;
+    using Chosen = std::function<void(WindowState&, const Services&, std::optional<std::filesystem::path>)>;
 
-    AppView view;
+    WindowState view;
     std::vector<kit::Notification> shown;
     std::vector<std::string> warnings;
     int redraws = 0;

@@ -9,12 +9,12 @@
 #include <functional>
 #include <map>
 
-#include "compare_window/saving.h"
-#include "compare_window/shown_rows.h"
 #include "fake_services.h"
-#include "review/deciding.h"
-#include "review/filter_bar.h"
-#include "review/filter_commands.h"
+#include "records/review/deciding.h"
+#include "ui/features/review/filter_bar.h"
+#include "ui/features/review/filter_commands.h"
+#include "ui/window/compare_window/saving.h"
+#include "ui/window/compare_window/shown_rows.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -22,16 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-PreviewBlock bar_paragraph(std::string text, RevisionMark mark = RevisionMark::None) {
-    PreviewParagraph p;
-    p.runs = {PreviewRun{std::move(text), false, mark}};
-    return PreviewBlock(std::move(p));
+DisplayBlock bar_paragraph(std::string text, RevisionMark mark = RevisionMark::None) {
+    DisplayParagraph p;
+    p.runs = {DisplayRun{std::move(text), false, mark}};
+    return DisplayBlock(std::move(p));
 }
 
 // Twenty-one paragraphs; changes 0 to 4 lie alone in paragraphs 2, 6, 10,
 // 14 and 18, so that with only the changes listed each has its own rows.
-PreviewDocument five_changes() {
-    PreviewDocument doc;
+DisplayDocument five_changes() {
+    DisplayDocument doc;
     Story body{"Document", StoryKind::Body, {}};
     for (int i = 0; i < 21; ++i)
         body.blocks.push_back(
@@ -46,14 +46,14 @@ class FilterBar : public testing::FolderTest {
 protected:
     // A finished comparison of the five changes with a fresh review; a Word
     // comparison holds a redline, a presentation none.
-    void open(bool word = true, PreviewDocument doc = five_changes()) {
+    void open(bool word = true, DisplayDocument doc = five_changes()) {
         view().original_path = "/m/Offer/a.docx";
         view().revised_path = "/m/Offer/b.docx";
-        build_comparison_view(view(), std::make_shared<const PreviewDocument>(std::move(doc)), {});
+        build_comparison_view(view(), std::make_shared<const DisplayDocument>(std::move(doc)), {});
         start_review(state(), std::nullopt, std::vector<std::string>(view().full_view->change_rows.size(), "f"), {},
                      {});
         view().comparison.kind = ComparisonState::Kind::Done;
-        view().comparison.done = ComparisonDone{};
+        view().comparison.done = AppliedComparison{};
         view().comparison.done->request.original = "/m/Offer/a.docx";
         view().comparison.done->request.revised = "/m/Offer/b.docx";
         if (word) view().comparison.done->redline = std::make_shared<const Package>();
@@ -121,7 +121,7 @@ protected:
         ADD_FAILURE() << "no entry " << label;
     }
 
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
     ReviewState& state() { return window.view.review_state; }
     Services services() { return window.services(); }
 
@@ -151,7 +151,7 @@ std::vector<bool> enabled(const std::vector<MenuEntryModel>& menu) {
 
 TEST_F(FilterBar, IsBuiltOnlyWhileTheShownViewHasAChange) {
     EXPECT_FALSE(model().visible);
-    PreviewDocument unchanged;
+    DisplayDocument unchanged;
     unchanged.stories.push_back(Story{"Document", StoryKind::Body, {bar_paragraph("same")}});
     open(true, std::move(unchanged));
     EXPECT_FALSE(model().visible);
@@ -667,7 +667,7 @@ TEST_F(FilterBar, BulkDecisionsTakeExactlyTheShownUndecidedChangesAndAreSaved) {
 }
 
 TEST_F(FilterBar, EachCommandChangesItsSetting) {
-    using Command = std::function<void(AppView&, const Services&)>;
+    using Command = std::function<void(WindowState&, const Services&)>;
     const auto filter_of = [](std::map<std::string, TagFilterState> tags, bool untagged) {
         ReviewFilter filter;
         filter.tag_states = std::move(tags);
@@ -677,10 +677,10 @@ TEST_F(FilterBar, EachCommandChangesItsSetting) {
     constexpr auto Alone = TagFilterState::ShowOnly;
     constexpr auto Hidden = TagFilterState::Hidden;
     const auto shown_alone = [](std::string tag) {
-        return [tag](AppView& v, const Services& s) { toggle_tag_shown_alone(v, s, tag); };
+        return [tag](WindowState& v, const Services& s) { toggle_tag_shown_alone(v, s, tag); };
     };
     const auto hidden = [](std::string tag) {
-        return [tag](AppView& v, const Services& s) { toggle_tag_hidden(v, s, tag); };
+        return [tag](WindowState& v, const Services& s) { toggle_tag_hidden(v, s, tag); };
     };
     ReviewFilter reviewed;
     reviewed.hide_reviewed = true;
@@ -709,8 +709,9 @@ TEST_F(FilterBar, EachCommandChangesItsSetting) {
         {"hide reviewed", ReviewFilter{}, toggle_hide_reviewed, reviewed},
         {"show reviewed", reviewed, toggle_hide_reviewed, ReviewFilter{}},
         {"hide decided", ReviewFilter{}, toggle_hide_decided, decided},
-        {"one group", ReviewFilter{}, [](AppView& v, const Services& s) { set_group_filter(v, s, true, 3); }, grouped},
-        {"every group", grouped, [](AppView& v, const Services& s) { set_group_filter(v, s, false, 0); },
+        {"one group", ReviewFilter{}, [](WindowState& v, const Services& s) { set_group_filter(v, s, true, 3); },
+         grouped},
+        {"every group", grouped, [](WindowState& v, const Services& s) { set_group_filter(v, s, false, 0); },
          ReviewFilter{}},
     };
     open();

@@ -17,27 +17,27 @@
 #include <string>
 #include <vector>
 
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "compare_window/compare_run.h"
-#include "compare_window/file_tasks.h"
-#include "compare_window/folder_browser.h"
-#include "compare_window/untracked_marks.h"
-#include "exports/redline_save.h"
 #include "fake_services.h"
-#include "ipc/request.h"
-#include "kit/actions.h"
 #include "panel/fixture.h"
 #include "sample_comparison.h"
 #include "support/libreoffice.h"
 #include "support/tools.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/kit/ipc/request.h"
+#include "ui/kit/toolkit/actions.h"
+#include "ui/window/compare_window/compare_run.h"
+#include "ui/window/compare_window/file_tasks.h"
+#include "ui/window/compare_window/folder_browser.h"
+#include "ui/window/compare_window/untracked_marks.h"
+#include "ui/window/exports/redline_save.h"
+#include "ui/window/window_views/comparison_area.h"
+#include "ui/window/window_views/document_menu.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/toolbar.h"
+#include "ui/window/window_views/toolbar_widgets.h"
 #include "ui_fixture.h"
-#include "window_views/comparison_area.h"
-#include "window_views/document_menu.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
-#include "window_views/toolbar.h"
-#include "window_views/toolbar_widgets.h"
 
 namespace vantorel {
 namespace {
@@ -80,7 +80,7 @@ protected:
         ASSERT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done) << window_.view.comparison.message;
     }
 
-    const ComparisonDone& done() { return *window_.view.comparison.done; }
+    const AppliedComparison& done() { return *window_.view.comparison.done; }
 
     // Ctrl+S, and the dialog's answer.
     void save_as(std::optional<fs::path> target) {
@@ -365,7 +365,7 @@ TEST(DocumentMenu, TheStateIsTakenFromTheWindow) {
     window.view.turn_running = false;
     Services services = window.services();
     int turns = 0;
-    services.start_turn = [&turns](AppView&, const Services&) { ++turns; };
+    services.start_turn = [&turns](WindowState&, const Services&) { ++turns; };
     const MenuEntryModel turn = document_menu(document_menu_state(window.view, services))[3];
     ASSERT_TRUE(turn.enabled);
     turn.action(window.view, services);
@@ -478,7 +478,7 @@ TEST(VersionCheck, ItsNoticesAndThePairItShows) {
 
 TEST(Toolbar, ControlsFollowTheWindowsState) {
     testing::FakeWindow window;
-    AppView& view = window.view;
+    WindowState& view = window.view;
     // Nothing compared: the pane's button only while it is hidden; save is off.
     ToolbarModel model = toolbar_model(view, window.services(), 1200);
     EXPECT_FALSE(toolbar_control(model, "browser-open"));

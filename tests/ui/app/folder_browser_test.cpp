@@ -1,4 +1,4 @@
-#include "compare_window/folder_browser.h"
+#include "ui/window/compare_window/folder_browser.h"
 
 #include <gtest/gtest.h>
 

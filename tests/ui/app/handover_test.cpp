@@ -20,25 +20,25 @@
 
 #include <fmt/format.h>
 
-#include "app/compare_view.h"
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "compare_job/compare_job.h"
 #include "compare_window.h"
-#include "compare_window/project_versions.h"
-#include "compare_window/slots.h"
 #include "fake_services.h"
-#include "ipc/request.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
 #include "matter_folder.h"
-#include "project/project.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
-#include "window_views/toolbar.h"
+#include "records/project/project.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/kit/ipc/request.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_job/compare_job.h"
+#include "ui/window/compare_window/project_versions.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/toolbar.h"
 
 namespace vantorel {
 namespace {
@@ -101,7 +101,7 @@ protected:
         FolderTest::SetUp();
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        testing::prepare_light_context(cx_, default_prefs());
+        testing::prepare_light_context(app_context_, default_prefs());
     }
 
     void TearDown() override {
@@ -109,10 +109,10 @@ protected:
         FolderTest::TearDown();
     }
 
-    CompareView& open() {
+    RootWidget& open() {
         Result<testing::CompareWindow> window =
-            testing::open_compare_window(cx_, "Hand-over", kit::Bounds{0, 0, 1080, 840});
-        CompareView* view = window ? window->view : nullptr;
+            testing::open_compare_window(app_context_, "Hand-over", kit::Bounds{0, 0, 1080, 840});
+        RootWidget* view = window ? window->view : nullptr;
         EXPECT_TRUE(window);
         view->open_launch_documents({}, std::nullopt);
         return *view;
@@ -120,7 +120,7 @@ protected:
 
     // The shortest of three runs of the request on the open window, until
     // its events are handled.
-    std::chrono::duration<double> time_of_request(CompareView& view, const std::vector<fs::path>& paths) {
+    std::chrono::duration<double> time_of_request(RootWidget& view, const std::vector<fs::path>& paths) {
         std::chrono::duration<double> best{1e9};
         for (int run = 0; run < 3; ++run) {
             const auto started = std::chrono::steady_clock::now();
@@ -131,7 +131,7 @@ protected:
         return best;
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     testing::Environment env_;
 };
 
@@ -139,7 +139,7 @@ TEST_F(ManyDocumentsInTheWindow, ARequestOfTenThousandPathsIsLinearAndLeavesAFew
     std::vector<fs::path> paths;
     for (int i = 0; i < 10000; ++i) paths.push_back(root_ / "selected" / fmt::format("Document {}.docx", i));
     const std::vector<fs::path> thousand(paths.begin(), paths.begin() + 1000);
-    CompareView& view = open();
+    RootWidget& view = open();
     const std::chrono::duration<double> a = time_of_request(view, thousand);
     const std::chrono::duration<double> b = time_of_request(view, paths);
     // Ten times the paths: linear work takes ten times as long, quadratic a

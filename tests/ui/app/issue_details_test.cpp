@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "compare_window/project_pane_state.h"
-#include "issues/issues_file.h"
-#include "issues_pane/issue_details.h"
-#include "issues_pane/issues_export.h"
-#include "issues_pane/issues_list.h"
+#include "records/issues/issues_file.h"
+#include "ui/features/issues_pane/issue_details.h"
+#include "ui/features/issues_pane/issues_export.h"
+#include "ui/features/issues_pane/issues_list.h"
+#include "ui/window/compare_window/project_pane_state.h"
 
 namespace vantorel {
 namespace {

@@ -14,25 +14,25 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window_start.h"
-#include "base/file.h"
-#include "base/time.h"
 #include "fake_services.h"
-#include "issues/issues_file.h"
-#include "issues/operations.h"
-#include "issues_pane/issues_export.h"
-#include "issues_pane/issues_list.h"
 #include "matter_folder.h"
-#include "package/package.h"
+#include "office/package/package.h"
 #include "process.h"
-#include "project/edits.h"
-#include "project/versions.h"
-#include "project_issues/issue_inputs.h"
-#include "project_issues/issue_operations.h"
-#include "project_issues/project_issues.h"
-#include "project_pane/page_actions.h"
-#include "project_pane/project_pane.h"
-#include "review/editing.h"
+#include "records/issues/issues_file.h"
+#include "records/issues/operations.h"
+#include "records/project/edits.h"
+#include "records/project/versions.h"
+#include "records/review/editing.h"
+#include "support/base/file.h"
+#include "support/base/time.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/features/issues_pane/issues_export.h"
+#include "ui/features/issues_pane/issues_list.h"
+#include "ui/features/project_pane/page_actions.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/window/project_issues/issue_inputs.h"
+#include "ui/window/project_issues/issue_operations.h"
+#include "ui/window/project_issues/project_issues.h"
 
 namespace vantorel {
 namespace {
@@ -121,7 +121,7 @@ TEST_F(IssueEdits, RaisingFromTheOtherSidesChangeRecordsTheirPositionAndTheChang
         make_project({"Offer v1.docx", "Offer v2.docx"}, c.parties, c.ours);
         testing::FakeWindow window;
         launch_and_compare(window);
-        AppView& view = window.view;
+        WindowState& view = window.view;
         view.current_change = 0;  // "brown" became "red"
         raise_issue(view, window.services(), RaiseFrom::Change);
 
@@ -160,7 +160,7 @@ TEST_F(IssueEdits, RaisingFromAGroupLinksTheGroupAndNeedsOne) {
     make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
     testing::FakeWindow window;
     launch_and_compare(window);
-    AppView& view = window.view;
+    WindowState& view = window.view;
     view.current_change = 2;
     raise_issue(view, window.services(), RaiseFrom::Group);  // no group: nothing
     EXPECT_TRUE(stored().issues.empty());
@@ -361,7 +361,7 @@ TEST_F(IssueEdits, StatusPriorityResponseDocumentReopenAndDelete) {
     open(window);
     open_issue(window.view, window.services(), 4);
     const auto services = window.services();
-    AppView& view = window.view;
+    WindowState& view = window.view;
     const std::string today = today_utc_text();
 
     set_issue_status(view, services, 4, "agreed");
@@ -419,7 +419,7 @@ TEST_F(IssueEdits, TheCurrentChangeIsLinkedUnlinkedAndGivenTheOtherRole) {
     save({cap_issue()});
     testing::FakeWindow window;
     launch_and_compare(window);
-    AppView& view = window.view;
+    WindowState& view = window.view;
     const Services services = window.services();
     view.current_change = 1;
     const auto links = [&] { return issue(stored(), 1).links; };
@@ -562,7 +562,7 @@ TEST_F(IssueEdits, FollowingALinkIntoAnotherComparisonMakesItsChangeCurrentOnceA
                                  window.services());
     window.advance(std::chrono::milliseconds(0));
     window.run_jobs();
-    AppView& view = window.view;
+    WindowState& view = window.view;
     ASSERT_EQ(view.comparison.kind, ComparisonState::Kind::Done);
     open_issue(view, window.services(), 1);
     view.current_change.reset();

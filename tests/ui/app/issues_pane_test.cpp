@@ -11,19 +11,19 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "compare_window/shown_rows.h"
-#include "compare_window/slots.h"
-#include "compare_window/version_details.h"
 #include "fake_services.h"
-#include "issues/issues_file.h"
 #include "matter_folder.h"
-#include "project/documents.h"
-#include "project/versions.h"
-#include "project_issues/project_issues.h"
-#include "project_pane/project_pane.h"
-#include "review/editing.h"
+#include "records/issues/issues_file.h"
+#include "records/project/documents.h"
+#include "records/project/versions.h"
+#include "records/review/editing.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/compare_window/version_details.h"
+#include "ui/window/project_issues/project_issues.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -262,9 +262,9 @@ TEST_F(IssuesWindow, ReadingTheProjectAgainPicksUpFilesAndKeepsTheSelection) {
 
 TEST_F(IssuesWindow, TheComparisonsProjectCoordinates) {
     const Project project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
-    AppView view;
+    WindowState view;
     const auto done = [&](const fs::path& original, const fs::path& revised) {
-        ComparisonDone d;
+        AppliedComparison d;
         d.request.original = original;
         d.request.revised = revised;
         view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, std::move(d)};
@@ -310,7 +310,7 @@ TEST_F(IssuesWindow, AChangeLinkFindsItsChangeByFingerprint) {
     make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
     testing::FakeWindow window;
     launch_and_compare(window);
-    AppView& view = window.view;
+    WindowState& view = window.view;
     const std::vector<std::string>& prints = view.review_state.fingerprints;
     const std::size_t count = view.review_state.change_count;
     const auto link_to = [](std::optional<std::uint64_t> change, std::string fingerprint) {
@@ -375,7 +375,7 @@ TEST_F(IssuesWindow, AGroupLinkShowsTheGroupAlone) {
     make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
     testing::FakeWindow window;
     launch_and_compare(window);
-    AppView& view = window.view;
+    WindowState& view = window.view;
     Review& review = view.review_state.review;
     const std::uint32_t cap = *add_review_group(review, "Cap");
     review.groups.back().rationale = "One cap for all claims";

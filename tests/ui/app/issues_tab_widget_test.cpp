@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "issues_pane/issues_tab.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/theme.h"
-#include "window_views/icons.h"
+#include "ui/features/issues_pane/issues_tab.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/window/window_views/icons.h"
 
 namespace vantorel {
 namespace {
@@ -29,8 +29,8 @@ namespace {
 class IssuesTabWidget : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
-        kit::init_themes(cx_);
+        kit::set_system_appearance(app_context_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+        kit::init_themes(app_context_);
         host_ = std::make_unique<QWidget>();
         host_->resize(280, 800);
         tab_ = new IssuesTab(host_.get(), assets_);
@@ -47,7 +47,7 @@ protected:
     // The window goes first: its teardown moves the focus, which the tab reports.
     void TearDown() override { host_.reset(); }
 
-    const kit::Theme& theme() { return cx_.global<kit::ThemeSettings>().current(); }
+    const kit::Theme& theme() { return app_context_.global<kit::ThemeSettings>().current(); }
 
     static IssuesTabModel one_open_issue() {
         IssuesTabModel model;
@@ -82,7 +82,7 @@ protected:
         return found;
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     IconAssets assets_;
     std::unique_ptr<QWidget> host_;
     IssuesTab* tab_ = nullptr;

@@ -11,8 +11,8 @@
 
 #include "app_fixtures.h"
 #include "fake_services.h"
-#include "project/documents.h"
-#include "project/versions.h"
+#include "records/project/documents.h"
+#include "records/project/versions.h"
 #include "ui_fixture.h"
 
 namespace vantorel::testing {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
-#include "issue_table/table.h"
-#include "issues/issues_file.h"
-#include "issues/operations.h"
-#include "issues_pane/issues_export.h"
-#include "memo/memo_export.h"
+#include "outputs/issue_table/table.h"
+#include "records/issues/issues_file.h"
+#include "records/issues/operations.h"
 #include "reports_window.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
+#include "ui/features/issues_pane/issues_export.h"
+#include "ui/features/memo/memo_export.h"
 
 namespace vantorel {
 namespace {

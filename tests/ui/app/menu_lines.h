@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare_window/menu_model.h"
+#include "ui/window/compare_window/menu_model.h"
 
 namespace vantorel::testing {
 

@@ -1,4 +1,4 @@
-#include "compare_window/natural_order.h"
+#include "ui/window/compare_window/natural_order.h"
 
 #include <gtest/gtest.h>
 

@@ -11,20 +11,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "compare_window/project_versions.h"
-#include "compare_window/untracked_check.h"
-#include "compare_window/version_details.h"
 #include "fake_services.h"
 #include "matter_folder.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/versions.h"
-#include "project_pane/page_actions.h"
-#include "project_pane/project_page_model.h"
-#include "project_pane/project_pane.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/versions.h"
 #include "rename_counter.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/features/project_pane/page_actions.h"
+#include "ui/features/project_pane/project_page_model.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/window/compare_window/project_versions.h"
+#include "ui/window/compare_window/untracked_check.h"
+#include "ui/window/compare_window/version_details.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -318,7 +318,7 @@ TEST_F(ProjectPage, AnEditOfAFileThatCannotBeReadIsRefusedWithTheReason) {
 
 TEST_F(ProjectPage, TheLastSentBaseGoesByOurPartyTrimmedAndInAnyCase) {
     make_project({"1.docx", "2.docx", "3.docx", "4.docx"}, {"Seller", "Buyer", "seller ", "Buyer"}, "Seller");
-    AppView view;
+    WindowState view;
     view.project_pane.project = load_project(project_file()).value();
     const auto base = [&](int sent, int draft) {
         return is_last_sent_base(view, offer_ / fmt::format("{}.docx", sent), offer_ / fmt::format("{}.docx", draft));
@@ -339,7 +339,7 @@ TEST_F(ProjectPage, TheLastSentBaseGoesByOurPartyTrimmedAndInAnyCase) {
 
 TEST_F(ProjectPage, VersionsAreFoundWhicheverSeparatorThePathUses) {
     make_project({"Offer v1.docx"}, {}, "");
-    AppView view;
+    WindowState view;
     view.project_pane.project = load_project(project_file()).value();
     const std::string folder = offer_.string();
     const struct {

@@ -23,11 +23,11 @@
 #include <memory>
 #include <vector>
 
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/theme.h"
-#include "project_pane/project_page.h"
-#include "window_views/icons.h"
+#include "ui/features/project_pane/project_page.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/window/window_views/icons.h"
 
 namespace vantorel {
 namespace {
@@ -35,8 +35,8 @@ namespace {
 class ProjectPageWidget : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::set_system_appearance(cx_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
-        kit::init_themes(cx_);
+        kit::set_system_appearance(app_context_, std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light));
+        kit::init_themes(app_context_);
         host_ = std::make_unique<QWidget>();
         host_->resize(240, 700);
         page_ = new ::vantorel::ProjectPage(host_.get(), assets_);
@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
     }
 
-    const kit::Theme& theme() { return cx_.global<kit::ThemeSettings>().current(); }
+    const kit::Theme& theme() { return app_context_.global<kit::ThemeSettings>().current(); }
 
     static ProjectPageModel model_with_a_version() {
         ProjectPageModel model;
@@ -67,7 +67,7 @@ protected:
         return model;
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     IconAssets assets_;
     std::unique_ptr<QWidget> host_;
     ::vantorel::ProjectPage* page_ = nullptr;

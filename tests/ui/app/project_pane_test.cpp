@@ -9,22 +9,22 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/root_view.h"
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "compare_window/project_versions.h"
-#include "compare_window/slots.h"
-#include "compare_window/untracked_check.h"
-#include "compare_window/untracked_marks.h"
 #include "fake_services.h"
-#include "issues/issues_file.h"
 #include "matter_folder.h"
-#include "project/documents.h"
-#include "project/versions.h"
-#include "project_pane/project_pane.h"
-#include "turn/our_turn.h"
+#include "records/issues/issues_file.h"
+#include "records/project/documents.h"
+#include "records/project/versions.h"
+#include "ui/app/assembly/root_view.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/features/turn/our_turn.h"
+#include "ui/window/compare_window/project_versions.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/compare_window/untracked_check.h"
+#include "ui/window/compare_window/untracked_marks.h"
+#include "ui/window/window_views/toolbar.h"
 #include "ui_fixture.h"
-#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {
@@ -55,7 +55,7 @@ protected:
 TEST_F(ProjectPane, VersionsOfTheOpenProjectAreFoundByFolderAndExactName) {
     const Project project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
     fs::copy_file(kFixtures / "offer-original.docx", offer_ / "Notes.docx");
-    AppView view;
+    WindowState view;
     EXPECT_FALSE(find_project_version(view, offer_ / "Offer v1.docx"));
     view.project_pane.project = project;
     view.project_pane.project->documents[0].versions[1].label.clear();
@@ -114,7 +114,7 @@ TEST_F(ProjectPane, VersionsOfTheOpenProjectAreFoundByFolderAndExactName) {
 }
 
 TEST_F(ProjectPane, TheLastSentBaseIsOurNewestVersionBeforeTheirDraft) {
-    AppView view;
+    WindowState view;
     view.project_pane.project =
         make_project({"1.docx", "2.docx", "3.docx", "4.docx"}, {"Seller", "Buyer", "seller ", "Buyer"}, "Seller");
     const auto base = [&](int a, int b) {
@@ -304,7 +304,7 @@ TEST_F(ProjectPane, LaunchDocumentsAndDropsOpenTheirProject) {
 }
 
 TEST_F(ProjectPane, UntrackedChangesAreCountedUnderTheDraftsCaption) {
-    AppView view;
+    WindowState view;
     view.project_pane.project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
     const struct {
         std::optional<std::vector<bool>> marks;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
-#include "documents_report/documents_report.h"
-#include "earlier/earlier_report.h"
-#include "exports/export_flow.h"
-#include "project_pane/pane_menus.h"
 #include "reports_window.h"
-#include "window_views/document_menu.h"
+#include "support/base/file.h"
+#include "ui/features/documents_report/documents_report.h"
+#include "ui/features/earlier/earlier_report.h"
+#include "ui/features/project_pane/pane_menus.h"
+#include "ui/window/exports/export_flow.h"
+#include "ui/window/window_views/document_menu.h"
 
 namespace vantorel {
 namespace {

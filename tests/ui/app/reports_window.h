@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "compare_window/menu_model.h"
-#include "compare_window/slots.h"
 #include "fake_services.h"
-#include "kit/notification.h"
-#include "package/package.h"
-#include "project/documents.h"
-#include "project/project.h"
-#include "project_pane/project_pane.h"
+#include "office/package/package.h"
+#include "records/project/documents.h"
+#include "records/project/project.h"
 #include "support/docx.h"
 #include "support/lease.h"
 #include "support/tools.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/kit/toolkit/notification.h"
+#include "ui/window/compare_window/menu_model.h"
+#include "ui/window/compare_window/slots.h"
 #include "ui_fixture.h"
 
 namespace vantorel::kit {

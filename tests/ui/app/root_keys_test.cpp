@@ -16,19 +16,19 @@
 #include <filesystem>
 #include <set>
 
-#include "app/compare_view.h"
-#include "app/root_view.h"
 #include "compare_window.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "prefs/prefs.h"
+#include "ui/app/assembly/root_view.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/window_views/alert_bar.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
 #include "ui_fixture.h"
-#include "window_views/alert_bar.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
 
 namespace vantorel {
 namespace {
@@ -41,7 +41,7 @@ protected:
         FolderTest::SetUp();
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        testing::prepare_light_context(cx_, default_prefs());
+        testing::prepare_light_context(app_context_, default_prefs());
     }
 
     void TearDown() override {
@@ -49,10 +49,10 @@ protected:
         FolderTest::TearDown();
     }
 
-    CompareView& open(std::vector<RootHandler> handlers = root_handlers()) {
+    RootWidget& open(std::vector<RootHandler> handlers = root_handlers()) {
         Result<testing::CompareWindow> window =
-            testing::open_compare_window(cx_, "Keys", kit::Bounds{0, 0, 900, 600}, std::move(handlers));
-        CompareView* view = window ? window->view : nullptr;
+            testing::open_compare_window(app_context_, "Keys", kit::Bounds{0, 0, 900, 600}, std::move(handlers));
+        RootWidget* view = window ? window->view : nullptr;
         view->open_launch_documents({}, std::nullopt);
         EXPECT_TRUE(window);
         window->window->activateWindow();
@@ -68,18 +68,18 @@ protected:
         QTest::keyClick(widget, key.key(), key.keyboardModifiers());
     }
 
-    static kit::Window& window_of(CompareView& view) { return *static_cast<kit::Window*>(view.window()); }
+    static kit::Window& window_of(RootWidget& view) { return *static_cast<kit::Window*>(view.window()); }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     testing::Environment env_;
 };
 
 TEST_F(RootKeys, EveryBindingReachesItsHandlerWhereverTheFocusIs) {
     std::vector<kit::Action> ran;
     std::vector<RootHandler> fakes;
-    for (const CompareAction& action : compare_actions())
-        fakes.push_back({action.name, [&](AppView&, const Services&, const kit::Action& a) { ran.push_back(a); }});
-    CompareView& view = open(std::move(fakes));
+    for (const WindowAction& action : compare_actions())
+        fakes.push_back({action.name, [&](WindowState&, const Services&, const kit::Action& a) { ran.push_back(a); }});
+    RootWidget& view = open(std::move(fakes));
     QLineEdit* original = view.findChild<QLineEdit*>("input-original");
     ASSERT_TRUE(original);
     ASSERT_TRUE(original->isVisible());  // both slots empty: the original slot is edited
@@ -118,8 +118,8 @@ TEST_F(RootKeys, EveryBindingReachesItsHandlerWhereverTheFocusIs) {
 }
 
 TEST_F(RootKeys, TheRealHandlersChangeTheState) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     kit::Window& window = window_of(view);
     view.setFocus();
 
@@ -176,8 +176,8 @@ TEST_F(RootKeys, TheRealHandlersChangeTheState) {
 }
 
 TEST_F(RootKeys, FilesDroppedOnTheWindowFillTheSlotsInOrderAndTheNextSlotFollowsTheFocus) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     EXPECT_EQ(state.next_slot, Slot::Original);
     EXPECT_TRUE(view.findChild<QLineEdit*>("input-original")->hasFocus());
 
@@ -213,7 +213,7 @@ TEST_F(RootKeys, FilesDroppedOnTheWindowFillTheSlotsInOrderAndTheNextSlotFollows
 }
 
 TEST_F(RootKeys, TheAlertBarsUnderTheSlotsFollowTheState) {
-    CompareView& view = open();
+    RootWidget& view = open();
     QWidget* alerts = view.findChild<QWidget*>("toolbar-alerts");
     ASSERT_TRUE(alerts);
     EXPECT_FALSE(alerts->isVisible());
@@ -247,8 +247,8 @@ TEST_F(RootKeys, TheAlertBarsUnderTheSlotsFollowTheState) {
 }
 
 TEST_F(RootKeys, TheSidePanelsButtonsReachTheirOperations) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     const auto button = [&](const char* id) { return view.findChild<QPushButton*>(id); };
     for (const auto& [id, tooltip] :
          std::vector<std::pair<const char*, const char*>>{{"settings-back", "Back (Esc)"},

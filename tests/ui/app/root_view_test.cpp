@@ -3,17 +3,17 @@
 // folder pane's setting, the end of a text-selection drag, and the
 // next-slot mark that follows the keyboard focus.
 
-#include "app/root_view.h"
+#include "ui/app/assembly/root_view.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/window_start.h"
-#include "compare_window/text_comments.h"
 #include "fake_services.h"
-#include "review/review_actions.h"
-#include "window_views/keys.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/features/review/review_actions.h"
+#include "ui/window/compare_window/text_comments.h"
+#include "ui/window/window_views/keys.h"
 
 namespace vantorel {
 namespace {
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 TEST(RootHandlers, OnePerActionInTheKeyMapsOrder) {
     const std::vector<RootHandler> handlers = root_handlers();
     ASSERT_EQ(handlers.size(), 16u);
-    const std::vector<CompareAction>& actions = compare_actions();
+    const std::vector<WindowAction>& actions = compare_actions();
     ASSERT_EQ(actions.size(), 16u);
     std::set<std::string, std::less<>> bound;
     for (const kit::KeyBinding& binding : compare_key_bindings()) bound.insert(binding.action.name);
@@ -36,7 +36,7 @@ TEST(RootHandlers, OnePerActionInTheKeyMapsOrder) {
 
 TEST(RootHandlers, ToggleTagNeedsACurrentChangeAndATagAtThatPosition) {
     testing::FakeWindow window;
-    AppView& view = window.view;
+    WindowState& view = window.view;
     view.review_state.review = fresh_review();
     view.review_state.review.tags.resize(2);
     const Services services = window.services();
@@ -58,15 +58,15 @@ TEST(RootHandlers, ToggleTagNeedsACurrentChangeAndATagAtThatPosition) {
 
 TEST(RootHandlers, DecidingNeedsAFinishedWordComparisonWithItsPreview) {
     testing::FakeWindow window;
-    AppView& view = window.view;
+    WindowState& view = window.view;
     const Services services = window.services();
     view.current_change = 0;
     view.review_state.change_count = 3;
     decide_and_go_on(view, services, ChangeDecision::Accept);
     EXPECT_TRUE(view.review_state.review.entries.empty());  // nothing compared
 
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, ComparisonDone{}};
-    view.preview = std::make_shared<const PreviewDocument>();
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, AppliedComparison{}};
+    view.preview = std::make_shared<const DisplayDocument>();
     decide_and_go_on(view, services, ChangeDecision::Accept);
     EXPECT_TRUE(view.review_state.review.entries.empty());  // two presentations: no redline
 
@@ -104,7 +104,7 @@ TEST(RootHandlers, ToggleBrowserStoresTheShownStateEachTime) {
 
 TEST(RootHandlers, ReleasingTheMouseEndsTheDragAndDropsAnEmptySelection) {
     testing::FakeWindow window;
-    AppView& view = window.view;
+    WindowState& view = window.view;
     const Services services = window.services();
     TextReview& review = view.text_review;
     review.selection = TextSelection{3, 0, 5, 5};
@@ -137,7 +137,7 @@ TEST(RootHandlers, TheNextSlotMarkStaysOnlyWithItsInputsFocus) {
         {Slot::Original, {Kind::SlotInput, Slot::Original}, true},
     };
     for (const Case& c : cases) {
-        AppView view;
+        WindowState view;
         view.next_slot = c.marked;
         keep_next_slot_with_focus(view, c.focus);
         EXPECT_EQ(view.next_slot.has_value(), c.stays) << static_cast<int>(c.focus.kind);
@@ -154,7 +154,7 @@ TEST(RootHandlers, DroppedFilesGoToTheSlotsInTheirOrder) {
 }
 
 TEST(CompareActions, OnlyToggleTagIsDocumentedAndItCannotComeFromJson) {
-    for (const CompareAction& action : compare_actions()) {
+    for (const WindowAction& action : compare_actions()) {
         if (action.name != "compare_window::ToggleTag") {
             EXPECT_TRUE(action.documentation.empty()) << action.name;
             const Result<kit::Action> built = compare_action_from_json(action.name);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compare_window/shown_rows.h"
 #include "fake_services.h"
+#include "ui/window/compare_window/shown_rows.h"
 
 namespace vantorel {
 namespace {
@@ -30,7 +30,7 @@ protected:
 
     static ShownRow row(std::size_t index) { return ShownRow{ShownRow::Row{index}}; }
 
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
     void click(std::size_t shown) { select_row_change(view(), window.services(), shown); }
 
     testing::FakeWindow window;

@@ -6,31 +6,31 @@
 #include <utility>
 #include <vector>
 
-#include "compare_window/app_view.h"
-#include "compare_window/shown_rows.h"
-#include "preview/model.h"
-#include "review/editing.h"
+#include "document/display/model.h"
+#include "records/review/editing.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/window_state.h"
 
 namespace vantorel::testing {
 
-inline PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
-    return PreviewRun{std::move(text), formatting, mark};
+inline DisplayRun run(std::string text, RevisionMark mark = RevisionMark::None, bool formatting = false) {
+    return DisplayRun{std::move(text), formatting, mark};
 }
 
-inline PreviewBlock paragraph(std::vector<PreviewRun> runs) {
-    PreviewParagraph p;
+inline DisplayBlock paragraph(std::vector<DisplayRun> runs) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
-    return PreviewBlock(std::move(p));
+    return DisplayBlock(std::move(p));
 }
 
-inline PreviewBlock plain(std::string text) { return paragraph({run(std::move(text))}); }
+inline DisplayBlock plain(std::string text) { return paragraph({run(std::move(text))}); }
 
 // Thirteen body paragraphs; the changes, numbered from 0:
 //   0 an insertion in paragraph 1, 1 a formatting change alone in paragraph 3,
 //   2 a formatting change and 3 an insertion in paragraph 5 (two parts),
 //   4 a deletion in paragraph 8.
-inline PreviewDocument sample() {
-    PreviewDocument doc;
+inline DisplayDocument sample() {
+    DisplayDocument doc;
     Story body{"Document", StoryKind::Body, {}};
     body.blocks = {
         plain("p0"),
@@ -53,16 +53,16 @@ inline PreviewDocument sample() {
 
 // The document shown as a finished comparison of /m/a.docx and /m/b.docx
 // (or of /m/a.docx reviewed alone), with a fresh review kept in memory.
-inline void open_comparison(AppView& view, PreviewDocument doc, bool alone = false) {
+inline void open_comparison(WindowState& view, DisplayDocument doc, bool alone = false) {
     view.original_path = "/m/a.docx";
     view.revised_path = alone ? std::optional<std::filesystem::path>() : "/m/b.docx";
-    build_comparison_view(view, std::make_shared<const PreviewDocument>(std::move(doc)), {});
+    build_comparison_view(view, std::make_shared<const DisplayDocument>(std::move(doc)), {});
     start_review(view.review_state, std::nullopt, std::vector<std::string>(view.full_view->change_rows.size(), "f"), {},
                  {});
     select_shown_view(view);
     rebuild_change_view(view);
     view.comparison.kind = ComparisonState::Kind::Done;
-    view.comparison.done = ComparisonDone{};
+    view.comparison.done = AppliedComparison{};
     view.comparison.done->request.review_alone = alone;
 }
 

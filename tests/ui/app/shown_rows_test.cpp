@@ -6,11 +6,11 @@
 
 #include <map>
 
-#include "app/window_start.h"
-#include "compare_window/shown_rows.h"
 #include "fake_services.h"
 #include "sample_comparison.h"
-#include "window_views/font_caption.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/window_views/font_caption.h"
 
 namespace vantorel {
 namespace {
@@ -22,9 +22,9 @@ using testing::sample;
 
 class ShownRows : public ::testing::Test {
 protected:
-    void open(PreviewDocument doc, bool alone = false) { testing::open_comparison(view(), std::move(doc), alone); }
+    void open(DisplayDocument doc, bool alone = false) { testing::open_comparison(view(), std::move(doc), alone); }
 
-    AppView& view() { return window.view; }
+    WindowState& view() { return window.view; }
     Services services() { return window.services(); }
 
     void next() { go_to_change(view(), services()); }
@@ -76,7 +76,7 @@ TEST_F(ShownRows, TheViewOfAComparison) {
     EXPECT_FALSE(std::get<ViewRow::Paragraph>(stripped.rows[3].value).paragraph.runs[1].formatting_changed);
 
     // A presentation's slides get no page setup.
-    PreviewDocument slides = sample();
+    DisplayDocument slides = sample();
     slides.stories[0].kind = StoryKind::Slide;
     open(std::move(slides));
     EXPECT_FALSE(view().page_setup);
@@ -236,7 +236,7 @@ TEST_F(ShownRows, HiddenFormattingIsSkippedAndCannotBeClicked) {
 }
 
 TEST_F(ShownRows, GapsAndDocumentsWithoutFormattingChanges) {
-    PreviewDocument doc = sample();
+    DisplayDocument doc = sample();
     doc.stories[0].blocks[3] = plain("p3");
     doc.stories[0].blocks[5] = paragraph({run("p5 "), run("new", RevisionMark::Inserted)});
     open(std::move(doc));
@@ -277,7 +277,7 @@ namespace {
 // interface font the theme names: drawn with Carlito, as the report draws
 // it, and the caption says so.
 TEST(PageSetupFor, FacesAreChosenAsTheReportChoosesThem) {
-    PreviewDocument document;
+    DisplayDocument document;
     document.fonts = {"Calibri", "Cambria", "Missing Sans"};
     document.stories.push_back(Story{"Document", StoryKind::Body, {}});
     const PageSetup setup = page_setup_for(document, {"Caladea", "Carlito [Google]", "DejaVu Sans"}, "Segoe UI", false);

@@ -24,29 +24,29 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_view.h"
 #include "app_fixtures.h"
-#include "browser/browser_panel.h"
 #include "compare_window.h"
-#include "compare_window/slots.h"
 #include "fake_services.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/notification.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "prefs/preferences_widget.h"
-#include "prefs/prefs.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/project.h"
-#include "project_pane/project_pane.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/project.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/features/browser/browser_panel.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/kit/prefs/preferences_widget.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/notification.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/window_views/comparison_area.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/preferences.h"
 #include "ui_fixture.h"
-#include "window_views/comparison_area.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
-#include "window_views/preferences.h"
 
 namespace vantorel {
 namespace {
@@ -59,7 +59,7 @@ protected:
         FolderTest::SetUp();
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
-        testing::prepare_light_context(cx_, default_prefs());
+        testing::prepare_light_context(app_context_, default_prefs());
     }
 
     void TearDown() override {
@@ -67,10 +67,10 @@ protected:
         FolderTest::TearDown();
     }
 
-    CompareView& open(int width = 1600) {
+    RootWidget& open(int width = 1600) {
         Result<testing::CompareWindow> window =
-            testing::open_compare_window(cx_, "Side", kit::Bounds{0, 0, width, 900});
-        CompareView* view = window ? window->view : nullptr;
+            testing::open_compare_window(app_context_, "Side", kit::Bounds{0, 0, width, 900});
+        RootWidget* view = window ? window->view : nullptr;
         view->open_launch_documents({}, std::nullopt);
         EXPECT_TRUE(window);
         window->window->activateWindow();
@@ -96,11 +96,11 @@ protected:
     }
 
     testing::Environment env_;
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
 };
 
 TEST_F(SidePanelWindow, ADragStopsAtTheLimitsAndADoubleClickGivesTheDefaultBack) {
-    CompareView& view = open();
+    RootWidget& view = open();
     QWidget* panel = view.findChild<QWidget*>("browser");
     QWidget* handle = view.findChild<QWidget*>("browser-resize");
     ASSERT_TRUE(panel && handle);
@@ -120,10 +120,10 @@ TEST_F(SidePanelWindow, ADragStopsAtTheLimitsAndADoubleClickGivesTheDefaultBack)
 }
 
 TEST_F(SidePanelWindow, InASmallWindowThePanelGivesWayAndItsButtonsStayWhole) {
-    CompareView& wide = open(1600);
+    RootWidget& wide = open(1600);
     EXPECT_EQ(wide.findChild<QWidget*>("browser")->width(), 260);
     for (kit::Window* window : kit::open_windows()) delete window;
-    CompareView& small = open(1024);
+    RootWidget& small = open(1024);
     QWidget* panel = small.findChild<QWidget*>("browser");
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->width(), kSidePanelWhole);
@@ -146,7 +146,7 @@ TEST_F(SidePanelWindow, InASmallWindowThePanelGivesWayAndItsButtonsStayWhole) {
 }
 
 TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSettings) {
-    CompareView& view = open(1080);
+    RootWidget& view = open(1080);
     QWidget* panel = view.findChild<QWidget*>("browser");
     QWidget* handle = view.findChild<QWidget*>("browser-resize");
     ASSERT_TRUE(panel && handle);
@@ -159,31 +159,31 @@ TEST_F(SidePanelWindow, ADraggedWidthHoldsInANarrowerWindowAndIsKeptInTheSetting
     mouse(handle, QEvent::MouseButtonPress, left + QPoint(narrowed - 2, 40), Qt::LeftButton);
     mouse(handle, QEvent::MouseMove, left + QPoint(400, 40), Qt::LeftButton);
     EXPECT_EQ(panel->width(), 400);
-    EXPECT_EQ(cx_.global<Prefs>().side_panel_width, std::nullopt) << "written when the button is let go";
+    EXPECT_EQ(app_context_.global<Prefs>().side_panel_width, std::nullopt) << "written when the button is let go";
     // No further than the main column's minimum of 560 px allows.
     mouse(handle, QEvent::MouseMove, left + QPoint(900, 40), Qt::LeftButton);
     EXPECT_EQ(panel->width(), view.width() - 560);
     mouse(handle, QEvent::MouseMove, left + QPoint(400, 40), Qt::LeftButton);
     mouse(handle, QEvent::MouseButtonRelease, left + QPoint(400, 40), Qt::NoButton);
-    EXPECT_EQ(cx_.global<Prefs>().side_panel_width, 400u);
+    EXPECT_EQ(app_context_.global<Prefs>().side_panel_width, 400u);
 
     // The next window starts with it; a double-click gives the default back and forgets it.
     for (kit::Window* window : kit::open_windows()) delete window;
-    CompareView& next = open(1080);
+    RootWidget& next = open(1080);
     panel = next.findChild<QWidget*>("browser");
     handle = next.findChild<QWidget*>("browser-resize");
     EXPECT_EQ(panel->width(), 400);
     mouse(handle, QEvent::MouseButtonDblClick, handle->mapToGlobal(QPoint(2, 40)), Qt::LeftButton);
     EXPECT_EQ(panel->width(), narrowed);
-    EXPECT_EQ(cx_.global<Prefs>().side_panel_width, std::nullopt);
+    EXPECT_EQ(app_context_.global<Prefs>().side_panel_width, std::nullopt);
 }
 
 TEST_F(SidePanelWindow, TheBrowsersRowsFillTheSlotsAndItsFoldersOpen) {
     for (const char* name : {"Draft 10.docx", "Draft 2.docx", "draft 1.docx", "~$Draft 2.docx", "notes.txt"})
         write(root_ / "Deals" / name, "x");
     fs::create_directories(root_ / "Deals" / "Archive");
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     set_browser_folder(state.folder_browser, root_ / "Deals");
     view.refresh();
     // The window reads folders in the background.
@@ -282,8 +282,8 @@ protected:
             fs::copy_file(testing::kFixtures / "offer-revised.docx", root_ / name);
     }
 
-    CompareView& open_and_drop() {
-        CompareView& view = open();
+    RootWidget& open_and_drop() {
+        RootWidget& view = open();
         open_project_in_pane(view.state(), view.services(), project_file_);
         QCoreApplication::processEvents();
         QWidget* row = view.findChild<QWidget*>("project-document-0");
@@ -301,7 +301,7 @@ protected:
         return view;
     }
 
-    static kit::Window& window_of(CompareView& view) { return *static_cast<kit::Window*>(view.window()); }
+    static kit::Window& window_of(RootWidget& view) { return *static_cast<kit::Window*>(view.window()); }
 
     Version stored_v4() const { return load_project(project_file_).value_or(Project{}).documents.at(0).versions.at(3); }
 
@@ -310,7 +310,7 @@ protected:
 };
 
 TEST_F(DraftsDroppedInTheWindow, TheNoticeTheQuestionAndFromBuyerComparingWithOurLast) {
-    CompareView& view = open_and_drop();
+    RootWidget& view = open_and_drop();
     const std::vector<kit::Notification> shown = window_of(view).root()->notifications();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), (kit::Notification{kit::NotificationKind::Success, "Added to SPA as v3, v4"}));
@@ -339,7 +339,7 @@ TEST_F(DraftsDroppedInTheWindow, TheNoticeTheQuestionAndFromBuyerComparingWithOu
 }
 
 TEST_F(DraftsDroppedInTheWindow, OtherPutsTheKeyboardInFromWhereEnterCompares) {
-    CompareView& view = open_and_drop();
+    RootWidget& view = open_and_drop();
     auto* other = view.findChild<QPushButton*>("party-another");
     ASSERT_TRUE(other);
     QTest::mouseClick(other, Qt::LeftButton);
@@ -356,8 +356,8 @@ TEST_F(DraftsDroppedInTheWindow, OtherPutsTheKeyboardInFromWhereEnterCompares) {
 }
 
 TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     open_settings(state, view.services());
     auto* page = view.findChild<PreferencesWidget*>("settings");
     ASSERT_TRUE(page);
@@ -367,7 +367,7 @@ TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
     page->choose_section("Review");
     ASSERT_TRUE(field("settings-tags"));
     type_into(field("settings-tags"), "Pricing (purple), Term");
-    const Prefs& prefs = cx_.global<Prefs>();
+    const Prefs& prefs = app_context_.global<Prefs>();
     EXPECT_EQ(prefs.tags, (std::vector<std::string>{"Pricing", "Term"}));
     EXPECT_EQ(prefs.tag_colours, (std::map<std::string, std::string>{{"pricing", "purple"}}));
     EXPECT_NE(read(root_ / "settings.json").find("\"pricing\": \"purple\""), std::string::npos);
@@ -383,13 +383,13 @@ TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
     QCoreApplication::processEvents();  // the layouts settled
     const QPoint items_at = items->mapTo(&view, QPoint(0, 0));
     type_into(field("settings-redline-suffix"), "-blackline");
-    EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-blackline");
+    EXPECT_EQ(app_context_.global<Prefs>().redline_suffix, "-blackline");
     EXPECT_TRUE(reset->isVisible());
     // Its coming moves nothing under it.
     QCoreApplication::processEvents();
     EXPECT_EQ(items->mapTo(&view, QPoint(0, 0)), items_at);
     QTest::mouseClick(reset, Qt::LeftButton);
-    EXPECT_EQ(cx_.global<Prefs>().redline_suffix, "-redline");
+    EXPECT_EQ(app_context_.global<Prefs>().redline_suffix, "-redline");
     EXPECT_EQ(field("settings-redline-suffix")->text().toStdString(), "-redline");
     EXPECT_FALSE(reset->isVisible());
     EXPECT_NE(read(root_ / "settings.json").find("\"redline-suffix\": \"-redline\""), std::string::npos);
@@ -409,7 +409,7 @@ TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
     EXPECT_TRUE(pane->on());
     QTest::mouseClick(pane, Qt::LeftButton);
     EXPECT_TRUE(state.folder_browser.hidden);
-    EXPECT_FALSE(cx_.global<Prefs>().folder_pane);
+    EXPECT_FALSE(app_context_.global<Prefs>().folder_pane);
     EXPECT_FALSE(pane->on());
     page->choose_section("View");
     auto* layout = view.findChild<QComboBox*>("settings-layout");
@@ -417,7 +417,7 @@ TEST_F(SidePanelWindow, ThePreferencesPageWritesThroughTheSetters) {
     layout->setCurrentIndex(2);
     Q_EMIT layout->activated(2);
     EXPECT_EQ(state.layout, Layout::SideBySide);
-    EXPECT_EQ(cx_.global<Prefs>().layout, Layout::SideBySide);
+    EXPECT_EQ(app_context_.global<Prefs>().layout, Layout::SideBySide);
 }
 
 class StubIntegration final : public DesktopIntegration {
@@ -482,7 +482,7 @@ TEST_F(PreferencesActions, ThePagesElementItemsComeFromTheWindowsState) {
     window.updates.status = UpdateStatus::Ready;
     window.updates.version = "0.22.0";
     bool alive = true;
-    PreferencesWindowHandle handle{[&]() -> AppView* { return alive ? &window.view : nullptr; },
+    PreferencesWindowHandle handle{[&]() -> WindowState* { return alive ? &window.view : nullptr; },
                                    [&] { return window.services(); }};
     PreferencesInput input = preferences_input(handle, window.view, window.services(), root_ / "reviews");
     EXPECT_NE(input.reviews_folder.description.find((root_ / "reviews").string()), std::string::npos);

@@ -17,20 +17,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "comment_stores/text_review.h"
 #include "compare_window.h"
-#include "compare_window/text_comments.h"
 #include "fake_services.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "prefs/prefs.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/comment_stores/text_review.h"
+#include "ui/window/compare_window/text_comments.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
 #include "ui_fixture.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
 
 namespace vantorel {
 namespace {
@@ -50,7 +50,7 @@ protected:
         Prefs prefs = default_prefs();
         prefs.reviewer = "Ann";
         prefs.layout = Layout::Redline;
-        testing::prepare_light_context(cx_, prefs);
+        testing::prepare_light_context(app_context_, prefs);
     }
 
     void TearDown() override {
@@ -58,10 +58,10 @@ protected:
         FolderTest::TearDown();
     }
 
-    CompareView& open() {
+    RootWidget& open() {
         const auto [width, height] = GetParam();
         Result<testing::CompareWindow> window =
-            testing::open_compare_window(cx_, "Steady", kit::Bounds{0, 0, width, height});
+            testing::open_compare_window(app_context_, "Steady", kit::Bounds{0, 0, width, height});
         EXPECT_TRUE(window);
         view_ = window->view;
         view_->fake_services = [this](Services& s) {
@@ -69,7 +69,7 @@ protected:
             s.now = clock_.services().now;
         };
         view_->open_launch_documents({root_ / "offer v1.docx", root_ / "offer v2.docx"}, std::nullopt);
-        const AppView& state = view_->state();
+        const WindowState& state = view_->state();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store; }, 60000));
         settle();
@@ -110,10 +110,10 @@ protected:
         return out;
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     testing::Environment env_;
     testing::FakeWindow clock_;
-    CompareView* view_ = nullptr;
+    RootWidget* view_ = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, SteadyCard, ::testing::Values(std::pair{1024, 768}, std::pair{1600, 900}),
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, SteadyCard, ::testing::Values(std::pair{1024, 7
                          });
 
 TEST_P(SteadyCard, NoControlMovesWhenTheChangesStateDoes) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     state.current_change = 0;
     settle();
     const std::map<std::string, std::string> before = places();

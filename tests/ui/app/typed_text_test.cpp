@@ -16,23 +16,23 @@
 #include <filesystem>
 #include <string>
 
-#include "app/compare_view.h"
-#include "comment_stores/text_review.h"
 #include "compare_window.h"
-#include "compare_window/compare_run.h"
-#include "compare_window/shown_rows.h"
-#include "compare_window/slots.h"
-#include "compare_window/text_comments.h"
 #include "fake_services.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "prefs/prefs.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/comment_stores/text_review.h"
+#include "ui/window/compare_window/compare_run.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/compare_window/text_comments.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/keys.h"
 #include "ui_fixture.h"
-#include "window_views/icons.h"
-#include "window_views/keys.h"
 
 namespace vantorel {
 namespace {
@@ -54,7 +54,7 @@ protected:
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
         Prefs prefs = default_prefs();
         prefs.reviewer = "Ann";
-        testing::prepare_light_context(cx_, prefs);
+        testing::prepare_light_context(app_context_, prefs);
     }
 
     void TearDown() override {
@@ -64,9 +64,9 @@ protected:
 
     // The window on the pair, compared; its delayed saves wait on a clock
     // that never moves, so only what ends the comparison can write them.
-    CompareView& open() {
+    RootWidget& open() {
         Result<testing::CompareWindow> window =
-            testing::open_compare_window(cx_, "Typed", kit::Bounds{0, 0, 1340, 900});
+            testing::open_compare_window(app_context_, "Typed", kit::Bounds{0, 0, 1340, 900});
         EXPECT_TRUE(window);
         window_ = window->window;
         view_ = window->view;
@@ -80,7 +80,7 @@ protected:
     }
 
     void wait_for_comparison() {
-        const AppView& state = view_->state();
+        const WindowState& state = view_->state();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store; }, 60000));
         view_->refresh();
@@ -99,11 +99,11 @@ protected:
         QTest::keyClicks(input, text);
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     testing::Environment env_;
     testing::FakeWindow clock_;
     kit::Window* window_ = nullptr;
-    CompareView* view_ = nullptr;
+    RootWidget* view_ = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, TypedText,
@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, TypedText,
                          });
 
 TEST_P(TypedText, TheNoteTheRationaleAndTheCommentAreThereAfterwards) {
-    CompareView& view = open();
-    AppView& state = view.state();
+    RootWidget& view = open();
+    WindowState& state = view.state();
     ASSERT_TRUE(state.comparison.done && state.comparison.done->changes && !state.comparison.done->changes->empty());
     state.current_change = 0;
     view.refresh();
@@ -166,7 +166,7 @@ TEST_P(TypedText, TheNoteTheRationaleAndTheCommentAreThereAfterwards) {
         break;
     }
 
-    AppView& again = view_->state();
+    WindowState& again = view_->state();
     again.current_change = 0;
     sync_note_input(again);
     sync_rationale_input(again);

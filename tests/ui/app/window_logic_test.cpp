@@ -8,16 +8,16 @@
 #include <thread>
 #include <variant>
 
-#include "app/window_start.h"
 #include "app_fixtures.h"
-#include "compare_job/launch_compare.h"
-#include "compare_job/slot_checks.h"
-#include "compare_window/compare_run.h"
-#include "compare_window/saving.h"
-#include "compare_window/slots.h"
 #include "fake_services.h"
+#include "ui/app/assembly/window_start.h"
+#include "ui/window/compare_job/launch_compare.h"
+#include "ui/window/compare_job/slot_checks.h"
+#include "ui/window/compare_window/compare_run.h"
+#include "ui/window/compare_window/saving.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/window_views/toolbar.h"
 #include "ui_fixture.h"
-#include "window_views/toolbar.h"
 
 namespace vantorel {
 namespace {
@@ -152,7 +152,7 @@ TEST_F(WindowLogic, CommandLinePairIsComparedOnABackgroundJob) {
     window.run_jobs();
     const ComparisonState& state = window.view.comparison;
     ASSERT_EQ(state.kind, ComparisonState::Kind::Done) << state.message;
-    const ComparisonDone& done = *state.done;
+    const AppliedComparison& done = *state.done;
     EXPECT_EQ(done.request.author, "Ann Lee");
     ASSERT_TRUE(done.redline);
     ASSERT_TRUE(done.counts);

@@ -1,4 +1,4 @@
-#include "browser/browser_model.h"
+#include "ui/features/browser/browser_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/entry_text.h"
+#include "ui/features/browser/entry_text.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

@@ -3,7 +3,7 @@
 // and asks for the default width on a double-click; the rows draw their
 // model and hand over their clicks with the Shift key.
 
-#include "browser/browser_panel.h"
+#include "ui/features/browser/browser_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/assets.h"
+#include "ui/kit/toolkit/assets.h"
 
 namespace vantorel {
 namespace {

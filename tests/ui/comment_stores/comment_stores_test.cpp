@@ -1,9 +1,9 @@
-#include "comment_stores/comment_stores.h"
+#include "ui/window/comment_stores/comment_stores.h"
 
 #include <gtest/gtest.h>
 
-#include "base/content_hash.h"
-#include "comment_store/store.h"
+#include "records/comment_store/store.h"
+#include "support/base/content_hash.h"
 #include "ui_fixture.h"
 #include "view/helpers.h"
 
@@ -26,7 +26,7 @@ TextComment comment_on(std::uint32_t id, std::string quote, std::string prefix, 
 }
 
 // The redline of the earlier and the later version, as read back.
-PreviewDocument comparison() {
+DisplayDocument read_back_redline() {
     using namespace test;
     return document({story("Document", StoryKind::Body,
                            {plain("The Buyer pays the price."),
@@ -137,7 +137,7 @@ TEST_F(CommentsTest, OpenCommentsOfTheEarlierVersionAreCarriedAndStored) {
     store_earlier(root_ / "earlier", {comment_on(1, "pays", "The Buyer ", " the price."), resolved});
     const fs::path earlier_file = comment_file(root_ / "earlier", "the earlier version's bytes");
     const std::string earlier_before = read(earlier_file);
-    const PreviewDocument redline = comparison();
+    const DisplayDocument redline = read_back_redline();
 
     const CommentsOpened opened = open_document_comments(
         root_ / "v2.docx", std::nullopt, CarrySource{root_ / "v1.docx", root_ / "earlier"}, &redline, tags_);
@@ -167,7 +167,7 @@ TEST_F(CommentsTest, AnEarlierVersionWithOnlyResolvedCommentsCarriesNothing) {
     resolved.resolved = Resolved{"Bob", "2024-03-02T10:00:00Z"};
     // Sharing this document's folder.
     store_earlier(root_ / "reviews", {resolved});
-    const PreviewDocument redline = comparison();
+    const DisplayDocument redline = read_back_redline();
     const CommentsOpened opened = open_document_comments(root_ / "v2.docx", std::nullopt,
                                                          CarrySource{root_ / "v1.docx", std::nullopt}, &redline, tags_);
     EXPECT_FALSE(opened.carried);
@@ -179,7 +179,7 @@ TEST_F(CommentsTest, ACarryNeverOverwritesAStoreThatCannotBeRead) {
     store_earlier(root_ / "reviews", {comment_on(1, "pays", "The Buyer ", " the price.")});
     const fs::path damaged = comment_file(root_ / "reviews", "the later version's bytes");
     write(damaged, "not json");
-    const PreviewDocument redline = comparison();
+    const DisplayDocument redline = read_back_redline();
     const CommentsOpened opened = open_document_comments(root_ / "v2.docx", std::nullopt,
                                                          CarrySource{root_ / "v1.docx", std::nullopt}, &redline, tags_);
     ASSERT_TRUE(opened.carried);  // carried in memory ...
@@ -200,7 +200,7 @@ TEST_F(CommentsTest, StoresMadeBeforeTheProjectComeIntoItOnce) {
           comment_file_text(later, "v2.docx", "2024-03-01T10:00:00Z"));
     store_earlier(root_ / "reviews", {comment_on(1, "pays", "The Buyer ", " the price.")});
     const std::string application_later = read(comment_file(root_ / "reviews", "the later version's bytes"));
-    const PreviewDocument redline = comparison();
+    const DisplayDocument redline = read_back_redline();
 
     const CommentsOpened opened =
         open_document_comments(root_ / "v2.docx", project, CarrySource{root_ / "v1.docx", project}, &redline, tags_);

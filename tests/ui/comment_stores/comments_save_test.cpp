@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/file.h"
-#include "comment_store/store.h"
-#include "comment_stores/text_review.h"
+#include "records/comment_store/store.h"
+#include "support/base/file.h"
+#include "ui/window/comment_stores/text_review.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

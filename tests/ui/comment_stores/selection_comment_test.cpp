@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "comment_store/anchoring.h"
-#include "comment_store/store.h"
-#include "comment_stores/text_review.h"
-#include "view/view.h"
+#include "document/view/view.h"
+#include "records/comment_store/anchoring.h"
+#include "records/comment_store/store.h"
+#include "ui/window/comment_stores/text_review.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/cli.h"
+#include "ui/desktop/startup/cli.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/desktop_main.h"
+#include "ui/desktop/startup/desktop_main.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <thread>
 
-#include "ipc/local_socket.h"
 #include "main_fixture.h"
 #include "process.h"
+#include "ui/kit/ipc/local_socket.h"
 
 namespace vantorel {
 namespace {

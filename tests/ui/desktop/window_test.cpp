@@ -13,22 +13,22 @@
 
 #include <algorithm>
 
-#include "app/compare_view.h"
-#include "desktop/launch.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "ipc/instance.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
-#include "kit/theme_qt.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "panel/document_panel.h"
-#include "prefs/changes.h"
-#include "prefs/setters.h"
 #include "process.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/launch.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/ipc/instance.h"
+#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/setters.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/panel/document_panel.h"
 
 namespace vantorel {
 namespace {
@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         DesktopTest::SetUp();
         appearance_ = std::make_shared<kit::ManualAppearance>(kit::ThemeMode::Light);
-        kit::set_system_appearance(cx_, appearance_);
+        kit::set_system_appearance(app_context_, appearance_);
     }
 
     void TearDown() override {
@@ -56,15 +56,15 @@ protected:
         ClaimOutcome claimed = claim_single_instance({});
         EXPECT_TRUE(std::holds_alternative<BecameInstance>(claimed));
         instance_ = std::move(std::get<BecameInstance>(claimed));
-        return open_main_window(cx_, *installer_,
+        return open_main_window(app_context_, *installer_,
                                 UiLaunch{std::move(documents), std::move(review), std::move(instance_->receiver)});
     }
 
-    static CompareView& view_of(kit::Window& window) { return *dynamic_cast<CompareView*>(window.root()->view()); }
+    static RootWidget& view_of(kit::Window& window) { return *dynamic_cast<RootWidget*>(window.root()->view()); }
 
     static QString window_colour() { return QApplication::palette().color(QPalette::Window).name(QColor::HexRgb); }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     std::unique_ptr<InstallerFramework> installer_ = not_installed_framework();
     std::shared_ptr<kit::ManualAppearance> appearance_;
     std::optional<BecameInstance> instance_;
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, OpensWithItsTitleSizeAndTheLaunchDocuments) {
     EXPECT_TRUE(window.isVisible());
 
     // The first document is the original, the last of the others the revised.
-    const AppView& state = view_of(window).state();
+    const WindowState& state = view_of(window).state();
     EXPECT_EQ(state.original_path, fs::path("/m/a.docx"));
     EXPECT_EQ(state.revised_path, fs::path("/m/c.docx"));
     EXPECT_EQ(window.findChild<QLabel*>("name-original")->text(), "a.docx");
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, TheUiTaskAppliesTheDocumentsOfASecondLaunch) {
     EXPECT_EQ(window.findChild<QLabel*>("name-original")->text(), "No document");
     const auto second = run_process({VANTOREL_UI_BINARY, "a.docx", "sub/../b.docx"}, env(), root_);
     ASSERT_EQ(second.status, 0) << second.err;
-    const AppView& state = view_of(window).state();
+    const WindowState& state = view_of(window).state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.revised_path.has_value(); }, 20000));
     EXPECT_EQ(state.original_path, root_ / "a.docx");
     EXPECT_EQ(state.revised_path, root_ / "b.docx");
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, TheComparedRowsAreListedAndAClickOnARowSelectsItsChange) 
     auto* panel = window.findChild<DocumentPanel*>("document-panel");
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isVisible());  // nothing compared yet
-    const AppView& state = view_of(window).state();
+    const WindowState& state = view_of(window).state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.comparison.kind == ComparisonState::Kind::Done; }, 60000));
     ASSERT_TRUE(state.shown_view);
     EXPECT_TRUE(panel->isVisible());
@@ -203,16 +203,16 @@ TEST_F(MainWindowTest, TheAppearanceSettingChoosesTheThemeAndSystemFollowsTheSys
     appearance_->set(kit::ThemeMode::Dark);
     EXPECT_EQ(window_colour(), "#ffffff");  // Light holds whatever the system does
 
-    update_prefs(cx_, appearance_change("system"));
+    update_prefs(app_context_, appearance_change("system"));
     appearance_->set(kit::ThemeMode::Light);
     appearance_->set(kit::ThemeMode::Dark);
-    EXPECT_EQ(cx_.global<kit::ThemeSettings>().mode, kit::ThemeMode::Dark);
+    EXPECT_EQ(app_context_.global<kit::ThemeSettings>().mode, kit::ThemeMode::Dark);
     EXPECT_EQ(window_colour(), "#2b2b2b");
     appearance_->set(kit::ThemeMode::Light);
     EXPECT_EQ(window_colour(), "#ffffff");
 
-    update_prefs(cx_, appearance_change("dark"));
-    kit::change_mode(cx_, kit::ThemeMode::Dark, &window);  // what the preferences page does with the choice
+    update_prefs(app_context_, appearance_change("dark"));
+    kit::change_mode(app_context_, kit::ThemeMode::Dark, &window);  // what the preferences page does with the choice
     appearance_->set(kit::ThemeMode::Dark);
     appearance_->set(kit::ThemeMode::Light);
     EXPECT_EQ(window_colour(), "#2b2b2b");
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, TheAppearanceSettingChoosesTheThemeAndSystemFollowsTheSys
 TEST_F(MainWindowTest, ADarkSettingOpensTheWindowDark) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "dark"})");
     open();
-    EXPECT_EQ(cx_.global<kit::ThemeSettings>().current().name, "Vantorel Dark");
+    EXPECT_EQ(app_context_.global<kit::ThemeSettings>().current().name, "Vantorel Dark");
     EXPECT_EQ(window_colour(), "#2b2b2b");
     EXPECT_EQ(QApplication::font().pixelSize(), 14);
     EXPECT_EQ(QApplication::font().family(), "Segoe UI");

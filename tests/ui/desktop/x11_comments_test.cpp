@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 
@@ -56,7 +56,7 @@ protected:
         testing::shoot_window(window, shots_ / name, held);
     }
 
-    static CompareView& view_of(kit::Window& window) { return *dynamic_cast<CompareView*>(window.root()->view()); }
+    static RootWidget& view_of(kit::Window& window) { return *dynamic_cast<RootWidget*>(window.root()->view()); }
 
     static void click(QWidget* widget) {
         ASSERT_TRUE(widget);
@@ -77,8 +77,8 @@ TEST_F(CommentsOnX11, ADocumentReviewedAloneIsCommentedHighlightedRepliedToAndRe
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "reviewer": "Ann"})");
     testing::run_main_window({"--review", "Lease.docx"}, [&](kit::Window& window) {
         window.activateWindow();
-        CompareView& view = view_of(window);
-        const AppView& state = view.state();
+        RootWidget& view = view_of(window);
+        const WindowState& state = view.state();
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::review_ready(state); }, 60000));
         QTest::qWait(300);
         shoot(window, "comments-review.png");

@@ -21,20 +21,20 @@
 
 #include <fmt/format.h>
 
-#include "app/compare_view.h"
-#include "compare_case/compare.h"
-#include "desktop/desktop_main.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "install/integration.h"
-#include "kit/app_context.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "panel/document_panel.h"
 #include "process.h"
-#include "review/review_file.h"
+#include "records/review/review_file.h"
 #include "support/written_comparison.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/desktop_main.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/install/integration.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/panel/document_panel.h"
+#include "use_cases/compare_case/compare.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 
@@ -71,11 +71,11 @@ protected:
         testing::shoot_window(window, shots_ / name, now);
     }
 
-    static const AppView& state_of(kit::Window& window) {
-        return dynamic_cast<CompareView*>(window.root()->view())->state();
+    static const WindowState& state_of(kit::Window& window) {
+        return dynamic_cast<RootWidget*>(window.root()->view())->state();
     }
 
-    static bool done_with(const AppView& state, const fs::path& revised) {
+    static bool done_with(const WindowState& state, const fs::path& revised) {
         return testing::comparison_done_with(state, revised);
     }
 
@@ -99,7 +99,7 @@ protected:
 TEST_F(ComparisonOnX11, TheLaunchPairIsComparedAndASecondLaunchReplacesIt) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light"})");
     run_main_window({"original.docx", "revised.docx"}, [&](kit::Window& window) {
-        const AppView& state = state_of(window);
+        const WindowState& state = state_of(window);
         EXPECT_EQ(state.original_path, root_ / "original.docx");
         EXPECT_EQ(state.revised_path, root_ / "revised.docx");
         // On a slow machine the window may be shown only once the small
@@ -175,7 +175,7 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
     }
 
     run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
-        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        auto* view = dynamic_cast<RootWidget*>(window.root()->view());
         ASSERT_TRUE(view);
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const auto& [original, revised] = copies[i];
@@ -202,13 +202,13 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
 TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
     run_main_window({"original.docx", "revised.docx"}, [&](kit::Window& window) {
-        const AppView& state = state_of(window);
+        const WindowState& state = state_of(window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
         ASSERT_TRUE(state.shown_view);
         ASSERT_GE(state.shown_view->change_rows.size(), 3u);
         ASSERT_TRUE(state.review_state.location);
         const fs::path review_file = state.review_state.location->path;
-        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        auto* view = dynamic_cast<RootWidget*>(window.root()->view());
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
@@ -306,11 +306,11 @@ void person_types(QWidget* widget, const QString& text) {
 TEST_F(ComparisonOnX11, TheChangeCardWithTwoTagsAGroupAndANote) {
     testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
     run_main_window({"original.docx", "revised.docx"}, [&](kit::Window& window) {
-        const AppView& state = state_of(window);
+        const WindowState& state = state_of(window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return done_with(state, root_ / "revised.docx"); }, 60000));
         ASSERT_TRUE(state.review_state.location);
         const fs::path review_file = state.review_state.location->path;
-        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        auto* view = dynamic_cast<RootWidget*>(window.root()->view());
         window.resize(1400, 900);
         QTest::qWait(300);
         window.activateWindow();

@@ -21,16 +21,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "compare_case/compare.h"
-#include "compare_window/shown_rows.h"
-#include "kit/root.h"
-#include "kit/window.h"
+#include "document/view/row_text.h"
 #include "main_fixture.h"
-#include "panel/document_panel.h"
-#include "panel/row_list.h"
 #include "support/written_comparison.h"
-#include "view/row_text.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/panel/row_list.h"
+#include "use_cases/compare_case/compare.h"
 #include "x11_window.h"
 
 namespace vantorel {
@@ -79,7 +79,7 @@ protected:
         fs::path original;
         fs::path revised;
     };
-    using OnPages = std::function<void(kit::Window&, CompareView&, DocumentPanel&, const std::string& name)>;
+    using OnPages = std::function<void(kit::Window&, RootWidget&, DocumentPanel&, const std::string& name)>;
 
     // Each pair copied into the folder and its report written, then the
     // pairs compared one after the other in one window, each shown on pages.
@@ -92,7 +92,7 @@ protected:
             write_report(pair.name, copies.back().first, copies.back().second);
         }
         testing::run_main_window({copies[0].first.string(), copies[0].second.string()}, [&](kit::Window& window) {
-            auto* view = dynamic_cast<CompareView*>(window.root()->view());
+            auto* view = dynamic_cast<RootWidget*>(window.root()->view());
             ASSERT_TRUE(view);
             // Wide enough for a Letter page at zoom 1 beside the card column, which is always there.
             window.resize(1560, 1040);
@@ -233,7 +233,7 @@ int lines_in_both_halves(const QImage& image) {
 }
 
 // The first body row on that page of the revised document.
-std::optional<std::size_t> first_row_on_page(const AppView& state, std::uint32_t page) {
+std::optional<std::size_t> first_row_on_page(const WindowState& state, std::uint32_t page) {
     const std::vector<RowSection>& records = *state.row_sections;
     for (std::size_t row = 0; row < records.size(); ++row)
         if (records[row].in_body && records[row].first_page == page) return row;
@@ -248,7 +248,7 @@ TEST_F(PageLayoutOnX11, ThreeComparisonsOnPagesBesideTheReport) {
         {"examples", examples / "original.docx", examples / "revised.docx"},
         {"table-picture", kPageFixtures / "table-picture-v1.docx", kPageFixtures / "table-picture-v2.docx"},
     };
-    each_on_pages(cases, [&](kit::Window& window, CompareView& view, DocumentPanel& panel, const std::string& name) {
+    each_on_pages(cases, [&](kit::Window& window, RootWidget& view, DocumentPanel& panel, const std::string& name) {
         auto* page_button = window.findChild<QPushButton*>("layout-page");
         ASSERT_TRUE(page_button);
         EXPECT_TRUE(page_button->isChecked()) << name;
@@ -299,7 +299,7 @@ TEST_F(PageLayoutOnX11, LayoutFixturesAtTheirFirstChange) {
          {"check_boxes", "trailing_space", "two_columns", "plain_pages", "stale_breaks", "cover_break"})
         cases.push_back(
             {name, layout / (std::string(name) + ".original.docx"), layout / (std::string(name) + ".revised.docx")});
-    each_on_pages(cases, [&](kit::Window& window, CompareView& view, DocumentPanel& panel, const std::string& name) {
+    each_on_pages(cases, [&](kit::Window& window, RootWidget& view, DocumentPanel& panel, const std::string& name) {
         QTest::qWait(200);
         EXPECT_EQ(paper_width(panel.viewport()->grab().toImage()), 794) << name;  // A4, at 96 px an inch
         if (name == "two_columns") {
@@ -350,10 +350,10 @@ TEST_F(PageLayoutOnX11, ACommentOnWordsOfAPage) {
     fs::copy_file(examples / "revised.docx", revised);
     testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
         window.activateWindow();
-        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        auto* view = dynamic_cast<RootWidget*>(window.root()->view());
         ASSERT_TRUE(view);
         window.resize(1500, 1040);
-        const AppView& state = view->state();
+        const WindowState& state = view->state();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return testing::comparison_done_with(state, revised) && state.text_review.store; }, 60000));
         QTest::qWait(300);
@@ -367,10 +367,10 @@ TEST_F(PageLayoutOnX11, ACommentOnWordsOfAPage) {
         // paragraph with its label in front.
         constexpr std::size_t kDefinition = 8;
         const std::size_t view_row = state.shown_view->paragraph_rows.at(kDefinition)->row;
-        const PreviewParagraph* paragraph = row_paragraph(*state.shown_view, view_row, 0);
+        const DisplayParagraph* paragraph = row_paragraph(*state.shown_view, view_row, 0);
         ASSERT_TRUE(paragraph);
         std::string text;
-        for (const PreviewRun& run : paragraph->runs) text += run.text;
+        for (const DisplayRun& run : paragraph->runs) text += run.text;
         for (std::size_t row = 0; row < state.shown_rows->size(); ++row)
             if (const ShownRow::Row* shown = (*state.shown_rows)[row].as_row(); shown && shown->index == view_row)
                 panel->scroll_to(row > 2 ? row - 2 : 0);
@@ -407,7 +407,7 @@ TEST_F(PageLayoutOnX11, WhitePagesOnTheDarkThemesDesk) {
     fs::copy_file(kPageFixtures / "title-pages-v1.docx", original);
     fs::copy_file(kPageFixtures / "title-pages-v2.docx", revised);
     testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
-        auto* view = dynamic_cast<CompareView*>(window.root()->view());
+        auto* view = dynamic_cast<RootWidget*>(window.root()->view());
         ASSERT_TRUE(view);
         window.resize(1560, 1040);
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000));
@@ -436,7 +436,7 @@ TEST_F(PageLayoutOnX11, WritingOfOtherScriptsOnPagesBesideTheReport) {
     // Margins of an inch: 96 px. Each right-to-left paragraph not aligned
     // to the left ends there.
     const std::map<std::string, int> right_to_left = {{"arabic", 8}, {"hebrew", 3}, {"persian", 3}};
-    each_on_pages(cases, [&](kit::Window& window, CompareView&, DocumentPanel& panel, const std::string& name) {
+    each_on_pages(cases, [&](kit::Window& window, RootWidget&, DocumentPanel& panel, const std::string& name) {
         QTest::qWait(200);
         const QImage drawn = panel.viewport()->grab().toImage();
         EXPECT_EQ(paper_width(drawn), 794) << name;  // A4

@@ -27,21 +27,21 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/compare_view.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "ipc/instance.h"
-#include "issues/issues_file.h"
-#include "issues/operations.h"
-#include "kit/app_context.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "package/package.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project_pane/project_pane.h"
-#include "window_views/icons.h"
+#include "office/package/package.h"
+#include "records/issues/issues_file.h"
+#include "records/issues/operations.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/ipc/instance.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {
@@ -144,17 +144,17 @@ protected:
     Project stored() const { return load_project(project_file_).value_or(Project{}); }
 
     // The project file opened as the file manager opens it: given to the program.
-    CompareView* open_window() {
+    RootWidget* open_window() {
         ClaimOutcome claimed = claim_single_instance({});
         EXPECT_TRUE(std::holds_alternative<BecameInstance>(claimed));
         if (!std::holds_alternative<BecameInstance>(claimed)) return nullptr;
         instance_.emplace(std::move(std::get<BecameInstance>(claimed)));
-        cx_.set_assets(std::make_shared<IconAssets>());
+        app_context_.set_assets(std::make_shared<IconAssets>());
         installer_ = not_installed_framework();
-        window_ = &open_main_window(cx_, *installer_,
+        window_ = &open_main_window(app_context_, *installer_,
                                     UiLaunch{{project_file_}, std::nullopt, std::move(instance_->receiver)});
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_, 10000));
-        auto* view = static_cast<CompareView*>(window_->findChild<QWidget*>("compare-window"));
+        auto* view = static_cast<RootWidget*>(window_->findChild<QWidget*>("compare-window"));
         EXPECT_TRUE(view);
         if (!view) return nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->state().project_pane.project.has_value(); }, 10000));
@@ -188,14 +188,14 @@ protected:
     }
 
     fs::path project_file_;
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     std::unique_ptr<InstallerFramework> installer_;
     std::optional<BecameInstance> instance_;
     kit::Window* window_ = nullptr;
 };
 
 TEST_F(ProjectOnX11, TwoDocumentsWithTheirVersionsAndParties) {
-    CompareView* view = open_window();
+    RootWidget* view = open_window();
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->findChild<QWidget*>("project-pane"));
     QWidget* row = view->findChild<QWidget*>("project-version-0");
@@ -271,7 +271,7 @@ TEST_F(ProjectOnX11, TheIssuesListTheEditorARaisedIssueAndALinkFollowed) {
     add("Service charge", "7", "for client").owner = "JB";
     ASSERT_TRUE(save_issues(*list));
 
-    CompareView* view = open_window();
+    RootWidget* view = open_window();
     ASSERT_TRUE(view);
     if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
     window_->resize(1300, 860);
@@ -350,7 +350,7 @@ TEST_F(ProjectOnX11, TheIssuesListTheEditorARaisedIssueAndALinkFollowed) {
 }
 
 TEST_F(ProjectOnX11, AVersionsDetailsTheMenusAndANewDocumentWithTheMouseAndKeys) {
-    CompareView* view = open_window();
+    RootWidget* view = open_window();
     ASSERT_TRUE(view);
     if (!run_for_shot("xdotool", {"version"})) GTEST_SKIP() << "xdotool is missing: the pane is not driven";
 
@@ -411,7 +411,7 @@ TEST_F(ProjectOnX11, AProjectWithoutDocumentsOffersItsTwoButtons) {
     Result<Project> created = create_project_file(matter, "New matter");
     ASSERT_TRUE(created) << created.error().to_string();
     project_file_ = created->path;
-    CompareView* view = open_window();
+    RootWidget* view = open_window();
     ASSERT_TRUE(view);
     QWidget* add = view->findChild<QWidget*>("project-add-document-empty");
     ASSERT_TRUE(add);
@@ -484,7 +484,7 @@ TEST_F(ProjectOnX11, TwoDraftsDroppedOnTheLeaseTheQuestionWhoSentThemAndTheUntra
     body->data.replace(at, before.size(), "The term is two years, renewable once.");
     ASSERT_TRUE(save_package(*silent, inbox / "Lease v4.docx"));
 
-    CompareView* view = open_window();
+    RootWidget* view = open_window();
     ASSERT_TRUE(view);
     // The pointer, wherever an earlier test left it, rests on the empty
     // compare area: no row of the pictures is lit by it.

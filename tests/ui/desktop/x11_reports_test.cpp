@@ -31,22 +31,22 @@
 
 #include <fmt/format.h>
 
-#include "app/compare_view.h"
-#include "compare_window/slots.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "ipc/instance.h"
-#include "kit/app_context.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "package/package.h"
-#include "project/documents.h"
-#include "project/project.h"
-#include "project_pane/project_pane.h"
+#include "office/package/package.h"
+#include "records/project/documents.h"
+#include "records/project/project.h"
 #include "support/docx.h"
 #include "support/lease.h"
-#include "window_views/icons.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/features/project_pane/project_pane.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/ipc/instance.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {
@@ -221,18 +221,19 @@ TEST_F(ReportsOnX11, TheReportWithEarlierVersionsTheMemoAndTheDocumentsReport) {
     ClaimOutcome claimed = claim_single_instance({});
     ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
     BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
-    kit::AppContext cx;
-    cx.set_assets(std::make_shared<IconAssets>());
+    kit::AppContext app_context;
+    app_context.set_assets(std::make_shared<IconAssets>());
     const auto installer = not_installed_framework();
-    kit::Window& window = open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
+    kit::Window& window =
+        open_main_window(app_context, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
     window.resize(1400, 900);
-    auto* view = static_cast<CompareView*>(window.findChild<QWidget*>("compare-window"));
+    auto* view = static_cast<RootWidget*>(window.findChild<QWidget*>("compare-window"));
     ASSERT_TRUE(view);
     open_project_in_pane(view->state(), view->services(), project.path);
     set_slot_paths(view->state(), view->services(), matter / "Lease" / "Lease v3.docx",
                    matter / "Lease" / "Lease v5.docx");
-    const AppView& state = view->state();
+    const WindowState& state = view->state();
     // The steps run in a lambda, so that a failed one still closes the window below.
     [&] {
         ASSERT_TRUE(QTest::qWaitFor(

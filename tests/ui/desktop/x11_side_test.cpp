@@ -16,16 +16,16 @@
 
 #include <cstdlib>
 
-#include "app/compare_view.h"
-#include "compare_window/folder_browser.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "ipc/instance.h"
-#include "kit/app_context.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "window_views/icons.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/ipc/instance.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_window/folder_browser.h"
+#include "ui/window/window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {
@@ -95,14 +95,14 @@ protected:
         ClaimOutcome claimed = claim_single_instance({});
         ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
         BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
-        kit::AppContext cx;
-        cx.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
+        kit::AppContext app_context;
+        app_context.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
         const auto installer = not_installed_framework();
         kit::Window& window =
-            open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
+            open_main_window(app_context, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-        // CompareView has no meta-object of its own: found by its name.
-        auto* view = static_cast<CompareView*>(window.findChild<QWidget*>("compare-window"));
+        // RootWidget has no meta-object of its own: found by its name.
+        auto* view = static_cast<RootWidget*>(window.findChild<QWidget*>("compare-window"));
         ASSERT_TRUE(view);
         // The folder as "Choose folder…" would give it.
         set_browser_folder(view->state().folder_browser, matter_);

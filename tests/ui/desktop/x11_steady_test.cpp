@@ -40,16 +40,16 @@
 
 #include <fmt/format.h>
 
-#include "app/compare_view.h"
-#include "browser/browser_panel.h"
-#include "compare_window/folder_browser.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "panel/document_panel.h"
-#include "project/documents.h"
-#include "project/edits.h"
-#include "project/project.h"
+#include "records/project/documents.h"
+#include "records/project/edits.h"
+#include "records/project/project.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/features/browser/browser_panel.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/compare_window/folder_browser.h"
+#include "ui/window/panel/document_panel.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 
@@ -88,7 +88,7 @@ protected:
         testing::shoot_window(window, shots_ / name, now);
     }
 
-    static CompareView& view_of(kit::Window& window) { return *dynamic_cast<CompareView*>(window.root()->view()); }
+    static RootWidget& view_of(kit::Window& window) { return *dynamic_cast<RootWidget*>(window.root()->view()); }
 
     static DocumentPanel* panel_of(kit::Window& window) { return window.findChild<DocumentPanel*>("document-panel"); }
 
@@ -128,7 +128,7 @@ protected:
     // Waits for the comparison of the leases, with the window in front.
     static void wait_for_leases(kit::Window& window) {
         window.activateWindow();
-        const AppView& state = view_of(window).state();
+        const WindowState& state = view_of(window).state();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return testing::comparison_done_with(state, fs::current_path() / "lease-v2.docx"); }, 60000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -212,7 +212,7 @@ protected:
     // current row, the band shows where the desk would be.
     static void expect_band_across_the_line(kit::Window& window) {
         DocumentPanel* panel = panel_of(window);
-        const AppView& state = view_of(window).state();
+        const WindowState& state = view_of(window).state();
         ASSERT_TRUE(panel && state.current_change && state.shown_rows);
         const std::size_t view_row = state.shown_view->change_rows.at(*state.current_change);
         std::optional<QRect> line;
@@ -242,7 +242,7 @@ protected:
         with_leases(appearance, 0, [&](kit::Window& window) {
             window.move(0, 0);  // the widest on the screen whole, for its picture
             key("alt+Down");
-            const AppView& state = view_of(window).state();
+            const WindowState& state = view_of(window).state();
             ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(0); }, 5000));
             DocumentPanel* panel = panel_of(window);
             QWidget* cards = window.findChild<QWidget*>("card-column");
@@ -267,7 +267,7 @@ protected:
 
 TEST_F(SteadyOnX11, TheThemeChangedOnThePreferencesPageRedrawsTheWindowAroundIt) {
     with_leases("light", 0, [&](kit::Window& window) {
-        CompareView& view = view_of(window);
+        RootWidget& view = view_of(window);
         key("ctrl+comma");
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().settings_open; }, 5000));
         // The theme's list opened with a click, the entry below "Light" taken with the keys, twice over.
@@ -293,8 +293,8 @@ TEST_F(SteadyOnX11, TheThemeChangedOnThePreferencesPageRedrawsTheWindowAroundIt)
 
 TEST_F(SteadyOnX11, APressMovesNothingAndADragTakesWholeWords) {
     with_leases("light", 1340, [&](kit::Window& window) {
-        CompareView& view = view_of(window);
-        const AppView& state = view.state();
+        RootWidget& view = view_of(window);
+        const WindowState& state = view.state();
         DocumentPanel* panel = panel_of(window);
         QWidget* cards = window.findChild<QWidget*>("card-column");
         ASSERT_TRUE(panel && cards);
@@ -344,7 +344,7 @@ TEST_F(SteadyOnX11, APressMovesNothingAndADragTakesWholeWords) {
 
 TEST_F(SteadyOnX11, ThePageStaysWhereItIsWhenTheCardComes) {
     with_leases("light", 1340, [&](kit::Window& window) {
-        const AppView& state = view_of(window).state();
+        const WindowState& state = view_of(window).state();
         DocumentPanel* panel = panel_of(window);
         ASSERT_TRUE(panel);
         EXPECT_TRUE(page_within_panel(*panel));
@@ -367,7 +367,7 @@ TEST_F(SteadyOnX11, ThePageStaysWhereItIsWhenTheCardComes) {
 
 TEST_F(SteadyOnX11, TheCounterTheChevronsAndTheBarsStayWhereTheyAre) {
     with_leases("light", 1340, [&](kit::Window& window) {
-        const AppView& state = view_of(window).state();
+        const WindowState& state = view_of(window).state();
         QWidget* next = window.findChild<QWidget*>("next-change");
         QWidget* previous = window.findChild<QWidget*>("previous-change");
         QWidget* filters = window.findChild<QWidget*>("filter-bar");
@@ -445,8 +445,8 @@ TEST_F(SteadyOnX11, ACopySavedWithCommentsIsNoNewVersionOfItsDocument) {
 
     testing::run_main_window({"--review", (lease / "Lease v2.docx").string()}, [&](kit::Window& window) {
         window.activateWindow();
-        CompareView& view = view_of(window);
-        const AppView& state = view.state();
+        RootWidget& view = view_of(window);
+        const WindowState& state = view.state();
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::review_ready(state); }, 60000));
         QTest::qWait(300);
         // "rent is 1,350" commented on, then the copy saved where the dialog offers.
@@ -514,7 +514,7 @@ TEST_F(SteadyOnX11, AFolderOfTenThousandFilesIsListedWhileTheWindowKeepsAnswerin
     testing::run_main_window(
         {(big / "A lease v1.docx").string(), (big / "A lease v2.docx").string()}, [&](kit::Window& window) {
             const qint64 exposed = clock.elapsed();
-            CompareView& view = view_of(window);
+            RootWidget& view = view_of(window);
             browser = &view.state().folder_browser;
             window.activateWindow();
             // Sorted by date with a click, whether or not the first read is done.

@@ -11,14 +11,14 @@
 
 #include <cstdlib>
 
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "ipc/instance.h"
-#include "kit/app_context.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
 #include "process.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/ipc/instance.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
 #include "x11_tools.h"
 
 namespace vantorel {
@@ -43,10 +43,10 @@ protected:
         ClaimOutcome claimed = claim_single_instance({});
         ASSERT_TRUE(std::holds_alternative<BecameInstance>(claimed));
         BecameInstance instance = std::move(std::get<BecameInstance>(claimed));
-        kit::AppContext cx;
+        kit::AppContext app_context;
         const auto installer = not_installed_framework();
         kit::Window& window =
-            open_main_window(cx, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
+            open_main_window(app_context, *installer, UiLaunch{{}, std::nullopt, std::move(instance.receiver)});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
         if (!handed_over.empty()) {
             std::vector<std::string> launch{VANTOREL_UI_BINARY};

@@ -22,29 +22,29 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_view.h"
-#include "desktop/desktop_main.h"
-#include "desktop/start.h"
-#include "install/installer.h"
-#include "install/integration.h"
-#include "kit/app_context.h"
-#include "kit/root.h"
-#include "kit/window.h"
 #include "main_fixture.h"
-#include "panel/document_panel.h"
-#include "window_views/icons.h"
+#include "ui/app/assembly/root_widget.h"
+#include "ui/desktop/startup/desktop_main.h"
+#include "ui/desktop/startup/start.h"
+#include "ui/kit/install/installer.h"
+#include "ui/kit/install/integration.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/window.h"
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/window_views/icons.h"
 #include "x11_tools.h"
 
 namespace vantorel::testing {
 
 // Whether the comparison of the pair with that revised document is done.
-inline bool comparison_done_with(const AppView& state, const std::filesystem::path& revised) {
+inline bool comparison_done_with(const WindowState& state, const std::filesystem::path& revised) {
     return state.comparison.kind == ComparisonState::Kind::Done && state.comparison.done &&
            state.comparison.done->request.revised == revised;
 }
 
 // Whether the document reviewed on its own is read, its comments with it.
-inline bool review_ready(const AppView& state) {
+inline bool review_ready(const WindowState& state) {
     return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store;
 }
 
@@ -68,16 +68,17 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
     const auto installer = not_installed_framework();
     const auto integration = unavailable_integration();
     bool ran = false;
-    DesktopPlatform platform{*installer, *integration, [&](UiLaunch launch) {
-                                 ran = true;
-                                 kit::AppContext cx;
-                                 cx.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
-                                 kit::Window& window = open_main_window(cx, *installer, std::move(launch));
-                                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-                                 body(window);
-                                 QTimer::singleShot(0, &window, [&] { window.close(); });
-                                 EXPECT_EQ(QApplication::exec(), 0);
-                             }};
+    DesktopPlatform platform{
+        *installer, *integration, [&](UiLaunch launch) {
+            ran = true;
+            kit::AppContext app_context;
+            app_context.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
+            kit::Window& window = open_main_window(app_context, *installer, std::move(launch));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+            body(window);
+            QTimer::singleShot(0, &window, [&] { window.close(); });
+            EXPECT_EQ(QApplication::exec(), 0);
+        }};
     EXPECT_EQ(desktop_main(args, platform), 0);
     EXPECT_TRUE(ran);
 }
@@ -108,9 +109,9 @@ protected:
 // by the rows' own hit test: the middle of the points that give it, as the
 // words shift by a fraction of a pixel once a selection cuts them; none (and a
 // failure) when no point gives it.
-inline QPoint screen_point(CompareView& view, std::size_t paragraph, std::size_t offset) {
+inline QPoint screen_point(RootWidget& view, std::size_t paragraph, std::size_t offset) {
     auto* panel = view.findChild<DocumentPanel*>("document-panel");
-    const AppView& state = view.state();
+    const WindowState& state = view.state();
     const std::size_t view_row = state.shown_view->paragraph_rows.at(paragraph)->row;
     for (std::size_t row = 0; row < state.shown_rows->size(); ++row) {
         const ShownRow::Row* shown = (*state.shown_rows)[row].as_row();
@@ -142,7 +143,7 @@ inline QStringList xdotool_point(const QPoint& point) {
 
 // Pressed on one offset of the paragraph, moved over the words to the
 // other, released once `held` has run.
-inline void drag_over_words(CompareView& view, std::size_t paragraph, std::size_t from, std::size_t to,
+inline void drag_over_words(RootWidget& view, std::size_t paragraph, std::size_t from, std::size_t to,
                             const std::function<void()>& held) {
     const QPoint start = screen_point(view, paragraph, from);
     const QPoint end = screen_point(view, paragraph, to);

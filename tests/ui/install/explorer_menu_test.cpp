@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/explorer_menu.h"
+#include "ui/kit/install/explorer_menu.h"
 #include "windows_fakes.h"
 
 namespace vantorel {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/menu_package.h"
+#include "ui/kit/install/menu_package.h"
 #include "windows_fakes.h"
 
 namespace vantorel {

@@ -13,12 +13,12 @@
 
 #include <fmt/format.h>
 
-#include "base/file.h"
-#include "install/installation.h"
-#include "install/release.h"
-#include "install/updates.h"
-#include "package/zip.h"
+#include "office/package/zip.h"
 #include "process.h"
+#include "support/base/file.h"
+#include "ui/kit/install/installation.h"
+#include "ui/kit/install/release.h"
+#include "ui/kit/install/updates.h"
 
 namespace vantorel {
 namespace {

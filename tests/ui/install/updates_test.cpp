@@ -10,9 +10,9 @@
 #include <ctime>
 #include <deque>
 
-#include "base/file.h"
-#include "install/action_items.h"
-#include "install/updates.h"
+#include "support/base/file.h"
+#include "ui/kit/install/action_items.h"
+#include "ui/kit/install/updates.h"
 
 namespace vantorel {
 namespace {

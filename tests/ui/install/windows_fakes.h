@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "install/explorer_menu.h"
-#include "install/menu_package.h"
-#include "install/registry.h"
+#include "ui/kit/install/explorer_menu.h"
+#include "ui/kit/install/menu_package.h"
+#include "ui/kit/install/registry.h"
 
 namespace vantorel::testing {
 

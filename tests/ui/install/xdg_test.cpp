@@ -11,8 +11,8 @@
 #include <map>
 #include <sstream>
 
-#include "base/file.h"
-#include "install/xdg.h"
+#include "support/base/file.h"
+#include "ui/kit/install/xdg.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ipc/instance.h"
+#include "ui/kit/ipc/instance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ipc/request.h"
+#include "ui/kit/ipc/request.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // session bus run in the program's second test, under a private bus of its
 // own (dbus-run-session); elsewhere they are skipped.
 
-#include "kit/appearance.h"
+#include "ui/kit/toolkit/appearance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include <cstdlib>
 
-#include "kit/portal_appearance.h"
 #include "process.h"
+#include "ui/kit/toolkit/portal_appearance.h"
 
 namespace vantorel::kit {
 namespace {

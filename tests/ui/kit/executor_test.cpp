@@ -1,4 +1,4 @@
-#include "kit/executor.h"
+#include "ui/kit/toolkit/executor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,18 @@
 #include <atomic>
 #include <future>
 
-#include "kit/app_context.h"
+#include "ui/kit/toolkit/app_context.h"
 
 namespace vantorel::kit {
 namespace {
 
 TEST(Executor, AJobRunsInTheBackgroundAndItsResultComesBackOnTheUiThread) {
-    AppContext cx;
+    AppContext app_context;
     QObject owner;
     std::thread::id job_thread;
     bool on_ui_thread = false;
     std::optional<std::unique_ptr<int>> got;
-    cx.executor().spawn(
+    app_context.executor().spawn(
         &owner,
         [&job_thread] {
             job_thread = std::this_thread::get_id();
@@ -37,14 +37,14 @@ TEST(Executor, AJobRunsInTheBackgroundAndItsResultComesBackOnTheUiThread) {
 }
 
 TEST(Executor, AResultIsDroppedWhenItsOwnerIsGone) {
-    AppContext cx;
+    AppContext app_context;
     auto owner = std::make_unique<QObject>();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto result = std::make_shared<int>(7);
     std::weak_ptr<int> watch = result;
     bool delivered = false;
-    cx.executor().spawn(
+    app_context.executor().spawn(
         owner.get(),
         [released, result]() mutable {
             released.wait();
@@ -54,7 +54,7 @@ TEST(Executor, AResultIsDroppedWhenItsOwnerIsGone) {
     result.reset();
     owner.reset();  // the window closes while the job runs
     release.set_value();
-    cx.executor().wait_for_jobs();
+    app_context.executor().wait_for_jobs();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);

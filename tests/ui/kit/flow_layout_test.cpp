@@ -1,7 +1,7 @@
 // The flowing row's choice of lines: a group whole on a line or from the
 // start of the next, and the room kept for widgets that may come.
 
-#include "kit/flow_layout.h"
+#include "ui/kit/toolkit/flow_layout.h"
 
 #include <gtest/gtest.h>
 

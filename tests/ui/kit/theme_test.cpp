@@ -1,8 +1,8 @@
-#include "kit/theme.h"
+#include "ui/kit/toolkit/theme.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/theme_qt.h"
+#include "ui/kit/toolkit/theme_qt.h"
 
 namespace vantorel::kit {
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/window.h"
+#include "ui/kit/toolkit/window.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "kit/actions.h"
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/root.h"
-#include "kit/theme.h"
+#include "ui/kit/toolkit/actions.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/root.h"
+#include "ui/kit/toolkit/theme.h"
 
 namespace vantorel::kit {
 namespace {
@@ -27,9 +27,9 @@ TEST(WindowBounds, CentredAndNoLargerThanTheDisplay) {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_themes(cx_);
+        init_themes(app_context_);
         appearance_ = std::make_shared<ManualAppearance>();
-        set_system_appearance(cx_, appearance_);
+        set_system_appearance(app_context_, appearance_);
     }
     void TearDown() override {
         for (Window* window : open_windows()) delete window;
@@ -37,8 +37,8 @@ protected:
 
     Window& open(const std::function<QWidget*(Window&)>& view) {
         WindowOptions options{"Title", "test-app", Bounds{0, 0, 400, 300}, {200, 150}};
-        Result<Window*> window = open_window(cx_, options, [&](Window& w) {
-            auto* root = new Root(cx_, &w);
+        Result<Window*> window = open_window(app_context_, options, [&](Window& w) {
+            auto* root = new Root(app_context_, &w);
             w.set_root(root);
             root->set_view(view(w));
         });
@@ -46,7 +46,7 @@ protected:
         return **window;
     }
 
-    AppContext cx_;
+    AppContext app_context_;
     std::shared_ptr<ManualAppearance> appearance_;
 };
 
@@ -125,11 +125,11 @@ TEST_F(WindowTest, AWindowFollowsTheSystemAppearanceOnlyWhileItObserves) {
     int seen = 0;
     window.observe_appearance([&](Window& w) {
         ++seen;
-        sync_system_appearance(cx_, &w);
+        sync_system_appearance(app_context_, &w);
     });
     appearance_->set(ThemeMode::Dark);
     EXPECT_EQ(seen, 1);
-    EXPECT_EQ(cx_.global<ThemeSettings>().mode, ThemeMode::Dark);
+    EXPECT_EQ(app_context_.global<ThemeSettings>().mode, ThemeMode::Dark);
     EXPECT_EQ(window.appearance(), ThemeMode::Dark);
     delete &window;
     appearance_->set(ThemeMode::Light);
@@ -139,7 +139,7 @@ TEST_F(WindowTest, AWindowFollowsTheSystemAppearanceOnlyWhileItObserves) {
 TEST_F(WindowTest, TheClosedObserverRunsOnceTheWindowIsGone) {
     Window& window = open([](Window&) { return new QWidget; });
     std::vector<std::size_t> open_after;
-    on_window_closed(cx_, [&] { open_after.push_back(open_windows().size()); });
+    on_window_closed(app_context_, [&] { open_after.push_back(open_windows().size()); });
     window.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !open_after.empty(); }, 5000));
     EXPECT_EQ(open_after, std::vector<std::size_t>{0});
@@ -171,15 +171,15 @@ TEST(Keystrokes, TheKeyMapsWordsInTheToolkitsTerms) {
 }
 
 TEST_F(WindowTest, AShortcutRunsTheHandlerOfItsContextOnly) {
-    bind_keys(cx_, {{"ctrl-b", {"test::Toggle", std::nullopt}, "Main"},
-                    {"ctrl-3", {"test::Tag", 2}, "Main"},
-                    {"ctrl-b", {"test::Other", std::nullopt}, "Elsewhere"}});
+    bind_keys(app_context_, {{"ctrl-b", {"test::Toggle", std::nullopt}, "Main"},
+                             {"ctrl-3", {"test::Tag", 2}, "Main"},
+                             {"ctrl-b", {"test::Other", std::nullopt}, "Elsewhere"}});
     std::vector<Action> ran;
     std::unique_ptr<KeyContext> keys;
     Window& window = open([&](Window&) {
         auto* view = new QWidget;
         view->setFocusPolicy(Qt::StrongFocus);
-        keys = std::make_unique<KeyContext>(cx_, *view, "Main");
+        keys = std::make_unique<KeyContext>(app_context_, *view, "Main");
         keys->on_action("test::Toggle", [&](const Action& a) { ran.push_back(a); });
         keys->on_action("test::Tag", [&](const Action& a) { ran.push_back(a); });
         return view;

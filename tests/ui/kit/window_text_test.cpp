@@ -1,7 +1,7 @@
 // Paragraphs broken into lines with the window's fonts: pieces shaped by Qt,
 // lines filled as the core fills them, fallback families, pictures.
 
-#include "kit/window_text.h"
+#include "ui/kit/toolkit/window_text.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "line_layout/line_layout.h"
+#include "document/line_layout/line_layout.h"
 
 namespace vantorel::kit {
 namespace {

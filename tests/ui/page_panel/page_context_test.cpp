@@ -2,7 +2,7 @@
 // tried in its place, the page numbers of the fields, the label between
 // pages and the page geometry.
 
-#include "page_panel/page_context.h"
+#include "ui/window/page_panel/page_context.h"
 
 #include <gtest/gtest.h>
 
@@ -88,18 +88,18 @@ TEST(PageHeaderKind, OnASideTheHeaderShowsThatSidesText) {
     DocumentSetup setup = letter_setup();
     setup.sections[0].headers = {{Kind::Default, 1}};
     Story header = story_of("Header (default pages, section 1)", StoryKind::Header, {});
-    header.blocks.emplace_back(page_test::paragraph_of({PreviewRun{"Draft ", false, RevisionMark::None},
-                                                        PreviewRun{"two", false, RevisionMark::Inserted},
-                                                        PreviewRun{"one", false, RevisionMark::Deleted}}));
+    header.blocks.emplace_back(page_test::paragraph_of({DisplayRun{"Draft ", false, RevisionMark::None},
+                                                        DisplayRun{"two", false, RevisionMark::Inserted},
+                                                        DisplayRun{"one", false, RevisionMark::Deleted}}));
     PageContext context = context_of(setup, {story_of("Document", StoryKind::Body, {"body"}), header});
     context.side = Side::Original;
     const auto original = header_footer_blocks(context, 1, 0, false);
     context.side = Side::Revised;
     const auto revised = header_footer_blocks(context, 1, 0, false);
     ASSERT_TRUE(original && revised);
-    const auto text = [](const PreviewBlock& block) {
+    const auto text = [](const DisplayBlock& block) {
         std::string out;
-        for (const PreviewRun& run : block.paragraph()->runs) out += run.text;
+        for (const DisplayRun& run : block.paragraph()->runs) out += run.text;
         return out;
     };
     EXPECT_EQ(text((*original)[0]), "Draft one");

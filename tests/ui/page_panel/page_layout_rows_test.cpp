@@ -5,7 +5,7 @@
 // drag over the page text in the panel, which reaches the row's word
 // selection.
 
-#include "page_panel/page_layout_rows.h"
+#include "ui/window/page_panel/page_layout_rows.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,11 +19,11 @@
 #include <tuple>
 #include <vector>
 
-#include "page_panel/page_rows.h"
+#include "document/view/view.h"
 #include "pages.h"
-#include "panel/document_panel.h"
-#include "panel/row_list.h"
-#include "view/view.h"
+#include "ui/window/page_panel/page_rows.h"
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/panel/row_list.h"
 
 namespace vantorel {
 namespace {
@@ -33,7 +33,7 @@ using page_test::letter_setup;
 using page_test::story_of;
 using page_test::text_paragraph;
 
-ViewRow paragraph_row(PreviewParagraph paragraph) { return ViewRow{ViewRow::Paragraph{std::move(paragraph)}}; }
+ViewRow paragraph_row(DisplayParagraph paragraph) { return ViewRow{ViewRow::Paragraph{std::move(paragraph)}}; }
 
 RowSection body_record(std::uint32_t first_page, std::uint32_t previous_last_page) {
     RowSection record;
@@ -159,10 +159,10 @@ TEST(PageLayoutRows, ThePageIsTheSectionsWidthWithItsMarginsInside) {
     EXPECT_NEAR(texts[0]->rect.width(), 816 - 2 * 96, 0.01);
 }
 
-PreviewRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
-    PreviewRow row;
+DisplayRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
+    DisplayRow row;
     for (std::string& text : cells) {
-        PreviewCell cell;
+        DisplayCell cell;
         cell.blocks.emplace_back(text_paragraph(std::move(text)));
         row.cells.push_back(std::move(cell));
         row.grid.push_back(2000);
@@ -252,7 +252,7 @@ TEST(PageTableRows, TheCardsOfATableComeUnderItsLastRow) {
 TEST(PageTableRows, ARightToLeftRowStandsAtTheRightWithItsFirstCellRightmost) {
     const PageContext context = context_of(letter_setup());
     const PanelPalette palette = page_test::light_palette();
-    PreviewRow row = table_row({"A", "B"}, true);
+    DisplayRow row = table_row({"A", "B"}, true);
     row.indent = 300;  // from the right, in a right-to-left table
     row.right_to_left = true;
     const PageBox out = render_page_table_row(row, 9360, false, context, palette);

@@ -2,17 +2,17 @@
 // paragraph's own text, the runs and their styles, pictures, tab stops,
 // spacing, the pieces of a paragraph cut by page breaks, and its labels.
 
-#include "page_panel/page_paragraph.h"
+#include "ui/window/page_panel/page_paragraph.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "line_layout/changed_space.h"
-#include "line_layout/runs.h"
+#include "document/line_layout/changed_space.h"
+#include "document/line_layout/runs.h"
+#include "office/styles/format.h"
 #include "pages.h"
-#include "styles/format.h"
 
 namespace vantorel {
 namespace {
@@ -278,7 +278,7 @@ StyledText styled_of(std::string text, RunStyle style = style_of()) {
     return styled;
 }
 
-PageBox render(const PreviewParagraph& paragraph, const StyledText& styled, PagePiece piece,
+PageBox render(const DisplayParagraph& paragraph, const StyledText& styled, PagePiece piece,
                PageSelectionCallback selection = {}) {
     const PageContext context = context_of(letter_setup());
     return render_page_paragraph(paragraph, styled, piece, context, page_test::light_palette(), selection);
@@ -289,7 +289,7 @@ PagePiece whole(const StyledText& styled) { return PagePiece{0, styled.text.size
 const PageSelectionCallback kSelecting = [](SelectPhase, std::size_t) {};
 
 TEST(PageParagraph, AnEmptyParagraphShowsANoBreakSpaceInItsMarksStyle) {
-    PreviewParagraph paragraph = page_test::paragraph_of({});
+    DisplayParagraph paragraph = page_test::paragraph_of({});
     paragraph.mark_style = style_of(36);
     const StyledText styled;
     const PageTextInput& input = text_input_of(render(paragraph, styled, whole(styled)));
@@ -299,7 +299,7 @@ TEST(PageParagraph, AnEmptyParagraphShowsANoBreakSpaceInItsMarksStyle) {
 }
 
 TEST(PageParagraph, SpacingBeforeOnlyOnTheFirstPieceAndAutoSpacingIsFixed) {
-    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    DisplayParagraph paragraph = page_test::text_paragraph("Text");
     paragraph.format.space_before = 240;
     paragraph.format.space_after = 120;
     paragraph.format.indent_left = 720;
@@ -322,7 +322,7 @@ TEST(PageParagraph, SpacingBeforeOnlyOnTheFirstPieceAndAutoSpacingIsFixed) {
 }
 
 TEST(PageParagraph, ARightToLeftParagraphHasItsStartIndentAtTheRight) {
-    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    DisplayParagraph paragraph = page_test::text_paragraph("Text");
     paragraph.format.indent_left = 720;
     paragraph.format.indent_right = 150;
     paragraph.format.bidi = true;
@@ -334,7 +334,7 @@ TEST(PageParagraph, ARightToLeftParagraphHasItsStartIndentAtTheRight) {
 }
 
 TEST(PageParagraph, PiecesLoseTheLineFeedsThatCutThem) {
-    const PreviewParagraph paragraph = page_test::text_paragraph("one\ntwo\nthree");
+    const DisplayParagraph paragraph = page_test::text_paragraph("one\ntwo\nthree");
     const StyledText styled = styled_of("one\ntwo\nthree");
     const auto piece_text = [&](PagePiece piece) {
         return runs_text(text_input_of(render(paragraph, styled, piece)).runs);
@@ -354,7 +354,7 @@ TEST(PageParagraph, PiecesLoseTheLineFeedsThatCutThem) {
 
 TEST(PageParagraph, WhatTheDisplayTextAddsAtItsEndSelectsUpToTheTextsEnd) {
     // An inserted paragraph mark that its runs do not share is shown as "¶".
-    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    DisplayParagraph paragraph = page_test::text_paragraph("Text");
     paragraph.mark = RevisionMark::Inserted;
     const StyledText marked = layout_paragraph_runs(paragraph, "\t", true);
     ASSERT_EQ(marked.text, "Text\u00B6");
@@ -363,7 +363,7 @@ TEST(PageParagraph, WhatTheDisplayTextAddsAtItsEndSelectsUpToTheTextsEnd) {
     EXPECT_EQ(input.selection->positions, (std::vector<std::size_t>{0, 1, 2, 3, 4, 4}));
 
     // An empty paragraph's no-break space selects nothing.
-    const PreviewParagraph empty = page_test::paragraph_of({});
+    const DisplayParagraph empty = page_test::paragraph_of({});
     const StyledText blank = layout_paragraph_runs(empty, "\t", true);
     const PageTextInput& nothing = text_input_of(render(empty, blank, whole(blank), kSelecting));
     ASSERT_TRUE(nothing.selection);
@@ -371,7 +371,7 @@ TEST(PageParagraph, WhatTheDisplayTextAddsAtItsEndSelectsUpToTheTextsEnd) {
 }
 
 TEST(PageParagraph, AListLabelWithATabSitsInTheHangAndOtherwiseInFront) {
-    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    DisplayParagraph paragraph = page_test::text_paragraph("Text");
     paragraph.format.indent_left = 720;
     paragraph.format.first_line = -720;
     paragraph.list_label = ListLabel{"(a)", std::nullopt, style_of(), LevelSuffix::Tab, 0};
@@ -399,7 +399,7 @@ TEST(PageParagraph, AListLabelWithATabSitsInTheHangAndOtherwiseInFront) {
 }
 
 TEST(PageParagraph, ANumberedParagraphWithoutALabelShowsABullet) {
-    PreviewParagraph paragraph = page_test::text_paragraph("Item");
+    DisplayParagraph paragraph = page_test::text_paragraph("Item");
     paragraph.has_numbering = true;
     const StyledText styled = styled_of("Item");
     const PageTextInput& input = text_input_of(render(paragraph, styled, whole(styled), kSelecting));
@@ -408,7 +408,7 @@ TEST(PageParagraph, ANumberedParagraphWithoutALabelShowsABullet) {
 }
 
 TEST(PageParagraph, AShortTypedLabelBeforeATabGoesIntoAWideEnoughHang) {
-    PreviewParagraph paragraph = page_test::text_paragraph("abc\tText");
+    DisplayParagraph paragraph = page_test::text_paragraph("abc\tText");
     paragraph.format.indent_left = 720;
     paragraph.format.first_line = -720;  // 48 px: three characters at 16 px need 24
     StyledText styled = styled_of("abc\tText");
@@ -424,7 +424,7 @@ TEST(PageParagraph, AShortTypedLabelBeforeATabGoesIntoAWideEnoughHang) {
     EXPECT_FALSE(narrow.label_runs);
     EXPECT_EQ(runs_text(narrow.runs), "abc\tText");
 
-    PreviewParagraph long_prefix = page_test::text_paragraph("abcdefghijklm\tText");
+    DisplayParagraph long_prefix = page_test::text_paragraph("abcdefghijklm\tText");
     long_prefix.format.first_line = -7200;
     StyledText long_styled = styled_of("abcdefghijklm\tText");
     long_styled.first_tab = std::pair<std::size_t, std::size_t>{13, 14};
@@ -434,7 +434,7 @@ TEST(PageParagraph, AShortTypedLabelBeforeATabGoesIntoAWideEnoughHang) {
 }
 
 TEST(PageParagraph, TheTextTakesTheParagraphsLineAlignmentAndSizes) {
-    PreviewParagraph paragraph = page_test::text_paragraph("Text");
+    DisplayParagraph paragraph = page_test::text_paragraph("Text");
     paragraph.format.line = 360;
     paragraph.format.line_rule = LineRule::Auto;
     paragraph.format.alignment = ParagraphAlignment::Justify;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/theme.h"
-#include "page_panel/page_context.h"
-#include "panel/palette.h"
-#include "preview/model.h"
-#include "style/theme_file.h"
+#include "document/display/model.h"
+#include "ui/kit/style/theme_file.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/window/page_panel/page_context.h"
+#include "ui/window/panel/palette.h"
 
 namespace vantorel::page_test {
 
@@ -45,7 +45,7 @@ inline DocumentSetup letter_setup(std::size_t sections = 1) {
 
 inline PageContext context_of(DocumentSetup setup, std::vector<Story> stories = {},
                               std::vector<RowSection> records = {}, float zoom = 1) {
-    auto document = std::make_shared<PreviewDocument>();
+    auto document = std::make_shared<DisplayDocument>();
     document->stories = std::move(stories);
     return make_page_context(std::make_shared<const DocumentSetup>(std::move(setup)),
                              std::make_shared<const std::vector<RowSection>>(std::move(records)), document, zoom, false,
@@ -60,18 +60,18 @@ inline RunStyle style_of(std::uint16_t size = 24) {
 }
 
 // A paragraph of runs, each in the style given or the default one.
-inline PreviewParagraph paragraph_of(std::vector<PreviewRun> runs, RunStyle style = style_of()) {
-    PreviewParagraph paragraph;
+inline DisplayParagraph paragraph_of(std::vector<DisplayRun> runs, RunStyle style = style_of()) {
+    DisplayParagraph paragraph;
     std::size_t length = 0;
-    for (const PreviewRun& run : runs) length += run.text.size();
+    for (const DisplayRun& run : runs) length += run.text.size();
     paragraph.runs = std::move(runs);
     if (length > 0) paragraph.style_spans = {StyleSpan{style, length}};
     paragraph.mark_style = style;
     return paragraph;
 }
 
-inline PreviewParagraph text_paragraph(std::string text, RevisionMark mark = RevisionMark::None) {
-    return paragraph_of({PreviewRun{std::move(text), false, mark}});
+inline DisplayParagraph text_paragraph(std::string text, RevisionMark mark = RevisionMark::None) {
+    return paragraph_of({DisplayRun{std::move(text), false, mark}});
 }
 
 inline Story story_of(std::string name, StoryKind kind, std::vector<std::string> paragraphs) {

@@ -1,7 +1,7 @@
 // The pictures of the pages: decoded once per buffer of bytes, found again
 // by the buffer's identity, and never decoded past the pixel cap.
 
-#include "page_text/page_images.h"
+#include "ui/window/page_text/page_images.h"
 
 #include <QBuffer>
 #include <QByteArray>

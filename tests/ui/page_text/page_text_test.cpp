@@ -3,7 +3,7 @@
 // with their leaders, pictures, and what lies under a point for the
 // selection.
 
-#include "page_text/page_text.h"
+#include "ui/window/page_text/page_text.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/window_text.h"
-#include "line_layout/line_layout.h"
+#include "document/line_layout/line_layout.h"
+#include "ui/kit/toolkit/window_text.h"
 
 namespace vantorel {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "panel/comment_cards.h"
+#include "ui/window/panel/comment_cards.h"
 
 namespace vantorel {
 namespace {

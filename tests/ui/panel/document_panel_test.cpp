@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "kit/theme_qt.h"
-#include "panel/document_panel.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/panel/document_panel.h"
 
 namespace vantorel {
 namespace {

@@ -7,21 +7,21 @@
 
 #include <memory>
 
-#include "comments/word_comments.h"
-#include "compare/build.h"
-#include "kit/theme.h"
-#include "package/package.h"
-#include "panel/palette.h"
-#include "preview/reader.h"
-#include "redline/options.h"
-#include "style/theme_file.h"
+#include "document/comments/word_comments.h"
+#include "document/display/reader.h"
+#include "document/view/view.h"
+#include "engine/compare/build.h"
+#include "engine/redline/options.h"
+#include "office/package/package.h"
 #include "support/docx.h"
-#include "view/view.h"
+#include "ui/kit/style/theme_file.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/window/panel/palette.h"
 
 namespace vantorel::test {
 
 struct Comparison {
-    PreviewDocument redline;
+    DisplayDocument redline;
     ComparisonView view;
 };
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/view/shown.h"
 #include "fixture.h"
-#include "panel/gap_row.h"
-#include "view/shown.h"
+#include "ui/window/panel/gap_row.h"
 
 namespace vantorel {
 namespace {

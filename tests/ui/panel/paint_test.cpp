@@ -7,9 +7,9 @@
 
 #include "canvas.h"
 #include "fixture.h"
-#include "kit/theme_qt.h"
-#include "panel/comment_cards.h"
-#include "panel/paint.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/panel/comment_cards.h"
+#include "ui/window/panel/paint.h"
 
 namespace vantorel {
 namespace {

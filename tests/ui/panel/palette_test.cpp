@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "panel/palette.h"
-#include "panel/row_marker.h"
+#include "ui/window/panel/palette.h"
+#include "ui/window/panel/row_marker.h"
 
 namespace vantorel {
 namespace {
@@ -162,7 +162,7 @@ TEST(RowMarker, BarsOfAComparison) {
         const RowMarker marker = render_row_marker(kind, false, {}, palette);
         ASSERT_EQ(marker.bar.has_value(), kind.has_value());
         std::string text;
-        for (const PreviewRun& run : paragraph->paragraph.runs) text += run.text;
+        for (const DisplayRun& run : paragraph->paragraph.runs) text += run.text;
         rows.push_back({text, kind, marker.bar ? marker.bar->colour : kit::Rgba{}});
     }
     const std::vector<Expect> expected = {

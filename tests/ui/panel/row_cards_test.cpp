@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "canvas.h"
+#include "document/view/row_text.h"
 #include "fixture.h"
-#include "kit/assets.h"
-#include "kit/theme_qt.h"
-#include "panel/row_cards.h"
-#include "review/editing.h"
-#include "text_comments/comment_file.h"
-#include "view/row_text.h"
+#include "records/review/editing.h"
+#include "records/text_comments/comment_file.h"
+#include "ui/kit/toolkit/assets.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/panel/row_cards.h"
 
 namespace vantorel {
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "fixture.h"
-#include "kit/theme_qt.h"
-#include "kit/window_text.h"
-#include "panel/paint.h"
-#include "panel/redline_row.h"
-#include "panel/row_layout.h"
-#include "panel/side_by_side_row.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/kit/toolkit/window_text.h"
+#include "ui/window/panel/paint.h"
+#include "ui/window/panel/redline_row.h"
+#include "ui/window/panel/row_layout.h"
+#include "ui/window/panel/side_by_side_row.h"
 #include "view_rows.h"
 
 namespace vantorel {
@@ -42,7 +42,7 @@ struct Selected {
     std::size_t offset;
 };
 
-PanelRow selectable_row(const PreviewParagraph& paragraph, std::vector<Selected>* calls) {
+PanelRow selectable_row(const DisplayParagraph& paragraph, std::vector<Selected>* calls) {
     const OneView one = view_of({paragraph_row(paragraph)});
     RowCards cards;
     cards.word_selection = [calls](std::size_t part, SelectPhase phase, std::size_t offset) {
@@ -73,10 +73,10 @@ QImage painted(const PanelRow& row, const LaidOutRow& laid, const QFont& font) {
 TEST(RowLayout, HeightsAndColumnsOfEachKind) {
     const PanelPalette palette = test::light_palette();
     const QFont font;
-    PreviewRow table;
+    DisplayRow table;
     table.cells.resize(3);
-    table.cells[0].blocks = {PreviewBlock(para({run("one")}))};
-    table.cells[1].blocks = {PreviewBlock(para({run("two")})), PreviewBlock(para({run("three")}))};
+    table.cells[0].blocks = {DisplayBlock(para({run("one")}))};
+    table.cells[1].blocks = {DisplayBlock(para({run("two")})), DisplayBlock(para({run("three")}))};
     OneView one = view_of({ViewRow{ViewRow::Title{"Footnotes"}}, paragraph_row(para({run("Short.")})),
                            ViewRow{ViewRow::TableRow{table}}});
     one.shown.push_back(ShownRow{ShownRow::Gap{2}});
@@ -227,7 +227,7 @@ TEST(RowHitTest, PointsBecomeOffsetsOfTheParagraph) {
     EXPECT_EQ(hit_test_row(tab_row, tab_laid, QPointF(box.left() + 1, box.bottom() + 3), font), std::nullopt);
 
     // A press on the list label reports offset 0.
-    PreviewParagraph numbered = para({run("Text")});
+    DisplayParagraph numbered = para({run("Text")});
     numbered.list_label = ListLabel{"12.", std::nullopt, {}, LevelSuffix::Tab, 0};
     const PanelRow label_row = selectable_row(numbered, &calls);
     const LaidOutRow label_laid = lay_out_row(label_row, 600, font);
@@ -305,11 +305,11 @@ TEST(RowPaint, SideTintsPlaceholderAndDivider) {
 TEST(RowPaint, CellTintsBordersAndDimming) {
     const PanelPalette palette = test::light_palette();
     const QFont font;
-    PreviewRow table;
+    DisplayRow table;
     table.mark = D;
     table.cells.resize(2);
-    table.cells[0].blocks = {PreviewBlock(para({run("old", D)}))};
-    table.cells[1].blocks = {PreviewBlock(para({run("new", I)}))};
+    table.cells[0].blocks = {DisplayBlock(para({run("old", D)}))};
+    table.cells[1].blocks = {DisplayBlock(para({run("new", I)}))};
     table.cells[1].mark = I;
     const OneView one = view_of({ViewRow{ViewRow::TableRow{table}}});
     PanelRow row = render_redline_row(one.shown, 0, one.view, std::nullopt, nullptr, true, palette);
@@ -340,7 +340,7 @@ const std::string kPays = "\u064A\u062F\u0641\u0639";
 const std::string kArabic =
     kPays + " \u0627\u0644\u0645\u0633\u062A\u0623\u062C\u0631 \u0641\u064A \u0643\u0644 \u0634\u0647\u0631";
 
-PreviewParagraph right_to_left(PreviewParagraph paragraph) {
+DisplayParagraph right_to_left(DisplayParagraph paragraph) {
     paragraph.format.bidi = true;
     return paragraph;
 }
@@ -364,7 +364,7 @@ TEST(RowLayout, ARightToLeftParagraphsLinesReadFromTheRightEdge) {
     const QFont font;
     // A footnote of a right-to-left document: Arabic, a Latin name inserted, Arabic.
     const std::string to = "\u0625\u0644\u0649";
-    const std::vector<PreviewRun> runs{run(kPays + " 1500 " + to + " "), run("John Smith", I), run(" " + kArabic)};
+    const std::vector<DisplayRun> runs{run(kPays + " 1500 " + to + " "), run("John Smith", I), run(" " + kArabic)};
     const TextElement rtl = paragraph_text_element(right_to_left(para(runs)), palette, false, std::nullopt);
     EXPECT_TRUE(rtl.right_to_left);
     const LaidText one = lay_out_text(rtl, TextType{}, 700, font);

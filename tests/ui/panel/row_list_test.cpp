@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "kit/theme_qt.h"
-#include "panel/paint.h"
-#include "panel/row_list.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/panel/paint.h"
+#include "ui/window/panel/row_list.h"
 
 namespace vantorel {
 namespace {

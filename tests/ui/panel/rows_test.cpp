@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "panel/paragraph_text.h"
-#include "panel/redline_row.h"
-#include "panel/side_by_side_row.h"
+#include "ui/window/panel/paragraph_text.h"
+#include "ui/window/panel/redline_row.h"
+#include "ui/window/panel/side_by_side_row.h"
 #include "view_rows.h"
 
 namespace vantorel {
@@ -29,8 +29,8 @@ using test::view_of;
 constexpr RevisionMark MF = RevisionMark::MovedFrom;
 constexpr RevisionMark MT = RevisionMark::MovedTo;
 
-PreviewCell cell(std::vector<PreviewBlock> blocks, RevisionMark mark = N) {
-    PreviewCell c;
+DisplayCell cell(std::vector<DisplayBlock> blocks, RevisionMark mark = N) {
+    DisplayCell c;
     c.blocks = std::move(blocks);
     c.mark = mark;
     return c;
@@ -41,15 +41,15 @@ const std::string pilcrow = "\u00B6";
 
 TEST(ParagraphText, TextPrefixPilcrowAndOffsets) {
     const PanelPalette palette = test::light_palette();
-    PreviewParagraph labelled = para({run("Text")});
+    DisplayParagraph labelled = para({run("Text")});
     labelled.list_label = ListLabel{"1.", std::nullopt, {}, LevelSuffix::Tab, 0};
-    PreviewParagraph empty_label = para({run("Hi")});
+    DisplayParagraph empty_label = para({run("Hi")});
     empty_label.list_label = ListLabel{};
     const PieceStyle inserted{palette.inserted, std::nullopt, palette.inserted, std::nullopt};
     const PieceStyle deleted{palette.deleted, std::nullopt, std::nullopt, palette.deleted};
     const struct {
         const char* why;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         std::string text;
         std::vector<std::size_t> offsets;
         std::vector<TextPiece> pieces;
@@ -107,7 +107,7 @@ TEST(ParagraphText, GroundsOfFormattingAndTheCurrentChange) {
     const PanelPalette palette = test::light_palette();
     const kit::Rgba current = with_alpha(palette.primary, 0.18);
     // Runs: unmarked, inserted with changed formatting, unmarked with changed formatting; mark inserted.
-    const PreviewParagraph p = para({run("a"), run("b", I, true), run("c", N, true)}, I);
+    const DisplayParagraph p = para({run("a"), run("b", I, true), run("c", N, true)}, I);
     const struct {
         const char* why;
         bool side_by_side;
@@ -149,7 +149,7 @@ TEST(ParagraphText, GroundsOfFormattingAndTheCurrentChange) {
 TEST(ParagraphText, HighlightsRecutThePiecesAndTheLaterWins) {
     const PanelPalette palette = test::light_palette();
     // "one two three", "two" inserted, after a prefix of three bytes ("a" and the no-break space).
-    PreviewParagraph p = para({run("one "), run("two", I), run(" three")});
+    DisplayParagraph p = para({run("one "), run("two", I), run(" three")});
     p.list_label = ListLabel{"a", std::nullopt, {}, LevelSuffix::Tab, 0};
     const kit::Rgba red = rgba_colour(0xFF000080);
     const kit::Rgba blue = rgba_colour(0x0000FF40);
@@ -174,7 +174,7 @@ TEST(ParagraphText, HighlightsRecutThePiecesAndTheLaterWins) {
               (std::vector<TextPiece>{{7, 10, ins}}));
     EXPECT_EQ(highlight_runs(empty, text.offsets, text.text), std::vector<DisplayHighlight>{});
     // A range starting inside a character begins at the next one.
-    const PreviewParagraph accented = para({run("\u00E9a")});
+    const DisplayParagraph accented = para({run("\u00E9a")});
     const StyledParagraphText accent = styled_paragraph_text(accented, palette, false, std::nullopt, {});
     const std::vector<CommentHighlight> inside = {{1, 3, 0, 0xFF000080}};
     EXPECT_EQ(highlight_runs(inside, accent.offsets, accent.text), (std::vector<DisplayHighlight>{{2, 3, red}}));
@@ -239,7 +239,7 @@ TEST(RedlineRow, HeadingLevelsSetTheType) {
     const PanelPalette palette = test::light_palette();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style.value_or("(none)"));
-        PreviewParagraph p = para({run("Words")});
+        DisplayParagraph p = para({run("Words")});
         p.style_id = c.style;
         const OneView one = view_of({paragraph_row(p)});
         const PanelRow redline = render_redline_row(one.shown, 0, one.view, std::nullopt, nullptr, true, palette);
@@ -296,7 +296,7 @@ TEST(RedlineRow, AllFilteredOutDimsTheRowAndDropsTheBar) {
 
 TEST(RedlineRow, TitlesGapsAndTableRows) {
     const PanelPalette palette = test::light_palette();
-    PreviewRow table;
+    DisplayRow table;
     table.mark = D;
     table.cells = {cell({para({run("one", D)})}), cell({para({run("two", D)}), para({run("three", D)})}),
                    cell({para({run("new", I)})}, I)};
@@ -386,7 +386,7 @@ TEST(SideBySideRow, SidesOfParagraphs) {
     };
     const struct {
         const char* why;
-        PreviewParagraph paragraph;
+        DisplayParagraph paragraph;
         SideExpected original, revised;
     } cases[] = {
         {"inserted whole: plain text on the tint",
@@ -441,7 +441,7 @@ TEST(SideBySideRow, SidesOfParagraphs) {
 
 TEST(SideBySideRow, SidesOfTableRows) {
     const PanelPalette palette = test::light_palette();
-    PreviewRow inserted;
+    DisplayRow inserted;
     inserted.mark = I;
     inserted.cells = {cell({para({run("one", I)})}), cell({para({run("two", I)})})};
     const OneView one = view_of({ViewRow{ViewRow::TableRow{inserted}}});
@@ -455,7 +455,7 @@ TEST(SideBySideRow, SidesOfTableRows) {
     EXPECT_EQ(sides.revised.cells[1].paragraphs, (std::vector<TextElement>{{"two", {}}}));  // marks cleared
 
     // A cell deleted from a row that stays.
-    PreviewRow kept;
+    DisplayRow kept;
     kept.cells = {cell({para({run("stays")})}), cell({para({run("gone", D)})}, D)};
     const SideColumn original = render_side_table_cell(kept, Side::Original, palette);
     const SideColumn revised = render_side_table_cell(kept, Side::Revised, palette);
@@ -466,7 +466,7 @@ TEST(SideBySideRow, SidesOfTableRows) {
     EXPECT_TRUE(revised.cells[1].paragraphs.empty());
     EXPECT_EQ(revised.cells[0].background, std::nullopt);
     // In an unmarked cell of an unmarked row a marked paragraph keeps its styling.
-    PreviewRow unmarked;
+    DisplayRow unmarked;
     unmarked.cells = {cell({para({run("new", I)})})};
     EXPECT_EQ(render_side_table_cell(unmarked, Side::Revised, palette).cells[0].paragraphs[0].pieces.size(), 1u);
 }

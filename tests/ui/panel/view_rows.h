@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "preview/model.h"
-#include "view/shown.h"
-#include "view/view.h"
+#include "document/display/model.h"
+#include "document/view/shown.h"
+#include "document/view/view.h"
 
 namespace vantorel::test {
 
@@ -15,18 +15,18 @@ inline constexpr RevisionMark N = RevisionMark::None;
 inline constexpr RevisionMark I = RevisionMark::Inserted;
 inline constexpr RevisionMark D = RevisionMark::Deleted;
 
-inline PreviewRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
-    return PreviewRun{std::move(text), formatting, mark};
+inline DisplayRun run(std::string text, RevisionMark mark = N, bool formatting = false) {
+    return DisplayRun{std::move(text), formatting, mark};
 }
 
-inline PreviewParagraph para(std::vector<PreviewRun> runs, RevisionMark mark = N) {
-    PreviewParagraph p;
+inline DisplayParagraph para(std::vector<DisplayRun> runs, RevisionMark mark = N) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     p.mark = mark;
     return p;
 }
 
-inline ViewRow paragraph_row(PreviewParagraph p) { return ViewRow{ViewRow::Paragraph{std::move(p)}}; }
+inline ViewRow paragraph_row(DisplayParagraph p) { return ViewRow{ViewRow::Paragraph{std::move(p)}}; }
 
 // A view of the given rows, every row shown.
 struct OneView {

@@ -1,4 +1,4 @@
-#include "prefs/data_folder.h"
+#include "ui/kit/prefs/data_folder.h"
 
 #include <gtest/gtest.h>
 

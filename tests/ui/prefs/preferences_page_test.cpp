@@ -1,8 +1,8 @@
-#include "prefs/preferences_page.h"
+#include "ui/kit/prefs/preferences_page.h"
 
 #include <gtest/gtest.h>
 
-#include "base/defaults.h"
+#include "support/base/defaults.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "prefs/prefs.h"
+#include "ui/kit/prefs/prefs.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "kit/app_context.h"
+#include "ui/kit/toolkit/app_context.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -250,21 +250,21 @@ TEST_F(SettingsLocationTest, LoadingFallsBackToTheDefaultsAndLeavesTheFileAlone)
     const fs::path path = root_ / "settings.json";
     Environment env({{"VANTOREL_SETTINGS", path.string()}});
     {
-        kit::AppContext cx;
-        load_prefs(cx);  // no file
-        EXPECT_TRUE(same_prefs(cx.global<Prefs>(), default_prefs()));
+        kit::AppContext app_context;
+        load_prefs(app_context);  // no file
+        EXPECT_TRUE(same_prefs(app_context.global<Prefs>(), default_prefs()));
     }
     write(path, R"({"reviewer": "Ann", "layout": "side"})");
     {
-        kit::AppContext cx;
-        load_prefs(cx);
-        EXPECT_TRUE(same_prefs(cx.global<Prefs>(), default_prefs()));
+        kit::AppContext app_context;
+        load_prefs(app_context);
+        EXPECT_TRUE(same_prefs(app_context.global<Prefs>(), default_prefs()));
         EXPECT_EQ(read(path), R"({"reviewer": "Ann", "layout": "side"})");
     }
     write(path, R"({"reviewer": "Ann"})");
-    kit::AppContext cx;
-    load_prefs(cx);
-    EXPECT_EQ(cx.global<Prefs>().reviewer, "Ann");
+    kit::AppContext app_context;
+    load_prefs(app_context);
+    EXPECT_EQ(app_context.global<Prefs>().reviewer, "Ann");
 }
 
 TEST(PrefsNames, TheReviewerAndTheUsersName) {

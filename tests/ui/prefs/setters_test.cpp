@@ -1,12 +1,12 @@
-#include "prefs/setters.h"
+#include "ui/kit/prefs/setters.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "base/paths.h"
-#include "kit/app_context.h"
-#include "prefs/changes.h"
+#include "support/base/paths.h"
+#include "ui/kit/prefs/changes.h"
+#include "ui/kit/toolkit/app_context.h"
 #include "ui_fixture.h"
 
 namespace vantorel {
@@ -22,21 +22,21 @@ protected:
         FolderTest::SetUp();
         path_ = root_ / "settings.json";
         env_.set({{"VANTOREL_SETTINGS", path_.string()}});
-        cx_.set_global(default_prefs());
+        app_context_.set_global(default_prefs());
     }
 
     // Runs the setter and tells whether it wrote the file.
     bool wrote(const std::function<void(kit::AppContext&)>& setter) {
         fs::remove(path_);
-        setter(cx_);
+        setter(app_context_);
         return fs::exists(path_);
     }
 
-    Prefs& prefs() { return cx_.global<Prefs>(); }
+    Prefs& prefs() { return app_context_.global<Prefs>(); }
 
     fs::path path_;
     Environment env_;
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
 };
 
 TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
@@ -46,31 +46,31 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
         std::function<bool(const Prefs&)> holds;
     };
     const Case cases[] = {
-        {"reviewer", [](auto& cx) { update_prefs(cx, reviewer_change(" Ann ")); },
+        {"reviewer", [](auto& app_context) { update_prefs(app_context, reviewer_change(" Ann ")); },
          [](const Prefs& p) { return p.reviewer == " Ann "; }},
-        {"tags", [](auto& cx) { update_prefs(cx, tags_change("Pricing (teal), Term")); },
+        {"tags", [](auto& app_context) { update_prefs(app_context, tags_change("Pricing (teal), Term")); },
          [](const Prefs& p) { return p.tags.size() == 2 && p.tag_colours.at("pricing") == "teal"; }},
-        {"appearance", [](auto& cx) { update_prefs(cx, appearance_change("dark")); },
+        {"appearance", [](auto& app_context) { update_prefs(app_context, appearance_change("dark")); },
          [](const Prefs& p) { return p.appearance == Appearance::Dark; }},
-        {"change author", [](auto& cx) { update_prefs(cx, change_author_change("Legal")); },
+        {"change author", [](auto& app_context) { update_prefs(app_context, change_author_change("Legal")); },
          [](const Prefs& p) { return p.change_author == "Legal"; }},
-        {"redline suffix", [](auto& cx) { update_prefs(cx, redline_suffix_change("-rl")); },
+        {"redline suffix", [](auto& app_context) { update_prefs(app_context, redline_suffix_change("-rl")); },
          [](const Prefs& p) { return p.redline_suffix == "-rl"; }},
-        {"track formatting", [](auto& cx) { update_prefs(cx, track_formatting_change(false)); },
+        {"track formatting", [](auto& app_context) { update_prefs(app_context, track_formatting_change(false)); },
          [](const Prefs& p) { return !p.track_formatting; }},
-        {"layout", [](auto& cx) { set_layout_pref(cx, Layout::Redline); },
+        {"layout", [](auto& app_context) { set_layout_pref(app_context, Layout::Redline); },
          [](const Prefs& p) { return p.layout == Layout::Redline; }},
-        {"folder pane", [](auto& cx) { set_folder_pane_pref(cx, false); },
+        {"folder pane", [](auto& app_context) { set_folder_pane_pref(app_context, false); },
          [](const Prefs& p) { return !p.folder_pane; }},
-        {"only changes", [](auto& cx) { set_only_changes_pref(cx, true); },
+        {"only changes", [](auto& app_context) { set_only_changes_pref(app_context, true); },
          [](const Prefs& p) { return p.only_changes; }},
-        {"show comments", [](auto& cx) { set_show_comments_pref(cx, false); },
+        {"show comments", [](auto& app_context) { set_show_comments_pref(app_context, false); },
          [](const Prefs& p) { return !p.show_comments; }},
-        {"show formatting", [](auto& cx) { set_show_formatting_pref(cx, false); },
+        {"show formatting", [](auto& app_context) { set_show_formatting_pref(app_context, false); },
          [](const Prefs& p) { return !p.show_formatting; }},
-        {"remember project", [](auto& cx) { remember_open_project(cx, "/m/deal.vantorel"); },
+        {"remember project", [](auto& app_context) { remember_open_project(app_context, "/m/deal.vantorel"); },
          [](const Prefs& p) { return p.open_project == fs::path("/m/deal.vantorel"); }},
-        {"clear project", [](auto& cx) { clear_open_project_pref(cx); },
+        {"clear project", [](auto& app_context) { clear_open_project_pref(app_context); },
          [](const Prefs& p) { return !p.open_project && p.recent_projects.size() == 1; }},
     };
     for (const Case& c : cases) {
@@ -83,17 +83,18 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
 }
 
 TEST_F(SettersTest, WordsThatAreNotLightOrDarkMeanSystem) {
-    update_prefs(cx_, appearance_change("dark"));
+    update_prefs(app_context_, appearance_change("dark"));
     for (const char* word : {"Light", "", "system", "DARK"}) {
-        update_prefs(cx_, appearance_change("dark"));
-        update_prefs(cx_, appearance_change(word));
+        update_prefs(app_context_, appearance_change("dark"));
+        update_prefs(app_context_, appearance_change(word));
         EXPECT_EQ(prefs().appearance, Appearance::System) << word;
     }
 }
 
 TEST_F(SettersTest, TheSameTagsInOtherWordsAreNoChange) {
-    update_prefs(cx_, tags_change("Pricing (teal), Term"));
-    EXPECT_FALSE(wrote([](auto& cx) { update_prefs(cx, tags_change(" Pricing (TEAL),Term, term (pink) ")); }));
+    update_prefs(app_context_, tags_change("Pricing (teal), Term"));
+    EXPECT_FALSE(
+        wrote([](auto& app_context) { update_prefs(app_context, tags_change(" Pricing (TEAL),Term, term (pink) ")); }));
 }
 
 TEST_F(SettersTest, AFailedSaveWarnsEachTimeAndKeepsTheChange) {
@@ -101,21 +102,21 @@ TEST_F(SettersTest, AFailedSaveWarnsEachTimeAndKeepsTheChange) {
     env_.set({{"VANTOREL_SETTINGS", (root_ / "file" / "settings.json").string()}});
     for (Layout layout : {Layout::Redline, Layout::SideBySide}) {
         ::testing::internal::CaptureStderr();
-        set_layout_pref(cx_, layout);
+        set_layout_pref(app_context_, layout);
         const std::string warned = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(warned, "warning: could not save the settings: could not create " + (root_ / "file").string() +
                               ": Not a directory\n");
         EXPECT_EQ(prefs().layout, layout);
     }
     ::testing::internal::CaptureStderr();
-    set_layout_pref(cx_, Layout::SideBySide);
+    set_layout_pref(app_context_, Layout::SideBySide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(SettersTest, ADamagedSettingsFileIsNeverOverwritten) {
     write(path_, "{\"reviewer\": ");
     ::testing::internal::CaptureStderr();
-    update_prefs(cx_, reviewer_change("Ann"));
+    update_prefs(app_context_, reviewer_change("Ann"));
     const std::string warned = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(warned.starts_with("warning: could not save the settings: could not write " + path_.string() +
                                    ": the file there cannot be read and is kept as it is: "))
@@ -132,35 +133,35 @@ TEST_F(SettersTest, WithoutALocationChangesStayInMemory) {
                       {"XDG_DATA_HOME", std::nullopt},
                       {"HOME", std::nullopt}});
     ::testing::internal::CaptureStderr();
-    set_only_changes_pref(cx_, true);
+    set_only_changes_pref(app_context_, true);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(prefs().only_changes);
 }
 
 TEST_F(SettersTest, RecentProjectsKeepTheLastEightNewestFirst) {
-    for (int i = 1; i <= 9; ++i) remember_open_project(cx_, "/m/p" + std::to_string(i) + ".vantorel");
+    for (int i = 1; i <= 9; ++i) remember_open_project(app_context_, "/m/p" + std::to_string(i) + ".vantorel");
     ASSERT_EQ(prefs().recent_projects.size(), 8u);
     EXPECT_EQ(prefs().recent_projects.front(), fs::path("/m/p9.vantorel"));
     EXPECT_EQ(prefs().recent_projects.back(), fs::path("/m/p2.vantorel"));
     EXPECT_EQ(prefs().open_project, fs::path("/m/p9.vantorel"));
 
     // The first again, already open: nothing changes.
-    EXPECT_FALSE(wrote([](auto& cx) { remember_open_project(cx, "/m/p9.vantorel"); }));
+    EXPECT_FALSE(wrote([](auto& app_context) { remember_open_project(app_context, "/m/p9.vantorel"); }));
     // The third, spelled with a doubled separator or backslashes, moves to the front.
-    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/m//p7.vantorel"); }));
+    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "/m//p7.vantorel"); }));
     EXPECT_EQ(prefs().recent_projects.size(), 8u);
     EXPECT_TRUE(same_path_text(prefs().recent_projects.front(), fs::path("/m/p7.vantorel")));
-    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "\\m\\p8.vantorel"); }));
+    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "\\m\\p8.vantorel"); }));
     EXPECT_EQ(prefs().recent_projects.size(), 8u);
     // A folder's letter case makes another entry.
-    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/M/p8.vantorel"); }));
+    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "/M/p8.vantorel"); }));
     EXPECT_EQ(prefs().recent_projects.size(), 8u);
     EXPECT_EQ(prefs().recent_projects.at(1), fs::path("\\m\\p8.vantorel"));
 
     // Closed, then opened again: saved both times.
-    EXPECT_TRUE(wrote([](auto& cx) { clear_open_project_pref(cx); }));
-    EXPECT_FALSE(wrote([](auto& cx) { clear_open_project_pref(cx); }));
-    EXPECT_TRUE(wrote([](auto& cx) { remember_open_project(cx, "/M/p8.vantorel"); }));
+    EXPECT_TRUE(wrote([](auto& app_context) { clear_open_project_pref(app_context); }));
+    EXPECT_FALSE(wrote([](auto& app_context) { clear_open_project_pref(app_context); }));
+    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "/M/p8.vantorel"); }));
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
-#include "style/themes.h"
+#include "ui/kit/style/themes.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "kit/app_context.h"
-#include "kit/appearance.h"
-#include "kit/theme.h"
-#include "kit/window.h"
-#include "prefs/prefs.h"
-#include "style/theme_file.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/kit/style/theme_file.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/appearance.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/window.h"
 
 namespace vantorel {
 namespace {
@@ -17,22 +17,22 @@ namespace {
 class ThemesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::init_themes(cx_);
-        cx_.set_global(default_prefs());
+        kit::init_themes(app_context_);
+        app_context_.set_global(default_prefs());
         appearance_ = std::make_shared<kit::ManualAppearance>();
-        kit::set_system_appearance(cx_, appearance_);
+        kit::set_system_appearance(app_context_, appearance_);
     }
     void TearDown() override {
         for (kit::Window* window : kit::open_windows()) delete window;
     }
 
-    kit::AppContext cx_;
+    kit::AppContext app_context_;
     std::shared_ptr<kit::ManualAppearance> appearance_;
 };
 
 TEST_F(ThemesTest, BothBuiltInThemesAreRegisteredAndDifferOnlyInNamesAndColours) {
-    install_themes(cx_);
-    const kit::ThemeRegistry& registry = cx_.global<kit::ThemeRegistry>();
+    install_themes(app_context_);
+    const kit::ThemeRegistry& registry = app_context_.global<kit::ThemeRegistry>();
     const kit::Theme* light = registry.find("Vantorel Light");
     const kit::Theme* dark = registry.find("Vantorel Dark");
     ASSERT_TRUE(light && dark);
@@ -53,7 +53,7 @@ TEST_F(ThemesTest, BothBuiltInThemesAreRegisteredAndDifferOnlyInNamesAndColours)
     EXPECT_EQ(dark->colour("base.yellow.light"), (kit::Rgba{0xe9, 0xc8, 0x4a, 0x55}));
     EXPECT_EQ(dark->colour("scrollbar.background"), (kit::Rgba{0, 0, 0, 0}));
 
-    const kit::ThemeSettings& settings = cx_.global<kit::ThemeSettings>();
+    const kit::ThemeSettings& settings = app_context_.global<kit::ThemeSettings>();
     EXPECT_EQ(settings.light.name, "Vantorel Light");
     EXPECT_EQ(settings.dark.name, "Vantorel Dark");
     EXPECT_EQ(settings.font_family, "Segoe UI");
@@ -84,28 +84,28 @@ TEST_F(ThemesTest, TheSettingPicksTheModeOfTheApplication) {
         {Appearance::Dark, kit::ThemeMode::Light, kit::ThemeMode::Dark},
     };
     for (const Case& c : cases) {
-        cx_.global<Prefs>().appearance = c.setting;
+        app_context_.global<Prefs>().appearance = c.setting;
         appearance_->set(c.system);
-        install_themes(cx_);
-        EXPECT_EQ(cx_.global<kit::ThemeSettings>().mode, c.mode);
+        install_themes(app_context_);
+        EXPECT_EQ(app_context_.global<kit::ThemeSettings>().mode, c.mode);
         EXPECT_EQ(QApplication::palette().color(QPalette::Window),
                   c.mode == kit::ThemeMode::Dark ? QColor("#2b2b2b") : QColor("#ffffff"));
     }
 }
 
 TEST_F(ThemesTest, AWindowFollowsTheSystemWhileTheSettingIsSystem) {
-    install_themes(cx_);
-    auto* window = *kit::open_window(cx_, {"w", "", kit::Bounds{0, 0, 300, 200}, {}},
-                                     [&](kit::Window& w) { apply_appearance(w, cx_); });
-    const auto mode = [&] { return cx_.global<kit::ThemeSettings>().mode; };
+    install_themes(app_context_);
+    auto* window = *kit::open_window(app_context_, {"w", "", kit::Bounds{0, 0, 300, 200}, {}},
+                                     [&](kit::Window& w) { apply_appearance(w, app_context_); });
+    const auto mode = [&] { return app_context_.global<kit::ThemeSettings>().mode; };
     appearance_->set(kit::ThemeMode::Dark);
     EXPECT_EQ(mode(), kit::ThemeMode::Dark);
-    cx_.global<Prefs>().appearance = Appearance::Light;
-    kit::change_mode(cx_, kit::ThemeMode::Light, window);
+    app_context_.global<Prefs>().appearance = Appearance::Light;
+    kit::change_mode(app_context_, kit::ThemeMode::Light, window);
     appearance_->set(kit::ThemeMode::Light);
     appearance_->set(kit::ThemeMode::Dark);
     EXPECT_EQ(mode(), kit::ThemeMode::Light);
-    cx_.global<Prefs>().appearance = Appearance::System;
+    app_context_.global<Prefs>().appearance = Appearance::System;
     appearance_->set(kit::ThemeMode::Light);
     appearance_->set(kit::ThemeMode::Dark);
     EXPECT_EQ(mode(), kit::ThemeMode::Dark);

@@ -9,38 +9,38 @@
 #include <string>
 #include <vector>
 
-#include "comment_store/anchoring.h"
-#include "comment_store/operations.h"
-#include "comment_store/store.h"
-#include "comment_stores/text_review.h"
-#include "panel/paragraph_text.h"
-#include "preview/model.h"
-#include "text_comments/comment_file.h"
-#include "text_review/comments_panel.h"
-#include "view/view.h"
+#include "document/display/model.h"
+#include "document/view/view.h"
+#include "records/comment_store/anchoring.h"
+#include "records/comment_store/operations.h"
+#include "records/comment_store/store.h"
+#include "records/text_comments/comment_file.h"
+#include "ui/features/text_review/comments_panel.h"
+#include "ui/window/comment_stores/text_review.h"
+#include "ui/window/panel/paragraph_text.h"
 
 namespace vantorel {
 namespace {
 
-PreviewRun run(std::string text, RevisionMark mark = RevisionMark::None) {
-    return PreviewRun{std::move(text), false, mark};
+DisplayRun run(std::string text, RevisionMark mark = RevisionMark::None) {
+    return DisplayRun{std::move(text), false, mark};
 }
 
-PreviewBlock paragraph(std::vector<PreviewRun> runs, std::optional<std::string> label = std::nullopt) {
-    PreviewParagraph p;
+DisplayBlock paragraph(std::vector<DisplayRun> runs, std::optional<std::string> label = std::nullopt) {
+    DisplayParagraph p;
     p.runs = std::move(runs);
     if (label) {
         p.list_label.emplace();
         p.list_label->text = *label;
     }
-    return PreviewBlock(std::move(p));
+    return DisplayBlock(std::move(p));
 }
 
 // Paragraph 0: "The fee is 100120 pounds." with "100" deleted and "120"
 // inserted, numbered "1."; paragraph 1 multibyte with a tab; paragraph 2
 // plain words.
-PreviewDocument document() {
-    PreviewDocument doc;
+DisplayDocument document() {
+    DisplayDocument doc;
     Story body{"Document", StoryKind::Body, {}};
     body.blocks = {
         paragraph({run("The fee is "), run("100", RevisionMark::Deleted), run("120", RevisionMark::Inserted),
@@ -78,7 +78,7 @@ protected:
 
     std::size_t row_of(std::size_t index) const { return view_.paragraph_rows[index]->row; }
 
-    PreviewDocument preview_;
+    DisplayDocument preview_;
     ComparisonView view_;
     TextReview review_;
 };

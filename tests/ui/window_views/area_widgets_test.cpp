@@ -2,7 +2,7 @@
 // keeps its arrows beside it at every width, and a long file name over a
 // column is cut in its middle, whole in the tooltip.
 
-#include "window_views/area_widgets.h"
+#include "ui/window/window_views/area_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <QLayout>
 #include <QPushButton>
 
-#include "kit/assets.h"
 #include "panel/fixture.h"
-#include "style/theme_file.h"
-#include "window_views/comparison_area.h"
-#include "window_views/icons.h"
+#include "ui/kit/style/theme_file.h"
+#include "ui/kit/toolkit/assets.h"
+#include "ui/window/window_views/comparison_area.h"
+#include "ui/window/window_views/icons.h"
 
 namespace vantorel {
 namespace {

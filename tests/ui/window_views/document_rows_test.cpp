@@ -8,12 +8,12 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "panel/document_panel.h"
 #include "panel/fixture.h"
-#include "panel/redline_row.h"
-#include "panel/row_layout.h"
-#include "style/theme_file.h"  // the bundled themes the rows are coloured from
-#include "window_views/document_rows.h"
+#include "ui/kit/style/theme_file.h"  // the bundled themes the rows are coloured from
+#include "ui/window/panel/document_panel.h"
+#include "ui/window/panel/redline_row.h"
+#include "ui/window/panel/row_layout.h"
+#include "ui/window/window_views/document_rows.h"
 
 namespace vantorel {
 namespace {

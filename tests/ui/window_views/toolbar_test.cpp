@@ -1,7 +1,7 @@
 // The alert bars (colours by kind and theme, which bars the state calls for,
 // the drawn bar), the window's icon source and the slot path tooltip.
 
-#include "window_views/toolbar.h"
+#include "ui/window/window_views/toolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "compare_window/shown_rows.h"
-#include "kit/app_context.h"
-#include "kit/assets.h"
-#include "kit/theme.h"
-#include "kit/theme_qt.h"
-#include "window_views/alert_bar.h"
-#include "window_views/comparison_area.h"
-#include "window_views/font_caption.h"
-#include "window_views/icons.h"
-#include "window_views/wrapped_text.h"
+#include "ui/kit/toolkit/app_context.h"
+#include "ui/kit/toolkit/assets.h"
+#include "ui/kit/toolkit/theme.h"
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/window_views/alert_bar.h"
+#include "ui/window/window_views/comparison_area.h"
+#include "ui/window/window_views/font_caption.h"
+#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/wrapped_text.h"
 
 namespace vantorel {
 namespace {
@@ -89,14 +89,14 @@ TEST(Alerts, LightAndDarkDifferOnlyInTheirColours) {
     EXPECT_EQ(dark, light);
 }
 
-AppView done_view() {
-    AppView view;
-    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, ComparisonDone{}};
+WindowState done_view() {
+    WindowState view;
+    view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, AppliedComparison{}};
     return view;
 }
 
 TEST(Alerts, TheToolbarShowsTheBarsItsStateCallsFor) {
-    AppView view;
+    WindowState view;
     EXPECT_TRUE(toolbar_alerts(view).empty());
 
     view = done_view();
@@ -147,10 +147,10 @@ TEST(Alerts, TheFontCaptionAndTheSlotTooltip) {
 }
 
 TEST(Alerts, TheBarDrawsItsModelAndHidesAnEmptyMessage) {
-    kit::AppContext cx;
-    cx.set_assets(std::make_shared<IconAssets>());
-    kit::init_themes(cx);
-    std::unique_ptr<AlertBar> bar(alert_banner(cx, AlertKind::Warning, "Only a title", "", nullptr));
+    kit::AppContext app_context;
+    app_context.set_assets(std::make_shared<IconAssets>());
+    kit::init_themes(app_context);
+    std::unique_ptr<AlertBar> bar(alert_banner(app_context, AlertKind::Warning, "Only a title", "", nullptr));
     bar->resize(400, 100);
     bar->show();
     const auto* title = bar->findChild<WrappedText*>("alert-title");
@@ -166,8 +166,8 @@ TEST(Alerts, TheBarDrawsItsModelAndHidesAnEmptyMessage) {
 
     // A message in the text's markup characters reads as written, its line
     // feeds as breaks, a long one wrapped on further 20 px lines.
-    bar->apply(alert_banner_model(cx.global<kit::ThemeSettings>().current(), AlertKind::Error, "Compare failed",
-                                  "cannot open <a&b>.docx\nnot a zip archive"));
+    bar->apply(alert_banner_model(app_context.global<kit::ThemeSettings>().current(), AlertKind::Error,
+                                  "Compare failed", "cannot open <a&b>.docx\nnot a zip archive"));
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), "cannot open <a&b>.docx\nnot a zip archive");
     EXPECT_EQ(message->heightForWidth(300), 40);

@@ -1,0 +1,187 @@
+#include "comparison/pipeline/pipeline.h"
+
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "document/display/reader.h"
+#include "engine/compare/build.h"
+#include "engine/pptx/compare.h"
+#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked.h"
+#include "outputs/report/comparison_report.h"
+#include "records/review/fingerprint.h"
+#include "support/base/file.h"
+
+namespace vantorel {
+
+namespace {
+
+std::optional<DocumentKind> kind_of(const Package& package) {
+    const std::optional<MainPart> main = main_part(package);
+    if (!main) return std::nullopt;
+    return main->kind;
+}
+
+// The steps that need the preview, once the comparison has it.
+Status run_preview_steps(Comparison& compared, const Package& original, const Package& revised,
+                         const CompareOptions& options, const ComparisonSteps& steps) {
+    const DisplayDocument& preview = *compared.preview;
+    if (steps.word_comments && compared.kind == DocumentKind::Word) {
+        // Comments that cannot be read leave the comparison without them.
+        if (auto placed = compared_word_comments(preview, original, revised))
+            compared.word_comments = std::move(*placed);
+        else
+            compared.word_comments_error = std::move(placed.error());
+    }
+    if (steps.untracked && compared.kind == DocumentKind::Word) {
+        auto findings = compare_with_untracked(original, revised, preview, compared.summary.changes, options);
+        if (findings)
+            compared.untracked = std::move(*findings);
+        else if (steps.lenient || steps.untracked_optional)
+            compared.untracked_error = std::move(findings.error());
+        else
+            return fail(std::move(findings.error()));
+    }
+    if (steps.fingerprints || steps.review) compared.fingerprints = change_fingerprints(preview);
+    if (steps.review)
+        compared.review = load_comparison_review(steps.review->folder, steps.review->original, steps.review->revised,
+                                                 compared.fingerprints);
+    return {};
+}
+
+}  // namespace
+
+Result<Package> open_document(const std::filesystem::path& path, bool name_path) {
+    auto package = open_package(path);
+    if (!package && name_path)
+        return fail(std::move(package.error()).context(fmt::format("could not open {}", display_path(path))));
+    return package;
+}
+
+Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
+                             bool name_path) {
+    auto original_package = open_document(original, name_path);
+    if (!original_package) return fail(std::move(original_package.error()));
+    auto revised_package = open_document(revised, name_path);
+    if (!revised_package) return fail(std::move(revised_package.error()));
+    return OpenedPair{std::move(*original_package), std::move(*revised_package)};
+}
+
+Result<DocumentKind> package_kind(const Package& original, const Package& revised) {
+    const auto first = kind_of(original);
+    if (!first) return fail("not a Word document or PowerPoint presentation");
+    const auto second = kind_of(revised);
+    if (!second) return fail("not a Word document or PowerPoint presentation");
+    if (*first != *second)
+        return fail(fmt::format(
+            "cannot compare a {} with a {}: both documents must be Word documents or both PowerPoint presentations",
+            document_kind_name(*first), document_kind_name(*second)));
+    return *first;
+}
+
+Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
+                                  const ComparisonSteps& steps) {
+    Comparison compared;
+    if (!steps.word_only) {
+        auto kind = package_kind(original, revised);
+        if (!kind) return fail(std::move(kind.error()));
+        compared.kind = *kind;
+    }
+    if (compared.kind == DocumentKind::PowerPoint) {
+        if (steps.redline_file) return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
+        auto slides = compare_presentations(original, revised, options);
+        if (!slides) return fail(std::move(slides.error()));
+        compared.summary = std::move(slides->summary);
+        compared.preview = std::move(slides->document);
+    } else {
+        auto redline = build_redline(original, revised, options, steps.merge_comments);
+        if (!redline) return fail(std::move(redline.error()));
+        compared.summary = std::move(redline->summary);
+        compared.redline = std::move(redline->package);
+        // Read back within what it holds, which two inputs within the
+        // reader's budgets can take past them. Always read, kept when
+        // asked for: its numbered changes complete the listed ones that
+        // every count is taken from.
+        mark_built_here(*compared.redline);
+        add_missing_root_relationships(*compared.redline);
+        const bool wanted =
+            steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
+        // From the tree the main part was written from: the large pair's
+        // read back takes 38 million fewer instructions (of 115) than
+        // parsing what was written. Read only for the counts, it leaves out
+        // the list labels, whose numbering part the large pair's redline
+        // takes 24 million more to read.
+        auto preview = read_built_preview(*compared.redline, std::move(redline->main_root),
+                                          wanted ? DisplayUse::Whole : DisplayUse::Counts);
+        if (!preview) {
+            // A caller that asked for nothing read back still has its redline.
+            if (wanted && !steps.lenient) return fail(std::move(preview.error()));
+            compared.preview_error = std::move(preview.error());
+            return compared;
+        }
+        complete_listed_changes(compared.summary, *preview);
+        if (!wanted) return compared;
+        compared.preview = std::move(*preview);
+    }
+    if (Status ran = run_preview_steps(compared, original, revised, options, steps); !ran)
+        return fail(std::move(ran.error()));
+    return compared;
+}
+
+Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                 const CompareOptions& options, const ComparisonSteps& steps) {
+    auto pair = open_pair(original, revised, steps.name_unopened);
+    if (!pair) return fail(std::move(pair.error()));
+    return compare_opened(pair->original, pair->revised, options, steps);
+}
+
+OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
+                                const std::optional<std::filesystem::path>& output,
+                                const std::optional<std::filesystem::path>& pdf) {
+    OperationFiles files{{{original, "the original document"}, {revised, "the revised document"}}, {}};
+    if (output) files.outputs.push_back({*output, "the redline output", {OutputKind::WordDocument}});
+    if (pdf) files.outputs.push_back({*pdf, "the PDF report", {OutputKind::Pdf}});
+    return files;
+}
+
+Status check_outputs(const std::filesystem::path& original, const std::filesystem::path& revised,
+                     const std::optional<std::filesystem::path>& output,
+                     const std::optional<std::filesystem::path>& pdf) {
+    return refuse_overwrites(comparison_files(original, revised, output, pdf));
+}
+
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (Status written = replace_file(path, data); !written)
+        return fail(*writing_context(std::move(written.error()), path));
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comparison, const ReportComparison& entry,
+                                                          const ReportOptions& options) {
+    return write_comparison_report(*comparison.preview, comparison.word_comments, count_changes(comparison.summary),
+                                   nullptr, entry, options);
+}
+
+Status write_redline_and_report(const Comparison& comparison, const ComparisonOutputs& outputs,
+                                const ReportComparison& entry, const ReportOptions& options) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (outputs.pdf) {
+        auto rendered = comparison_report_bytes(comparison, entry, options);
+        if (!rendered) return fail(std::move(rendered.error()));
+        bytes = std::move(*rendered);
+    }
+    if (outputs.redline) {
+        if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
+            return fail(std::move(saved.error()));
+    }
+    if (outputs.pdf) {
+        if (Status written = write_pdf(*outputs.pdf, *bytes); !written) return fail(std::move(written.error()));
+    }
+    return {};
+}
+
+}  // namespace vantorel

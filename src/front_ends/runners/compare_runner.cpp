@@ -1,0 +1,37 @@
+#include "front_ends/runners/compare_runner.h"
+
+#include <utility>
+
+#include "front_ends/results/comparison.h"
+
+namespace vantorel {
+
+Status apply_compare_output(ComparisonRequest& request, const CompareOutput& output) {
+    auto options = comparison_options(output.author, output.date, output.ignore_formatting);
+    if (!options) return fail(std::move(options.error()));
+    request.outputs = {output.output, output.pdf};
+    request.options = std::move(*options);
+    request.report = ReportOptions{.changes_only = output.pdf_changes_only, .word_comments = !output.pdf_no_comments};
+    return {};
+}
+
+Error compare_error_text(Error error) {
+    if (error.kind == ErrorKind::EarlierVersionsNeedReport) error.messages.push_back("give --pdf");
+    return error;
+}
+
+Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
+                                  const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
+    auto outcome = compare_documents(request);
+    if (!outcome) return fail(compare_error_text(std::move(outcome.error())));
+    if (output.json) {
+        nlohmann::ordered_json json = comparison_json(outcome->request, outcome->comparison, {});
+        merge_extra_fields(json, extra_fields);
+        print_json(console, json);
+    } else {
+        print(console, comparison_text(outcome->request, outcome->comparison));
+    }
+    return 0;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,21 @@
+#include "front_ends/runners/sanitize_runner.h"
+
+#include <utility>
+
+#include "front_ends/results/sanitize.h"
+#include "use_cases/sanitize_case/sanitize.h"
+
+namespace vantorel {
+
+Result<std::uint32_t> run_sanitize(SanitizeArgs args, Console& console) {
+    const SanitizeRequest request{args.input, args.output, {args.author, args.accept_changes, args.remove_comments}};
+    auto copy = run_sanitize(request);
+    if (!copy) return fail(std::move(copy.error()));
+    if (args.json)
+        print_json(console, sanitized_json(*copy));
+    else
+        print(console, sanitized_text(request, *copy));
+    return 0;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,26 @@
+#include "front_ends/runners/untracked_runner.h"
+
+#include <utility>
+
+#include "front_ends/results/untracked.h"
+#include "support/base/time.h"
+
+namespace vantorel {
+
+Result<std::uint32_t> run_untracked(UntrackedCheckRequest request, const UntrackedOutput& output,
+                                    const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
+    request.outputs = {output.output, output.pdf};
+    request.options = CompareOptions{output.author, now_utc_text(), !output.ignore_formatting};
+    auto report = run_untracked_check(request);
+    if (!report) return fail(std::move(report.error()));
+    if (output.json) {
+        nlohmann::ordered_json json = untracked_check_json(request, *report);
+        merge_extra_fields(json, extra_fields);
+        print_json(console, json);
+    } else {
+        write_out(console, untracked_check_text(request, *report));
+    }
+    return 0;
+}
+
+}  // namespace vantorel

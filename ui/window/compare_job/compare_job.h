@@ -1,0 +1,96 @@
+#pragma once
+// The compare job: everything the window compares on a background job (or
+// the program at launch, before the toolkit has started) and what it gives
+// back. The job reads both documents, tells their kinds apart, compares
+// them, reads the redline back as the view and gathers the Word comments,
+// the text comments, the stored review's place and the marks of the
+// changes made without tracking; nothing in it refers to the window.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "document/comments/word_comments.h"
+#include "engine/redline/state.h"
+#include "records/review/editing.h"
+#include "records/review/store.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/window/comment_stores/comment_stores.h"
+#include "ui/window/compare_job/full_view.h"
+#include "ui/window/compare_job/slot_checks.h"
+
+namespace vantorel {
+
+struct Package;
+
+// What a successful compare job gives.
+struct CompareOutcome {
+    std::shared_ptr<const Package> redline;  // two Word documents only
+    std::optional<ChangeCounts> counts;      // none for a document reviewed alone
+    // The compared document as shown, or the text of the error that kept the
+    // redline from being read back.
+    std::variant<std::shared_ptr<const DisplayDocument>, std::string> view;
+    std::vector<std::string> fingerprints;
+    std::vector<std::size_t> reference_only_changes;
+    // The Word comments of the documents placed on the view, less the echoes
+    // of the text comments.
+    std::vector<PlacedComment> word_comments;
+    // The text comments of the revised document (or of the document reviewed alone).
+    std::optional<CommentsOpened> text_comments;
+    // One mark per change made without tracking, when that check ran.
+    std::optional<std::vector<bool>> untracked;
+    std::optional<ReviewLocation> review_location;
+    bool even_and_odd_headers = false;
+    // The redline's listed changes (two Word documents), which the later
+    // check for changes made without tracking matches against.
+    std::shared_ptr<const std::vector<RedlineChange>> changes;
+    // Built by the job from `view` and the Word comments (which it then
+    // holds no more) rather than on the UI thread.
+    std::optional<FullView> full_view;
+    // The paragraphs the text comments anchor in, when there are text comments.
+    std::shared_ptr<const CommentParagraphs> comment_paragraphs;
+};
+
+using CompareResult = std::variant<CompareOutcome, std::string>;
+
+// Everything the background job owns.
+struct CompareJobInput {
+    CompareRequest request;
+    std::vector<TagWithColour> tags;
+    std::optional<std::filesystem::path> project_review_folder;
+    // The folders of the documents' text comments when they are versions of
+    // the open project; none: the application's reviews folder.
+    std::optional<std::filesystem::path> original_comments_folder;
+    std::optional<std::filesystem::path> revised_comments_folder;
+    DataReviewsFolder data_reviews;
+    // The revised document is the other side's answer to the version we last sent.
+    bool untracked_check = false;
+};
+
+// The application's reviews folder (VANTOREL_REVIEWS_DIR aside), asked by the compare job.
+std::optional<std::filesystem::path> application_reviews_folder();
+
+// The job's input for the request, with the settings' tag catalogue.
+CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews);
+
+// The request that the window's first run makes for the launch documents
+// (build_app_view), dated `now`; none when that run would not start.
+std::optional<CompareRequest> launch_compare_request(const std::vector<std::filesystem::path>& documents,
+                                                     const std::optional<std::filesystem::path>& review,
+                                                     const Prefs& prefs, const std::string& now);
+
+// Reads and compares; the message of a failure is the error with its causes
+// joined by ": ", and an unexpected abort is "the comparison panicked".
+CompareResult compare_job(CompareJobInput input);
+
+// The author stamped on tracked changes: the setting trimmed of white space,
+// or the default author when that leaves nothing.
+std::string change_author(const Prefs& prefs);
+
+// A story of the preview is a slide: a presentation comparison.
+bool has_slides(const DisplayDocument& preview);
+
+}  // namespace vantorel

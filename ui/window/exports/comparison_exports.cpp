@@ -1,0 +1,216 @@
+#include "ui/window/exports/comparison_exports.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "document/view/view.h"
+#include "outputs/comment_export/export.h"
+#include "outputs/report/comparison_report.h"
+#include "records/comment_store/listings.h"
+#include "records/comment_store/store.h"
+#include "records/project/project.h"
+#include "records/review/markdown.h"
+#include "support/base/defaults.h"
+#include "support/base/file.h"
+#include "support/base/operation_files.h"
+#include "ui/kit/prefs/prefs.h"
+#include "ui/window/comment_stores/text_review.h"
+#include "ui/window/compare_job/slot_checks.h"
+#include "ui/window/compare_window/file_tasks.h"
+#include "ui/window/compare_window/services.h"
+#include "ui/window/compare_window/window_state.h"
+#include "ui/window/exports/report_counts.h"
+#include "use_cases/output_guard/output_guard.h"
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool done_with_preview(const WindowState& view) {
+    return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
+}
+
+}  // namespace
+
+void export_comparison_report(WindowState& view, const Services& services) {
+    if (!done_with_preview(view) || !services.save_file) return;
+    const AppliedComparison& done = *view.comparison.done;
+    ComparisonReportJob job;
+    job.preview = view.preview;
+    job.counts = comparison_report_counts(view);
+    job.entry = new_report_comparison(done.request.original, done.request.revised, export_timestamp(services));
+    job.entry.untracked = view.review_state.untracked;
+    job.options = ReportOptions{view.only_changes, view.show_comments};
+    if (view.shown_view) job.comments = view.shown_view->comments;
+    job.review = view.review_state.review;
+    job.original = done.request.original;
+    job.revised = done.request.revised;
+    const fs::path revised = done.request.revised;
+    services.save_file(
+        export_start_folder(revised), report_file_name(export_stem(revised)), kPdfFilter,
+        [job = std::move(job)](WindowState& view, const Services& services, std::optional<fs::path> chosen) mutable {
+            if (!chosen) return;
+            job.target = *chosen;
+            finish_comparison_report(view, services, std::move(job));
+        });
+}
+
+void finish_comparison_report(WindowState& view, const Services& services, ComparisonReportJob job) {
+    if (same_slot_file(job.target, job.original) || same_slot_file(job.target, job.revised)) {
+        file_task_done(view, services,
+                       {FileTask::ComparisonReport, job.target,
+                        std::string("the report would overwrite one of the compared documents")});
+        return;
+    }
+    if (!services.spawn) return;
+    services.spawn([job = std::move(job)]() -> ViewTask {
+        std::optional<std::string> error = comparison_report_job(job);
+        return [target = job.target, error = std::move(error)](WindowState& view, const Services& services) {
+            file_task_done(view, services, {FileTask::ComparisonReport, target, error});
+        };
+    });
+}
+
+std::optional<std::string> comparison_report_job(const ComparisonReportJob& job) {
+    try {
+        if (!job.preview) return std::string("the comparison has no view to report");
+        Result<std::vector<std::uint8_t>> bytes =
+            write_comparison_report(*job.preview, job.comments, job.counts, &job.review, job.entry, job.options);
+        if (!bytes) return bytes.error().to_string();
+        const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (Status written = replace_file(job.target, data); !written) return written.error().to_string();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+void export_review(WindowState& view, const Services& services) {
+    if (!done_with_preview(view) || !services.save_file) return;
+    const CompareRequest& request = view.comparison.done->request;
+    std::string text =
+        review_markdown(view.review_state.review, *view.preview, display_path(request.original.filename()),
+                        display_path(request.revised.filename()), export_timestamp(services).substr(0, 10));
+    services.save_file(export_start_folder(request.revised), export_stem(request.revised) + "-review.md",
+                       kMarkdownFilter,
+                       [text = std::move(text), original = request.original, revised = request.revised](
+                           WindowState& view, const Services& services, std::optional<fs::path> chosen) {
+                           if (chosen) finish_review_export(view, services, *chosen, text, original, revised);
+                       });
+}
+
+void finish_review_export(WindowState& view, const Services& services, const fs::path& target, const std::string& text,
+                          const fs::path& original, const fs::path& revised) {
+    FileTaskResult result{FileTask::ReviewExport, target, std::nullopt};
+    // A review written over one of its documents would lose that document.
+    if (same_slot_file(target, original) || same_slot_file(target, revised))
+        result.error = "the review would overwrite one of the compared documents";
+    else if (Status written = replace_file(target, text); !written)
+        result.error = written.error().to_string();
+    file_task_done(view, services, result);
+}
+
+namespace {
+
+// The document a single-document review shows: the original slot's.
+std::optional<fs::path> reviewed_document(const WindowState& view) {
+    if (view.comparison.kind != ComparisonState::Kind::Done || !view.comparison.done) return std::nullopt;
+    const CompareRequest& request = view.comparison.done->request;
+    if (!request.original.empty()) return request.original;
+    if (!request.revised.empty()) return request.revised;
+    return std::nullopt;
+}
+
+std::string comments_brief(const WindowState& view) {
+    const TextReview& review = view.text_review;
+    if (!review.store) return {};
+    const std::string name = review.location ? review.location->document_name : std::string("the document");
+    return format_comment_list(*review.store, name, true);
+}
+
+}  // namespace
+
+void save_copy_with_comments(WindowState& view, const Services& services) {
+    const std::optional<fs::path> document = reviewed_document(view);
+    if (!document || !view.preview || !services.save_file) return;
+    std::optional<CommentFile> store = view.text_review.store;
+    const Prefs prefs = services.prefs ? services.prefs() : Prefs{};
+    services.save_file(export_start_folder(*document), export_stem(*document) + " - comments.docx", kWordFilter,
+                       [document = *document, store = std::move(store), author = reviewer_name(prefs)](
+                           WindowState& view, const Services& services, std::optional<fs::path> chosen) {
+                           if (chosen) finish_copy_with_comments(view, services, document, store, author, *chosen);
+                       });
+}
+
+void finish_copy_with_comments(WindowState& view, const Services& services, const fs::path& document,
+                               const std::optional<CommentFile>& store, const std::string& author,
+                               const fs::path& target) {
+    FileTaskResult result{FileTask::CopyWithComments, target, std::nullopt};
+    if (same_slot_file(target, document)) {
+        notify(services, kit::NotificationKind::Error, std::string(kCopyOverDocumentMessage));
+        return;
+    }
+    // A copy saved into a document's folder of a project is no new version
+    // of that document: it is kept out of the folder's scans, as the other
+    // exports are, before it is written.
+    OperationFiles files;
+    files.inputs.push_back({document, "the document"});
+    files.outputs.push_back({target, "the copy with comments"});
+    const Project* project = view.project_pane.project ? &*view.project_pane.project : nullptr;
+    Result<DocumentComments> opened = open_comment_store(document, export_start_folder(document));
+    // The names kept out of scans are held until the copy is written: a copy
+    // that was not written leaves the ignored files again.
+    if (!opened) {
+        result.error = opened.error().to_string();
+    } else if (Result<KeptOutputs> kept = keep_outputs_out_of_scans(files, project); !kept) {
+        result.error = kept.error().to_string();
+    } else {
+        opened->file = store.value_or(new_comment_file());
+        if (Result<std::size_t> written = export_word_comments(*opened, target, author, false); written)
+            result.count = *written;
+        else
+            result.error = written.error().to_string();
+    }
+    file_task_done(view, services, result);
+}
+
+void copy_comments_brief(WindowState& view, const Services& services) {
+    const TextReview& review = view.text_review;
+    std::string text;
+    if (review.store)
+        text = format_comment_list(
+            *review.store, review.location ? review.location->document_name : std::string("the document"), false);
+    if (services.copy_text) services.copy_text(std::move(text));
+    const std::size_t open = open_comment_count(review);
+    notify(services, kit::NotificationKind::Success,
+           fmt::format("Copied {} open {} as a brief, to paste into a chat or a message", open,
+                       open == 1 ? "comment" : "comments"));
+}
+
+void export_comments_brief(WindowState& view, const Services& services) {
+    const std::optional<fs::path> document = reviewed_document(view);
+    if (!document || !services.save_file) return;
+    services.save_file(export_start_folder(*document), export_stem(*document) + " - comments.md", kMarkdownFilter,
+                       [document = *document, text = comments_brief(view)](WindowState& view, const Services& services,
+                                                                           std::optional<fs::path> chosen) {
+                           if (chosen) finish_comments_brief(view, services, document, text, *chosen);
+                       });
+}
+
+void finish_comments_brief(WindowState&, const Services& services, const fs::path& document, const std::string& text,
+                           const fs::path& target) {
+    // As the copy with comments: the brief never replaces the document it describes.
+    if (same_slot_file(target, document)) {
+        notify(services, kit::NotificationKind::Error, std::string(kBriefOverDocumentMessage));
+        return;
+    }
+    if (Status written = write_file_atomically(target, text); !written)
+        notify(services, kit::NotificationKind::Error, written.error().to_string());
+    else
+        notify(services, kit::NotificationKind::Success, "Comments written to " + display_path(target));
+}
+
+}  // namespace vantorel

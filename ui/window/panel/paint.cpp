@@ -1,0 +1,272 @@
+#include "ui/window/panel/paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/panel/comment_cards.h"
+#include "ui/window/panel/paint_text.h"
+
+namespace vantorel {
+
+namespace {
+
+using panel_paint::baseline_in;
+using panel_paint::draw_tabular;
+using panel_paint::fill_box;
+using panel_paint::sized;
+using panel_paint::tabular_width;
+using panel_paint::text_of;
+using panel_paint::wrapped_text;
+
+void paint_header_cell(QPainter& painter, const HeaderCell& cell, const QRectF& rect, const QFont& font) {
+    const QRectF inner =
+        rect.adjusted(HeaderCell::kPaddingX, HeaderCell::kPaddingY, -HeaderCell::kPaddingX, -HeaderCell::kPaddingY);
+    const QFont title_font = sized(font, ColumnHeaders::kFontSize, HeaderCell::kTitleWeight);
+    const QFontMetricsF title_metrics(title_font);
+    const QString title = text_of(cell.title);
+    painter.setFont(title_font);
+    painter.setPen(kit::qt_colour(cell.title_colour));
+    painter.drawText(QPointF(inner.left(), baseline_in(inner.top(), inner.height(), title_metrics)), title);
+    if (!cell.name) return;
+    // The title never shrinks; the name takes what is left, cut with an ellipsis.
+    const qreal left = inner.left() + title_metrics.horizontalAdvance(title) + HeaderCell::kGap;
+    const qreal room = inner.right() - left;
+    if (room <= 0) return;
+    const QFont name_font = sized(font, ColumnHeaders::kFontSize);
+    const QFontMetricsF name_metrics(name_font);
+    painter.setFont(name_font);
+    painter.setPen(kit::qt_colour(cell.name_colour));
+    painter.drawText(QPointF(left, baseline_in(inner.top(), inner.height(), name_metrics)),
+                     name_metrics.elidedText(text_of(*cell.name), Qt::ElideRight, room));
+}
+
+// One item of a card's header line.
+struct HeaderItem {
+    QString text;
+    QFont font;
+    kit::Rgba colour;
+    bool tabular = false;
+    const TagChip* chip = nullptr;
+};
+
+// The header's items flow left to right and wrap, each line as tall as its
+// tallest item; gives the header's height.
+qreal card_header(QPainter* painter, const CommentCard& card, const QFont& font, qreal left, qreal top, qreal width) {
+    std::vector<HeaderItem> items;
+    const QFont small = sized(font, CommentCard::kSmallFontSize);
+    items.push_back({text_of(card.author), sized(font, CommentCard::kSmallFontSize, CommentCard::kAuthorWeight),
+                     card.author_colour});
+    items.push_back({text_of(card.version), small, card.header_colour});
+    if (card.date) items.push_back({text_of(*card.date), small, card.header_colour, true});
+    if (card.resolved) items.push_back({QString(), small, card.header_colour, false, &*card.resolved});
+    const auto size_of = [&](const HeaderItem& item) {
+        if (item.chip) return tag_chip_size(*item.chip, font);
+        const QFontMetricsF metrics(item.font);
+        const qreal advance = item.tabular ? tabular_width(item.text, metrics) : metrics.horizontalAdvance(item.text);
+        return QSizeF(std::min(advance, width), CommentCard::kSmallLineHeight);
+    };
+    // Lines of items: (first item, end item, height).
+    std::vector<std::tuple<std::size_t, std::size_t, qreal>> lines;
+    qreal x = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QSizeF size = size_of(items[i]);
+        if (lines.empty() || (x > 0 && x + CommentCard::kHeaderGap + size.width() > width)) {
+            lines.emplace_back(i, i, 0);
+            x = 0;
+        } else {
+            x += CommentCard::kHeaderGap;
+        }
+        x += size.width();
+        std::get<1>(lines.back()) = i + 1;
+        std::get<2>(lines.back()) = std::max(std::get<2>(lines.back()), size.height());
+    }
+    qreal y = top;
+    for (const auto& [first, end, height] : lines) {
+        qreal at = left;
+        for (std::size_t i = first; i < end; ++i) {
+            const HeaderItem& item = items[i];
+            const QSizeF size = size_of(item);
+            const qreal item_top = y + (height - size.height()) / 2;  // centred on the line
+            if (painter && item.chip) {
+                paint_tag_chip(*painter, *item.chip, QPointF(at, item_top), font);
+            } else if (painter) {
+                const QFontMetricsF metrics(item.font);
+                painter->setFont(item.font);
+                painter->setPen(kit::qt_colour(item.colour));
+                const QPointF baseline(at, baseline_in(item_top, size.height(), metrics));
+                if (item.tabular)
+                    draw_tabular(*painter, baseline, item.text, metrics);
+                else
+                    painter->drawText(baseline, metrics.elidedText(item.text, Qt::ElideRight, size.width()));
+            }
+            at += size.width() + CommentCard::kHeaderGap;
+        }
+        y += height;
+    }
+    return y - top;
+}
+
+// The card laid out at a width, painted when given a painter; its height.
+qreal comment_card(QPainter* painter, const CommentCard& card, const QFont& font, const QPointF& at, qreal width) {
+    const qreal left = at.x() + card.indent;
+    const qreal box_width = std::max<qreal>(0, width - card.indent);
+    const qreal inner_left = left + CommentCard::kBorder + CommentCard::kPaddingX;
+    const qreal inner_width = std::max<qreal>(1, box_width - 2 * (CommentCard::kBorder + CommentCard::kPaddingX));
+    const qreal inner_top = at.y() + CommentCard::kBorder + CommentCard::kPaddingY;
+    // Measured first, so that the box is painted below the text.
+    const auto contents = [&](QPainter* p) {
+        qreal y = inner_top + card_header(p, card, font, inner_left, inner_top, inner_width);
+        if (card.quote) {
+            if (p) p->setPen(kit::qt_colour(card.quote_colour));
+            y += CommentCard::kGap;
+            y += wrapped_text(p, text_of(*card.quote), sized(font, CommentCard::kSmallFontSize), inner_left, y,
+                              inner_width, CommentCard::kSmallLineHeight);
+        }
+        if (!card.body.empty()) {
+            if (p) p->setPen(kit::qt_colour(card.body_colour));
+            y += CommentCard::kGap;
+            for (const std::string& line : card.body)
+                y += wrapped_text(p, text_of(line), sized(font, CommentCard::kBodyFontSize), inner_left, y, inner_width,
+                                  CommentCard::kBodyLineHeight);
+        }
+        return y;
+    };
+    const qreal bottom = contents(nullptr) + CommentCard::kPaddingY + CommentCard::kBorder;
+    const qreal height = bottom - at.y();
+    if (painter) {
+        painter->save();
+        painter->setOpacity(card.opacity);
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF outer(left, at.y(), box_width, height);
+        QPainterPath ring;
+        ring.addRoundedRect(outer, CommentCard::kRadius, CommentCard::kRadius);
+        QPainterPath hole;
+        const QRectF inner =
+            outer.adjusted(CommentCard::kBorder, CommentCard::kBorder, -CommentCard::kBorder, -CommentCard::kBorder);
+        hole.addRoundedRect(inner, CommentCard::kRadius - CommentCard::kBorder,
+                            CommentCard::kRadius - CommentCard::kBorder);
+        painter->fillPath(ring.subtracted(hole), kit::qt_colour(card.border));
+        painter->fillPath(hole, kit::qt_colour(card.background));
+        contents(painter);
+        painter->restore();
+    }
+    return height;
+}
+
+}  // namespace
+
+void paint_row_marker(QPainter& painter, const RowMarker& marker, const QRectF& column) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto paint = [&](const MarkerBox& box) {
+        const MarkerRect at = place_marker_box(box, static_cast<float>(column.height()));
+        fill_box(painter, QRectF(column.left() + at.x, column.top() + at.y, at.width, at.height), box.radius,
+                 box.colour);
+    };
+    for (const MarkerBox& dot : marker.dots) paint(dot);
+    if (marker.bar) paint(*marker.bar);
+    if (marker.current) paint(*marker.current);
+    painter.restore();
+}
+
+float gap_row_height() { return GapRow::kPaddingTop + GapRow::kLineHeight + GapRow::kPaddingBottom; }
+
+void paint_gap_row(QPainter& painter, const GapRow& row, const QRectF& rect, const QFont& font) {
+    painter.save();
+    const QFont label_font = sized(font, GapRow::kFontSize);
+    const QFontMetricsF metrics(label_font);
+    const QString label = text_of(row.label);
+    const QRectF inner =
+        rect.adjusted(GapRow::kPaddingLeft, GapRow::kPaddingTop, -GapRow::kPaddingRight, -GapRow::kPaddingBottom);
+    const qreal label_width = std::min(tabular_width(label, metrics), inner.width());
+    // Two rules share what the label and its gaps leave.
+    const qreal rule = std::max<qreal>(0, (inner.width() - label_width - 2 * GapRow::kGap) / 2);
+    const qreal middle = inner.top() + inner.height() / 2;
+    const qreal rule_top = std::round(middle - GapRow::kRuleHeight / 2);  // a crisp hairline
+    fill_box(painter, QRectF(inner.left(), rule_top, rule, GapRow::kRuleHeight), 0, row.rule_colour);
+    fill_box(painter, QRectF(inner.right() - rule, rule_top, rule, GapRow::kRuleHeight), 0, row.rule_colour);
+    painter.setFont(label_font);
+    painter.setPen(kit::qt_colour(row.text_colour));
+    draw_tabular(painter,
+                 QPointF(inner.left() + rule + GapRow::kGap, baseline_in(inner.top(), inner.height(), metrics)), label,
+                 metrics);
+    painter.restore();
+}
+
+float column_headers_height() {
+    return HeaderCell::kPaddingY + ColumnHeaders::kLineHeight + HeaderCell::kPaddingY + ColumnHeaders::kBorderBottom;
+}
+
+void paint_column_headers(QPainter& painter, const ColumnHeaders& headers, const QRectF& rect, const QFont& font) {
+    painter.save();
+    const qreal body = rect.height() - ColumnHeaders::kBorderBottom;
+    const qreal cells = std::max<qreal>(
+        0, rect.width() - ColumnHeaders::kLeadingSpace - ColumnHeaders::kDividerWidth - ColumnHeaders::kTrailingSpace);
+    const qreal cell = cells / 2;
+    const qreal original_left = rect.left() + ColumnHeaders::kLeadingSpace;
+    const qreal divider_left = original_left + cell;
+    painter.setClipRect(QRectF(original_left, rect.top(), cell, body));
+    paint_header_cell(painter, headers.original, QRectF(original_left, rect.top(), cell, body), font);
+    const qreal revised_left = divider_left + ColumnHeaders::kDividerWidth;
+    painter.setClipRect(QRectF(revised_left, rect.top(), cell, body));
+    paint_header_cell(painter, headers.revised, QRectF(revised_left, rect.top(), cell, body), font);
+    painter.setClipping(false);
+    fill_box(painter, QRectF(divider_left, rect.top(), ColumnHeaders::kDividerWidth, body), 0, headers.divider);
+    fill_box(painter, QRectF(rect.left(), rect.top() + body, rect.width(), ColumnHeaders::kBorderBottom), 0,
+             headers.divider);
+    painter.restore();
+}
+
+QSizeF tag_chip_size(const TagChip& chip, const QFont& font) {
+    const QFontMetricsF metrics(sized(font, TagChip::kFontSize));
+    return QSizeF(metrics.horizontalAdvance(text_of(chip.label)) + 2 * (TagChip::kPaddingX + TagChip::kBorder),
+                  TagChip::kLineHeight + 2 * TagChip::kBorder);
+}
+
+void paint_tag_chip(QPainter& painter, const TagChip& chip, const QPointF& at, const QFont& font) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont label_font = sized(font, TagChip::kFontSize);
+    const QFontMetricsF metrics(label_font);
+    const QRectF outer(at, tag_chip_size(chip, font));
+    // The border as a ring around the fill, so a translucent fill never darkens it.
+    QPainterPath ring;
+    ring.addRoundedRect(outer, TagChip::kRadius, TagChip::kRadius);
+    const QRectF inner = outer.adjusted(TagChip::kBorder, TagChip::kBorder, -TagChip::kBorder, -TagChip::kBorder);
+    QPainterPath hole;
+    hole.addRoundedRect(inner, TagChip::kRadius - TagChip::kBorder, TagChip::kRadius - TagChip::kBorder);
+    painter.fillPath(ring.subtracted(hole), kit::qt_colour(chip.border));
+    if (chip.background) painter.fillPath(hole, kit::qt_colour(*chip.background));
+    painter.setFont(label_font);
+    painter.setPen(kit::qt_colour(chip.label_colour));
+    painter.drawText(QPointF(inner.left() + TagChip::kPaddingX, baseline_in(inner.top(), inner.height(), metrics)),
+                     text_of(chip.label));
+    painter.restore();
+}
+
+float comment_card_height(const CommentCard& card, float width, const QFont& font) {
+    return static_cast<float>(comment_card(nullptr, card, font, QPointF(0, 0), width));
+}
+
+float comment_column_height(std::span<const CommentCard> cards, float width, const QFont& font) {
+    if (cards.empty()) return 0;
+    float height = CommentColumn::kPaddingBottom + CommentColumn::kGap * static_cast<float>(cards.size() - 1);
+    for (const CommentCard& card : cards) height += comment_card_height(card, width, font);
+    return height;
+}
+
+void paint_comment_column(QPainter& painter, std::span<const CommentCard> cards, const QRectF& rect,
+                          const QFont& font) {
+    qreal y = rect.top();
+    for (const CommentCard& card : cards)
+        y += comment_card(&painter, card, font, QPointF(rect.left(), y), rect.width()) + CommentColumn::kGap;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,101 @@
+#include "ui/window/window_views/comparison_status.h"
+
+#include <fmt/format.h>
+
+#include <variant>
+
+#include "ui/window/compare_job/slot_checks.h"
+#include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/window_state.h"
+#include "ui/window/window_views/area_helpers.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string empty_state_hint(const WindowState& view) {
+    if (lone_document(view.original_path, view.revised_path, ""))
+        return "Choose the second document to compare the two, or press Review to read this one on its own: select "
+               "words to highlight them or to comment on them for a colleague or an AI assistant, and compare the next "
+               "version with it when it comes back.";
+    if (view.project_pane.project)
+        return "Click a version in the project pane: the first click fills the original, the next the revised "
+               "document, and each later click replaces the revised one (Shift+click: the original). A document's "
+               "compare button compares its two latest versions, and a file dropped on a document becomes its "
+               "newest version and is compared with the one before.";
+    if (view.explorer_entry && view.menu_place == MenuPlace::OpenWith)
+        return "Open two Word documents or two PowerPoint presentations with Vantorel from the file manager, drop "
+               "them here, pick them above or click them in the folder pane; the comparison appears as soon as both "
+               "are in. To follow a matter's documents through their versions, open or start a project (Ctrl+O, "
+               "Ctrl+Shift+N).";
+    if (view.explorer_entry)
+        return "Right-click two Word documents or two PowerPoint presentations in Explorer, drop them here, pick them "
+               "above or click them in the folder pane; the comparison appears as soon as both are in. To follow a "
+               "matter's documents through their versions, open or start a project (Ctrl+O, Ctrl+Shift+N).";
+    return "Drop two Word documents or two PowerPoint presentations on the window, pick them above or click them in "
+           "the folder pane; the comparison appears as soon as both are in. To follow a matter's documents through "
+           "their versions, open or start a project (Ctrl+O, Ctrl+Shift+N).";
+}
+
+std::string change_counter(const WindowState& view) {
+    const ReviewState& review = view.review_state;
+    const std::size_t total = view.shown_view->change_rows.size();
+    if (total == 0) return "No changes";
+    const auto passes = [&](std::size_t change) { return change_shown(view, change); };
+    std::size_t shown = 0;
+    for (std::size_t change = 0; change < total; ++change) shown += passes(change) ? 1 : 0;
+    const bool filtered = review_filter_active(review);
+    if (view.current_change && *view.current_change < total && passes(*view.current_change)) {
+        std::size_t position = 1;
+        for (std::size_t change = 0; change < *view.current_change; ++change) position += passes(change) ? 1 : 0;
+        return filtered ? fmt::format("{} of {} shown", position, shown)
+                        : fmt::format("{} of {} changed", position, total);
+    }
+    if (filtered) return fmt::format("{} of {} shown", shown, total);
+    return total == 1 ? std::string("1 change") : fmt::format("{} changes", total);
+}
+
+}  // namespace
+
+ComparisonStatusModel comparison_status(const WindowState& view) {
+    ComparisonStatusModel model;
+    const ComparisonState& comparison = view.comparison;
+    const bool done = comparison.kind == ComparisonState::Kind::Done && comparison.done;
+    if (!view.shown_view) {
+        switch (comparison.kind) {
+        case ComparisonState::Kind::None: {
+            const auto request = comparison_request(view.original_path, view.revised_path, "", true, "");
+            const SlotRefusal* refusal = std::get_if<SlotRefusal>(&request);
+            model.title =
+                refusal ? slot_validation_message(*refusal) : "The changes will be listed here after comparing.";
+            model.hint = empty_state_hint(view);
+            break;
+        }
+        case ComparisonState::Kind::Running: model.title = "Comparing\u2026"; break;
+        case ComparisonState::Kind::Done:
+            model.title = "The redline cannot be shown here; save it and open it in Word.";
+            break;
+        case ComparisonState::Kind::Failed: model.title = "The changes will be listed here after comparing."; break;
+        }
+        return model;
+    }
+    const bool alone = done && comparison.done->request.review_alone;
+    if (!alone) {
+        model.counter = change_counter(view);
+        const std::size_t total = view.shown_view->change_rows.size();
+        if (total > 0)
+            model.counter_room = {fmt::format("{0} of {0} changed", total), fmt::format("{0} of {0} shown", total),
+                                  fmt::format("{} changes", total)};
+    }
+    if (!done || !comparison.done->counts) return model;
+    const ChangeCounts& c = *comparison.done->counts;
+    const std::array<std::string, 4> items = change_count_parts(c);
+    const std::uint64_t values[] = {c.insertions, c.deletions, c.moves, c.formatting_changes};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (values[i] != 0) model.legend.push_back({i, items[i]});
+    model.legend_tooltip = change_count_text(c);
+    model.no_differences = model.legend.empty();
+    return model;
+}
+
+}  // namespace vantorel
