@@ -1,36 +1,45 @@
 #!/usr/bin/env python3
-"""Checks the module layering of src/, ui/src/ and tests/.
+"""Checks the module layering of src/, ui/ and tests/.
 
-Every folder under src/ is a module declared by vantorel_module(name DEPS ...)
-in its CMakeLists.txt, and every folder under ui/src/ one of the desktop
-program declared by vantorel_ui_module(name DEPS ...); the two trees share one
-set of names, except that a desktop module named like a core module is
-"ui/{name}" (the desktop program's files see ui/src/ before src/: its header
-"review/x.h" is the desktop module's when ui/src/review/x.h exists, else the
-core's, so the two folders must not have a header of the same name). Every
-folder under tests/ is a test program declared by vantorel_test(name DEPS
-...), and every folder under tests/ui/ one declared by vantorel_ui_test(name
-DEPS ...). A file may include headers of its own module and of the modules
-its folder declares, nothing else; every declared module must be included
-somewhere in the folder; and the modules must form no cycle. Helpers several
-test programs share live in tests/support/ (no program of its own), for the
-desktop program's tests too; a test that includes one answers for that
-helper's includes too.
+Every folder src/<tier>/<module> is a module declared by vantorel_module(name
+DEPS ...) in its CMakeLists.txt, and every folder ui/<tier>/<module> one of
+the desktop program declared by vantorel_ui_module(name DEPS ...); the two
+trees share one set of names, except that a desktop module named like a core
+module is "ui/{name}". Each tree has one include root, so that an include
+says where it leads: src/ for the core ("engine/redline/pair.h"), the
+repository for the desktop program ("ui/features/turn/our_turn.h"); an include
+names the module whose folder holds the file. Every folder under tests/ is a
+test program declared by vantorel_test(name DEPS ...), and every folder under
+tests/ui/ one declared by vantorel_ui_test(name DEPS ...). A file may include
+headers of its own module and of the modules its folder declares, nothing
+else; every declared module must be included somewhere in the folder; and the
+modules must form no cycle. Helpers several test programs share live in
+tests/support/ (no program of its own), for the desktop program's tests too;
+a test that includes one answers for that helper's includes too. A test that
+includes a helper of another test program's folder stands on the module that
+program tests.
 
-The modules lie in tiers, each tier a folder: src/<tier>/<module> for the
-core, ui/src/<tier>/<module> for the desktop program, lowest first as
-CORE_TIERS and DESKTOP_TIERS name them, and the whole core below every
-desktop tier. A module includes no module of a higher tier; within a tier
-the modules form no cycle either (as everywhere). The desktop's tiers are the
-kit (toolkit, platform, settings), the window's state and its shared roads,
-the features, app (the window put together) and the program; a feature never
-includes another feature: what features share lies in the window tier, and
-app wires one to another through the window's services. A tree whose modules
-lie directly in src/ and ui/src/ (before the tier folders) takes the desktop
-tiers from DESKTOP_TIERS's lists and has no core tiers.
+The modules lie in tiers, each tier a folder, lowest first as CORE_TIERS and
+DESKTOP_TIERS name them, and the whole core below every desktop tier; no
+module is named like its tier (a folder never doubles its parent). A module
+includes no module of a higher tier, except along the CROSSINGS still to be
+moved; within a tier the modules form no cycle either (as everywhere). The
+comparison (the pipeline and its Comparison record) has a tier of its own,
+above the engine and the records and below the outputs. The desktop's tiers
+are the kit (toolkit, platform, settings), the window's state and its shared
+roads, the features, app (the window put together) and the program; a
+feature never includes another feature: what features share lies in the
+window tier, and app wires one to another through the window's services.
 
-The app module holds no view of its own: its files are only the few that
-put the window together, which APP_FILES names.
+Two older layouts are still read, for the check's own tests: modules in
+src/<tier>/ and ui/src/<tier>/ with every tier folder an include root (the
+desktop's before the core's, so that a desktop module named like a core
+module must not have a header of the same name), and modules directly in
+src/ and ui/src/, which take the desktop tiers from DESKTOP_TIERS's lists and
+have no core tiers.
+
+The app tier's module holds no view of its own: its files are only the few
+that put the window together, which APP_FILES names.
 
 A desktop module's toolkit-free files (its sources outside the WINDOW list,
 which go into the program rather than the window library) include no Qt
@@ -40,10 +49,12 @@ cycle, a file's header and source counting as one.
 
 The use cases (the modules of src/use_cases) know no front end: their
 files include no JSON library and nothing of the modules that show results
-(results) or take the user's input (cli, main, mcp), whatever their
+(results) or take the user's input (cli, runners, mcp), whatever their
 CMakeLists.txt declares. A front end (the modules of src/front_ends, and
 every module of the desktop program) reaches the comparison only through
-the use cases: none of its files includes the comparison's pipeline.
+the use cases: none of its files includes the comparison's pipeline. And a
+feature of the desktop program reaches the outputs only through the use
+cases too: none of its files includes a module of the outputs tier.
 
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
@@ -57,10 +68,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(Q[A-Za-z][^>]*)>', re.M)
 
 # The core's tiers, lowest first: the folders under src/.
-CORE_TIERS = ['support', 'office', 'document', 'engine', 'records', 'outputs', 'use_cases', 'front_ends']
-# The desktop program's tiers, lowest first: the folders under ui/src/. The
+CORE_TIERS = ['support', 'office', 'document', 'engine', 'records', 'comparison', 'outputs', 'use_cases',
+              'front_ends']
+# The desktop program's tiers, lowest first: the folders under ui/. The
 # lists of modules (named as in the lists of dependencies) serve only a tree
-# whose modules lie directly in ui/src/.
+# of the older layout whose modules lie directly in ui/src/.
 DESKTOP_TIERS = [
     ('kit', ['kit', 'ipc', 'prefs', 'style', 'install']),
     ('window', ['compare_window', 'compare_job', 'panel', 'page_text', 'page_panel', 'exports', 'project_issues',
@@ -72,15 +84,17 @@ DESKTOP_TIERS = [
 ]
 # The tier whose modules never include one another.
 FEATURES = 'features'
-# The files of app (by name, without extension), which puts the window
+# The files of the app tier's module (assembly; app in a tree of the older
+# layout), by name without extension, which puts the window
 # together and holds nothing else: the root view built from the window's
 # views and the features' views, the root's action handlers, the window's
 # start, and the roads between the features. A view of the window lies in
 # the window tier, a feature's view in its feature.
 APP = 'app'
-APP_FILES = ['compare_view', 'root_view', 'window_start', 'feature_roads']
-# Where the modules' CMakeLists.txt lie under src/ and ui/src/: in the tier
-# folders, or directly there.
+APP_FILES = ['root_widget', 'root_view', 'window_start', 'feature_roads']
+APP_TIER = 'app'
+# Where the modules' CMakeLists.txt lie under src/ and ui/: in the tier
+# folders, or (the older layout) directly in src/ and ui/src/.
 MODULE_LISTS = ('*/CMakeLists.txt', '*/*/CMakeLists.txt')
 
 # The use cases (the modules of their tier, or in a tree without tiers the
@@ -91,7 +105,28 @@ USE_CASES = 'operations'
 USE_CASE_TIER = 'use_cases'
 FRONT_END_TIER = 'front_ends'
 PIPELINE = 'pipeline'
-FRONT_ENDS = ['results', 'cli', 'main', 'mcp', 'mcp_catalogue']
+FRONT_ENDS = ['results', 'cli', 'main', 'runners', 'mcp', 'mcp_catalogue']
+# The tier of the comparison (the pipeline and its records), which the front
+# ends reach only through the use cases, and the tier of the outputs, which
+# the desktop program's features reach only through them too.
+COMPARISON_TIER = 'comparison'
+OUTPUTS_TIER = 'outputs'
+# The roads that still cross a tier the wrong way, each until its step
+# moves: (module, the module it includes). `--crossings` names those the
+# tree no longer takes.
+CROSSINGS = {
+    # The pipeline renders the PDF report (comparison_report_bytes,
+    # write_redline_and_report) and its Comparison keeps the report's entries.
+    ('pipeline', 'report'),
+    # An issue's drift and links read two versions compared, which
+    # version_comparison opens.
+    ('issues', 'version_comparison'),
+    # The features that still write their outputs themselves.
+    ('documents_report', 'combined_reports'), ('documents_report', 'report'), ('earlier', 'combined_reports'),
+    ('earlier', 'report'), ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('memo', 'key_changes'),
+    ('ui/review', 'key_changes'), ('ui/turn', 'turn'),
+}
+TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 
 
@@ -150,6 +185,9 @@ def tier_refusal(name, module, tiers):
     """Why the module `name` may not include `module`, or None."""
     if module == name:
         return None
+    if (name, module) in CROSSINGS:
+        TAKEN.add((name, module))
+        return None
     mine, theirs = tiers.get(name), tiers.get(module)
     if mine is None or theirs is None:
         return None
@@ -164,12 +202,23 @@ def tier_refusal(name, module, tiers):
 class Names:
     """The module an include names, from the including file's side."""
 
-    def __init__(self, core, desktop, ui_roots):
+    def __init__(self, core, desktop, ui_roots, folders=None, src=None):
         self.core = set(core)
         self.desktop = desktop  # folder name -> module name
         self.ui_roots = ui_roots
+        # With one include root per tree (src/ for the core, the repository
+        # for the desktop program's "ui/..."), an include names the module
+        # whose folder holds the file: {folder: module}.
+        self.folders = folders
+        self.src = src
+
+    def path_of(self, include):
+        """The file an include names, with one include root per tree."""
+        return (ROOT if include.startswith('ui/') else self.src) / include
 
     def module_of(self, include, desktop_side):
+        if self.folders is not None:
+            return self.folders.get(self.path_of(include).parent)
         top = include.split('/')[0]
         if top in self.desktop and (top not in self.core or (desktop_side and any(
                 (root / include).exists() for root in self.ui_roots))):
@@ -198,6 +247,13 @@ def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_s
             # The desktop program's tests share the helpers of tests/support too.
             support_root = tests_root if tests_root and (tests_root / 'support').is_dir() else (
                 tests_root.parent if tests_root else None)
+            # With one include root per tree, "view/helpers.h" of a test is
+            # the helper of the test program tests/view, which stands for the
+            # module it tests.
+            if names.folders is not None and tests_root and top != 'support' and any(
+                    (root / include).is_file() for root in (tests_root, support_root)):
+                used.add(next((key for key in modules if key.split('/')[-1] == top), top))
+                continue
             if tests_root and top == 'support' and (support_root / include).exists():
                 helper = support_root / include
                 if helper not in scanned:
@@ -252,7 +308,7 @@ def check_toolkit_free(name, folder, window, ui_roots):
     return problems
 
 
-def file_cycles(name, folder):
+def file_cycles(name, folder, names):
     """Cycles of the module's files including each other, a header and its
     source as one: the first cycle found in each strongly connected group."""
     units = {}
@@ -264,8 +320,16 @@ def file_cycles(name, folder):
         for path in paths:
             for include in INCLUDE.findall(path.read_text(errors='replace')):
                 parts = include.split('/')
-                if len(parts) == 2 and parts[0] == folder.name and (folder / parts[1]).is_file():
+                if names.folders is not None:
+                    own = names.path_of(include)
+                    if own.parent != folder or not own.is_file():
+                        continue
+                    other = own.stem
+                elif len(parts) == 2 and parts[0] == folder.name and (folder / parts[1]).is_file():
                     other = Path(parts[1]).stem
+                else:
+                    continue
+                if True:
                     if other != unit:
                         edges[unit].add(other)
     # Tarjan's strongly connected components, without recursion.
@@ -390,7 +454,7 @@ def layers_of(modules):
     return [sorted(layers[d]) for d in sorted(layers)], None
 
 
-def check_use_cases(folder):
+def check_use_cases(folder, names):
     """The use cases include neither the JSON library nor a front end."""
     problems = []
     for path in sorted(folder.rglob('*')):
@@ -402,21 +466,29 @@ def check_use_cases(folder):
             if include.startswith('nlohmann/'):
                 problems.append(f'{where}: includes <{include}>, but a use case leaves its JSON to results')
         for include in INCLUDE.findall(text):
-            if include.split('/')[0] in FRONT_ENDS:
+            if names.module_of(include, False) in FRONT_ENDS:
                 problems.append(f'{where}: includes "{include}", but a use case knows no front end')
     return problems
 
 
-def check_front_end(folder):
-    """A front end reaches the comparison through its use case."""
+def check_front_end(name, folder, names, tiers, desktop_side, feature):
+    """A front end reaches the comparison through its use case, and a
+    feature of the desktop program the outputs too."""
     problems = []
     for path in sorted(folder.rglob('*')):
         if path.suffix not in ('.h', '.cpp'):
             continue
         for include in INCLUDE.findall(path.read_text(errors='replace')):
-            if include.split('/')[0] == PIPELINE:
+            module = names.module_of(include, desktop_side)
+            tier = tiers.get(module, (None, 0, False))
+            if module == PIPELINE or (tier[0] == COMPARISON_TIER and not tier[2]):
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", but a front end compares '
                                 'through the use case')
+            elif feature and tier[0] == OUTPUTS_TIER and not tier[2] and (name, module) in CROSSINGS:
+                TAKEN.add((name, module))
+            elif feature and tier[0] == OUTPUTS_TIER and not tier[2]:
+                problems.append(f'{path.relative_to(ROOT)}: includes "{include}" of {module}, but a feature '
+                                'reaches the outputs through their use cases')
     return problems
 
 
@@ -443,11 +515,14 @@ def check_readme(layers, readme):
 
 def main():
     global ROOT
-    if len(sys.argv) > 1 and sys.argv[1] != '--layers':
+    if len(sys.argv) > 1 and not sys.argv[1].startswith('--'):
         ROOT = Path(sys.argv[1]).resolve()
     src = ROOT / 'src'
     tests = ROOT / 'tests'
-    ui_src = ROOT / 'ui' / 'src'
+    # The desktop program's modules lie in ui/<tier>/ (one include root per
+    # tree), or in ui/src/ before that.
+    full_paths = not (ROOT / 'ui' / 'src').is_dir()
+    ui_src = ROOT / 'ui' if full_paths else ROOT / 'ui' / 'src'
     problems = []
     modules = declarations(src, 'vantorel_module', patterns=MODULE_LISTS)
     core = set(modules)
@@ -457,29 +532,38 @@ def main():
         key = 'ui/' + name if name in core else name
         desktop[name] = key
         modules[key] = declared
-        if key != name:
+        # With one include root per tree no header can hide another.
+        if key != name and not full_paths:
             problems += check_shadowing(key, declared[1], modules[name][1])
     problems += check_twice(src, 'vantorel_module') + check_twice(ui_src, 'vantorel_ui_module')
     tiers, unplaced = tiers_of(modules, core, src, ui_src)
     problems += unplaced
-    # Each tier folder is an include root; without them ui/src is the one.
-    ui_roots = sorted({folder.parent for key, (_, folder) in modules.items() if key not in core})
-    names = Names(core, desktop, ui_roots)
+    # One include root per tree; in the older layouts each tier folder is
+    # one, or without them ui/src.
+    if full_paths:
+        ui_roots = [ROOT]
+        names = Names(core, desktop, ui_roots, {folder: key for key, (_, folder) in modules.items()}, src)
+    else:
+        ui_roots = sorted({folder.parent for key, (_, folder) in modules.items() if key not in core})
+        names = Names(core, desktop, ui_roots)
     for key, (deps, folder) in sorted(modules.items()):
         name = key.split('/')[-1]
         if folder.name != name:
             problems.append(f'{folder.relative_to(ROOT)}: declares module {name}; the folder must bear its name')
+        if folder.name == folder.parent.name:
+            problems.append(f'{folder.relative_to(ROOT)}: module {name} is named like its tier; a folder never '
+                            'doubles its parent')
         problems += check_folder('module', key, deps, folder, modules, None, names, key not in core, tiers)
         tier = tiers.get(key, (None,))[0]
         if key == USE_CASES or tier == USE_CASE_TIER:
-            problems += check_use_cases(folder)
+            problems += check_use_cases(folder, names)
         if key in FRONT_ENDS or tier == FRONT_END_TIER or key not in core:
-            problems += check_front_end(folder)
+            problems += check_front_end(key, folder, names, tiers, key not in core, tier == FEATURES and key not in core)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
         problems += check_toolkit_free(key, folder, window[name], ui_roots)
-        problems += file_cycles(key, folder)
-        if key == APP:
+        problems += file_cycles(key, folder, names)
+        if key == APP or tiers.get(key, (None,))[0] == APP_TIER:
             problems += check_composition(folder)
     for name, (deps, folder) in sorted(declarations(tests, 'vantorel_test').items()):
         problems += check_folder('test', name, deps, folder, modules, tests, names, False, tiers)
@@ -494,6 +578,9 @@ def main():
         print(problem)
     if problems:
         return 1
+    if '--crossings' in sys.argv:
+        for name, module in sorted(CROSSINGS - TAKEN):
+            print(f'{name} no longer includes {module}: the crossing can go from CROSSINGS')
     if '--layers' in sys.argv:
         for depth, names in enumerate(layers):
             print(f'{depth}: {" ".join(names)}')

@@ -1,43 +1,54 @@
 #!/usr/bin/env python3
 """The module check's tiers on small trees whose modules lie in the folders of
-their tiers (src/<tier>/<module>, ui/src/<tier>/<module>): a module includes
-modules of lower tiers or of its own, never of a higher one; the whole core
-lies below the desktop program; every module lies in a tier; and the include
-roots are the tier folders, for the desktop headers that shadow the core's
-and for the toolkit-free files' road to Qt."""
+their tiers (src/<tier>/<module>, ui/<tier>/<module>), included from one root
+per tree ("engine/compare/compare.h", "ui/kit/toolkit/plain.h"): a module
+includes modules of lower tiers or of its own, never of a higher one; the
+whole core lies below the desktop program; every module lies in a tier, in a
+folder not named like its tier; the front ends reach the comparison, and the
+desktop's features the outputs, only through the use cases; and the
+toolkit-free files' road to Qt is followed through the desktop's headers."""
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[0] / 'support'))
-from module_trees import check_cases  # noqa: E402
+from module_trees import CHECK, check_cases  # noqa: E402
+
+
+def run_check(root):
+    done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
+    return done.returncode, done.stdout.splitlines()
 
 
 # Core modules of three tiers (base and xml of support, package of office,
-# compare of engine, review of records) and desktop modules of three (kit;
-# the feature review, named like the core's; app).
+# compare of engine, review of records) and desktop modules of three
+# (toolkit of the kit; the feature review, named like the core's; assembly of
+# app).
 BASE_TREE = {
     'src/support/base/CMakeLists.txt': 'vantorel_module(base)',
     'src/support/base/result.h': '',
     'src/support/xml/CMakeLists.txt': 'vantorel_module(xml DEPS base)',
-    'src/support/xml/xml.h': '#include "base/result.h"',
+    'src/support/xml/xml.h': '#include "support/base/result.h"',
     'src/office/package/CMakeLists.txt': 'vantorel_module(package DEPS xml base)',
-    'src/office/package/package.h': '#include "base/result.h"\n#include "xml/xml.h"',
+    'src/office/package/package.h': '#include "support/base/result.h"\n#include "support/xml/xml.h"',
     'src/engine/compare/CMakeLists.txt': 'vantorel_module(compare DEPS package)',
-    'src/engine/compare/compare.h': '#include "package/package.h"',
+    'src/engine/compare/compare.h': '#include "office/package/package.h"',
     'src/records/review/CMakeLists.txt': 'vantorel_module(review DEPS base)',
-    'src/records/review/review.h': '#include "base/result.h"',
-    'ui/src/kit/kit/CMakeLists.txt': 'vantorel_ui_module(kit DEPS base WINDOW widget.cpp)',
-    'ui/src/kit/kit/plain.h': '#include "base/result.h"',
-    'ui/src/kit/kit/widget.h': '#include <QWidget>\n#include "kit/plain.h"',
-    'ui/src/kit/kit/widget.cpp': '#include "kit/widget.h"',
-    'ui/src/features/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS kit review compare)',
-    'ui/src/features/review/bar.h': '#include "kit/plain.h"\n#include "review/review.h"',
-    'ui/src/features/review/bar.cpp': '#include "review/bar.h"\n#include "compare/compare.h"',
-    'ui/src/app/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review kit WINDOW compare_view.cpp)',
-    'ui/src/app/app/root_view.h': '#include "review/bar.h"',
-    'ui/src/app/app/root_view.cpp': '#include "app/root_view.h"',
-    'ui/src/app/app/compare_view.cpp': '#include "app/root_view.h"\n#include "kit/widget.h"',
+    'src/records/review/review.h': '#include "support/base/result.h"',
+    'ui/kit/toolkit/CMakeLists.txt': 'vantorel_ui_module(toolkit DEPS base WINDOW widget.cpp)',
+    'ui/kit/toolkit/plain.h': '#include "support/base/result.h"',
+    'ui/kit/toolkit/widget.h': '#include <QWidget>\n#include "ui/kit/toolkit/plain.h"',
+    'ui/kit/toolkit/widget.cpp': '#include "ui/kit/toolkit/widget.h"',
+    'ui/features/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS toolkit review compare)',
+    'ui/features/review/bar.h': '#include "ui/kit/toolkit/plain.h"\n#include "records/review/review.h"',
+    'ui/features/review/bar.cpp': '#include "ui/features/review/bar.h"\n#include "engine/compare/compare.h"',
+    'ui/app/assembly/CMakeLists.txt': 'vantorel_ui_module(assembly DEPS ui/review toolkit WINDOW root_widget.cpp)',
+    'ui/app/assembly/root_view.h': '#include "ui/features/review/bar.h"',
+    'ui/app/assembly/root_view.cpp': '#include "ui/app/assembly/root_view.h"',
+    'ui/app/assembly/root_widget.cpp': '#include "ui/app/assembly/root_view.h"\n#include "ui/kit/toolkit/widget.h"',
 }
 
 CASES = [
@@ -45,68 +56,113 @@ CASES = [
     ('modules on lower tiers, the desktop on the core', {}, []),
     ('modules of one tier on one another, without a cycle', {
         'src/office/rels/CMakeLists.txt': 'vantorel_module(rels DEPS package)',
-        'src/office/rels/rels.h': '#include "package/package.h"',
+        'src/office/rels/rels.h': '#include "office/package/package.h"',
         'src/engine/compare/CMakeLists.txt': 'vantorel_module(compare DEPS rels package)',
-        'src/engine/compare/compare.h': '#include "package/package.h"\n#include "rels/rels.h"',
+        'src/engine/compare/compare.h': '#include "office/package/package.h"\n#include "office/rels/rels.h"',
     }, []),
     ('modules of one tier in a cycle', {
         'src/office/rels/CMakeLists.txt': 'vantorel_module(rels DEPS package)',
-        'src/office/rels/rels.h': '#include "package/package.h"',
+        'src/office/rels/rels.h': '#include "office/package/package.h"',
         'src/office/package/CMakeLists.txt': 'vantorel_module(package DEPS rels xml base)',
-        'src/office/package/package.h': '#include "base/result.h"\n#include "xml/xml.h"\n#include "rels/rels.h"',
+        'src/office/package/package.h':
+            '#include "support/base/result.h"\n#include "support/xml/xml.h"\n#include "office/rels/rels.h"',
     }, [['dependency cycle: package -> rels -> package']]),
     ('a module on one of a higher tier', {
         'src/support/xml/CMakeLists.txt': 'vantorel_module(xml DEPS review base)',
-        'src/support/xml/xml.h': '#include "base/result.h"\n#include "review/review.h"',
-    }, [['src/support/xml/xml.h', 'includes "review/review.h" of review',
+        'src/support/xml/xml.h': '#include "support/base/result.h"\n#include "records/review/review.h"',
+    }, [['src/support/xml/xml.h', 'includes "records/review/review.h" of review',
          'xml of the support tier includes no module of the higher records tier']]),
     ('a core module on a desktop module', {
-        'src/records/review/CMakeLists.txt': 'vantorel_module(review DEPS kit base)',
-        'src/records/review/review.h': '#include "base/result.h"\n#include "kit/plain.h"',
-    }, [['src/records/review/review.h', 'includes "kit/plain.h" of kit',
+        'src/records/review/CMakeLists.txt': 'vantorel_module(review DEPS toolkit base)',
+        'src/records/review/review.h': '#include "support/base/result.h"\n#include "ui/kit/toolkit/plain.h"',
+    }, [['src/records/review/review.h', 'includes "ui/kit/toolkit/plain.h" of toolkit',
          'review of the records tier includes no module of the higher kit tier of the desktop program, '
          'above the whole core']]),
     ('a desktop module of a lower tier on one of a higher', {
-        'ui/src/kit/kit/CMakeLists.txt': 'vantorel_ui_module(kit DEPS base ui/review WINDOW widget.cpp)',
-        'ui/src/kit/kit/widget.cpp': '#include "kit/widget.h"\n#include "review/bar.h"',
-    }, [['ui/src/kit/kit/widget.cpp', 'includes "review/bar.h" of ui/review',
-         'kit of the kit tier includes no module of the higher features tier'],
+        'ui/kit/toolkit/CMakeLists.txt': 'vantorel_ui_module(toolkit DEPS base ui/review WINDOW widget.cpp)',
+        'ui/kit/toolkit/widget.cpp': '#include "ui/kit/toolkit/widget.h"\n#include "ui/features/review/bar.h"',
+    }, [['ui/kit/toolkit/widget.cpp', 'includes "ui/features/review/bar.h" of ui/review',
+         'toolkit of the kit tier includes no module of the higher features tier'],
         ['dependency cycle']]),
     ('a feature on another feature', {
-        'ui/src/features/browser/CMakeLists.txt': 'vantorel_ui_module(browser DEPS ui/review)',
-        'ui/src/features/browser/panel.h': '#include "review/bar.h"',
-    }, [['ui/src/features/browser/panel.h', 'browser and ui/review are both features']]),
+        'ui/features/browser/CMakeLists.txt': 'vantorel_ui_module(browser DEPS ui/review)',
+        'ui/features/browser/panel.h': '#include "ui/features/review/bar.h"',
+    }, [['ui/features/browser/panel.h', 'browser and ui/review are both features']]),
     ('a core module directly in src/', {
         'src/extras/CMakeLists.txt': 'vantorel_module(extras DEPS base)',
-        'src/extras/extra.h': '#include "base/result.h"',
+        'src/extras/extra.h': '#include "support/base/result.h"',
     }, [['src/extras: module extras lies in no tier of the core (CORE_TIERS']]),
     ('a core module in a folder that is no tier', {
         'src/misc/extras/CMakeLists.txt': 'vantorel_module(extras DEPS base)',
-        'src/misc/extras/extra.h': '#include "base/result.h"',
+        'src/misc/extras/extra.h': '#include "support/base/result.h"',
     }, [['src/misc/extras: module extras lies in no tier of the core']]),
     ('a desktop module in a folder that is no tier', {
-        'ui/src/misc/extras/CMakeLists.txt': 'vantorel_ui_module(extras DEPS kit)',
-        'ui/src/misc/extras/extra.h': '#include "kit/plain.h"',
-    }, [['ui/src/misc/extras: module extras lies in no tier of the desktop program (DESKTOP_TIERS']]),
+        'ui/misc/extras/CMakeLists.txt': 'vantorel_ui_module(extras DEPS toolkit)',
+        'ui/misc/extras/extra.h': '#include "ui/kit/toolkit/plain.h"',
+    }, [['ui/misc/extras: module extras lies in no tier of the desktop program (DESKTOP_TIERS']]),
     # A desktop tier is no core tier, however the folder is named.
     ('a core module in the folder of a desktop tier', {
         'src/kit/extras/CMakeLists.txt': 'vantorel_module(extras DEPS base)',
-        'src/kit/extras/extra.h': '#include "base/result.h"',
+        'src/kit/extras/extra.h': '#include "support/base/result.h"',
     }, [['src/kit/extras: module extras lies in no tier of the core']]),
     ('one module in two tiers', {
         'src/use_cases/base/CMakeLists.txt': 'vantorel_module(base)',
         'src/use_cases/base/result.h': '',
     }, [['src/use_cases/base: declares module base, which src/support/base declares too']]),
-    # The desktop's tier folders come before the core's as include roots.
+    # Each tree has its own include root: no header hides another.
     ('a desktop header named like a header of the core module of that name', {
-        'ui/src/features/review/review.h': '',
-    }, [['ui/src/features/review/review.h: hides src/records/review/review.h'],
-        ['module ui/review declares review but includes nothing of it']]),
+        'ui/features/review/review.h': '',
+        'ui/features/review/bar.h': '#include "ui/kit/toolkit/plain.h"\n#include "ui/features/review/review.h"',
+    }, [['module ui/review declares review but includes nothing of it']]),
+    ('a module named like its tier', {
+        'ui/app/assembly/CMakeLists.txt': '',
+        'ui/app/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review toolkit WINDOW root_widget.cpp)',
+        'ui/app/app/root_view.h': '#include "ui/features/review/bar.h"',
+        'ui/app/app/root_widget.cpp': '#include "ui/app/app/root_view.h"\n#include "ui/kit/toolkit/widget.h"',
+    }, [['ui/app/app: module app is named like its tier; a folder never doubles its parent']]),
+    ('the comparison between the records and the outputs', {
+        'src/comparison/pipeline/CMakeLists.txt': 'vantorel_module(pipeline DEPS review compare)',
+        'src/comparison/pipeline/pipeline.h': '#include "records/review/review.h"\n#include "engine/compare/compare.h"',
+        'src/outputs/report/CMakeLists.txt': 'vantorel_module(report DEPS pipeline)',
+        'src/outputs/report/report.h': '#include "comparison/pipeline/pipeline.h"',
+    }, []),
+    ('the comparison on an output', {
+        'src/comparison/pipeline/CMakeLists.txt': 'vantorel_module(pipeline DEPS sheet)',
+        'src/comparison/pipeline/pipeline.h': '#include "outputs/sheet/sheet.h"',
+        'src/outputs/sheet/CMakeLists.txt': 'vantorel_module(sheet DEPS base)',
+        'src/outputs/sheet/sheet.h': '#include "support/base/result.h"',
+    }, [['src/comparison/pipeline/pipeline.h', 'includes "outputs/sheet/sheet.h" of sheet',
+         'pipeline of the comparison tier includes no module of the higher outputs tier']]),
+    ('a feature on an output through its use case', {
+        'src/outputs/sheet/CMakeLists.txt': 'vantorel_module(sheet DEPS base)',
+        'src/outputs/sheet/sheet.h': '#include "support/base/result.h"',
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS sheet)',
+        'src/use_cases/sheet_case/sheet_case.h': '#include "outputs/sheet/sheet.h"',
+        'ui/features/browser/CMakeLists.txt': 'vantorel_ui_module(browser DEPS sheet_case)',
+        'ui/features/browser/panel.cpp': '#include "use_cases/sheet_case/sheet_case.h"',
+    }, []),
+    ('a feature on an output itself', {
+        'src/outputs/sheet/CMakeLists.txt': 'vantorel_module(sheet DEPS base)',
+        'src/outputs/sheet/sheet.h': '#include "support/base/result.h"',
+        'ui/features/browser/CMakeLists.txt': 'vantorel_ui_module(browser DEPS sheet)',
+        'ui/features/browser/panel.cpp': '#include "outputs/sheet/sheet.h"',
+    }, [['ui/features/browser/panel.cpp', 'includes "outputs/sheet/sheet.h" of sheet',
+         'a feature reaches the outputs through their use cases']]),
+    ('a front end on the comparison', {
+        'src/comparison/pipeline/CMakeLists.txt': 'vantorel_module(pipeline DEPS compare)',
+        'src/comparison/pipeline/pipeline.h': '#include "engine/compare/compare.h"',
+        'ui/app/assembly/CMakeLists.txt':
+            'vantorel_ui_module(assembly DEPS ui/review toolkit pipeline WINDOW root_widget.cpp)',
+        'ui/app/assembly/root_view.cpp':
+            '#include "ui/app/assembly/root_view.h"\n#include "comparison/pipeline/pipeline.h"',
+    }, [['ui/app/assembly/root_view.cpp', 'includes "comparison/pipeline/pipeline.h"',
+         'a front end compares through the use case']]),
     ('a toolkit-free file reaching Qt through a header of another tier', {
-        'ui/src/app/app/root_view.cpp': '#include "app/root_view.h"\n#include "app/feature_roads.h"',
-        'ui/src/app/app/feature_roads.h': '#include "kit/widget.h"',
-    }, [['ui/src/app/app/root_view.cpp', 'toolkit-free file of module app includes Qt',
-         'ui/src/app/app/feature_roads.h -> ui/src/kit/kit/widget.h -> <QWidget>']]),
+        'ui/app/assembly/root_view.cpp':
+            '#include "ui/app/assembly/root_view.h"\n#include "ui/app/assembly/feature_roads.h"',
+        'ui/app/assembly/feature_roads.h': '#include "ui/kit/toolkit/widget.h"',
+    }, [['ui/app/assembly/root_view.cpp', 'toolkit-free file of module assembly includes Qt',
+         'ui/app/assembly/feature_roads.h -> ui/kit/toolkit/widget.h -> <QWidget>']]),
 ]
 
 
@@ -114,6 +170,28 @@ CASES = [
 class ModuleTiers(unittest.TestCase):
     def test_cases(self):
         check_cases(self, BASE_TREE, CASES)
+
+
+class RealTree(unittest.TestCase):
+    """The repository's own tree passes, and fails once one of its features
+    includes an output module."""
+
+    def test_planted_include(self):
+        repository = Path(__file__).resolve().parents[1]
+        kept = ('.h', '.cpp', '.txt', '.md')
+        with tempfile.TemporaryDirectory() as root:
+            for tree in ('src', 'ui', 'tests'):
+                shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
+                    n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
+            shutil.copy(repository / 'README.md', root)
+            status, lines = run_check(root)
+            self.assertEqual((status, lines), (0, []))
+            feature = Path(root) / 'ui/features/browser/browser_model.cpp'
+            feature.write_text('#include "outputs/issue_table/table.h"\n' + feature.read_text())
+            status, lines = run_check(root)
+            self.assertEqual(status, 1)
+            self.assertIn('ui/features/browser/browser_model.cpp: includes "outputs/issue_table/table.h" of '
+                          'issue_table, but a feature reaches the outputs through their use cases', lines)
 
 
 if __name__ == '__main__':

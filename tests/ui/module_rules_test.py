@@ -29,10 +29,10 @@ BASE_TREE = {
     'ui/src/review/CMakeLists.txt': 'vantorel_ui_module(review DEPS kit review)',
     'ui/src/review/bar.h': '#include "kit/plain.h"\n#include "review/review.h"',
     'ui/src/review/bar.cpp': '#include "review/bar.h"',
-    'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review kit WINDOW compare_view.cpp)',
+    'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review kit WINDOW root_widget.cpp)',
     'ui/src/app/root_view.h': '#include "review/bar.h"',
     'ui/src/app/root_view.cpp': '#include "app/root_view.h"',
-    'ui/src/app/compare_view.cpp': '#include "app/root_view.h"\n#include "kit/widget.h"',
+    'ui/src/app/root_widget.cpp': '#include "app/root_view.h"\n#include "kit/widget.h"',
 }
 
 CASES = [
@@ -94,7 +94,7 @@ CASES = [
         'ui/src/extras/extra.h': '#include "kit/plain.h"',
     }, [['ui/src/extras: module extras lies in no tier of the desktop program']]),
     ('a desktop module named plainly where the core has that name', {
-        'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS review kit WINDOW compare_view.cpp)',
+        'ui/src/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS review kit WINDOW root_widget.cpp)',
     }, [['ui/src/app/root_view.h', 'includes "review/bar.h"', 'module app does not declare ui/review'],
         ['module app declares review but includes nothing of it']]),
 ]
