@@ -241,6 +241,13 @@ def check_folder(what, name, deps, folder, modules, tests_root, names, desktop_s
             top = include.split('/')[0]
             if '/' not in include:
                 continue
+            # A test's helper never hides a header of the trees (the tests'
+            # root comes first).
+            if names.folders is not None and tests_root and names.path_of(include).is_file() and any(
+                    (root / include).is_file() for root in (tests_root, tests_root.parent)):
+                problems.append(f'{path.relative_to(ROOT)}: includes "{include}", which a helper under tests/ '
+                                f'hides from {names.path_of(include).relative_to(ROOT)}')
+                continue
             # A test's own helpers live beside it under tests/.
             if tests_root and (tests_root / include).exists() and top == folder.name:
                 continue

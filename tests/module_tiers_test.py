@@ -114,6 +114,12 @@ CASES = [
         'ui/features/review/review.h': '',
         'ui/features/review/bar.h': '#include "ui/kit/toolkit/plain.h"\n#include "ui/features/review/review.h"',
     }, [['module ui/review declares review but includes nothing of it']]),
+    ('a test helper at the path of a header of the core', {
+        'tests/compare/CMakeLists.txt': 'vantorel_test(compare DEPS compare)',
+        'tests/compare/compare_test.cpp': '#include "engine/compare/compare.h"',
+        'tests/engine/compare/compare.h': '',
+    }, [['tests/compare/compare_test.cpp', 'includes "engine/compare/compare.h", which a helper under tests/ hides '
+         'from src/engine/compare/compare.h'], ['test compare declares compare but includes nothing of it']]),
     ('a module named like its tier', {
         'ui/app/assembly/CMakeLists.txt': '',
         'ui/app/app/CMakeLists.txt': 'vantorel_ui_module(app DEPS ui/review toolkit WINDOW root_widget.cpp)',

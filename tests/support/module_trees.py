@@ -16,7 +16,7 @@ def check(tree):
             path = Path(root) / name
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text + '\n')
-        (Path(root) / 'tests').mkdir()
+        (Path(root) / 'tests').mkdir(exist_ok=True)
         done = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True)
         return done.returncode, done.stdout.splitlines()
 
