@@ -122,9 +122,8 @@ CROSSINGS = {
     # version_comparison opens.
     ('issues', 'version_comparison'),
     # The features that still write their outputs themselves.
-    ('documents_report', 'combined_reports'), ('documents_report', 'report'), ('earlier', 'combined_reports'),
-    ('earlier', 'report'), ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('memo', 'key_changes'),
-    ('ui/review', 'key_changes'), ('ui/turn', 'turn'),
+    ('documents_report', 'combined_reports'), ('earlier', 'combined_reports'), ('earlier', 'report'),
+    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('ui/review', 'key_changes'), ('ui/turn', 'turn'),
 }
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
