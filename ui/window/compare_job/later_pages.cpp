@@ -7,8 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "outputs/report/fonts.h"
-#include "outputs/report/own_pages.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 
@@ -33,10 +32,10 @@ std::optional<LaidOutPages> lay_out_remaining_pages(const DisplayDocument& previ
     if (!preview.own_pages_partial) return std::nullopt;
     std::optional<LaidOutPages> laid;
     run_at_lowest_priority([&] {
-        Result<ReportFonts> fonts = load_builtin_fonts();
-        if (!fonts) return;
         auto whole = std::make_shared<DisplayDocument>(preview);
-        lay_out_own_pages(*whole, std::move(*fonts));
+        lay_out_report_pages(*whole);
+        // A report face that cannot be read leaves the pages partial.
+        if (whole->own_pages_partial) return;
         FullView full = build_full_view(*whole, std::move(word_comments));
         laid = LaidOutPages{std::move(whole), std::move(full)};
     });
