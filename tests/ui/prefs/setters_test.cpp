@@ -58,19 +58,20 @@ TEST_F(SettersTest, EverySetterSavesOnARealChangeOnly) {
          [](const Prefs& p) { return p.redline_suffix == "-rl"; }},
         {"track formatting", [](auto& app_context) { update_prefs(app_context, track_formatting_change(false)); },
          [](const Prefs& p) { return !p.track_formatting; }},
-        {"layout", [](auto& app_context) { set_layout_pref(app_context, Layout::Redline); },
+        {"layout", [](auto& app_context) { update_prefs(app_context, layout_change(Layout::Redline)); },
          [](const Prefs& p) { return p.layout == Layout::Redline; }},
-        {"folder pane", [](auto& app_context) { set_folder_pane_pref(app_context, false); },
+        {"folder pane", [](auto& app_context) { update_prefs(app_context, folder_pane_change(false)); },
          [](const Prefs& p) { return !p.folder_pane; }},
-        {"only changes", [](auto& app_context) { set_only_changes_pref(app_context, true); },
+        {"only changes", [](auto& app_context) { update_prefs(app_context, only_changes_change(true)); },
          [](const Prefs& p) { return p.only_changes; }},
-        {"show comments", [](auto& app_context) { set_show_comments_pref(app_context, false); },
+        {"show comments", [](auto& app_context) { update_prefs(app_context, show_comments_change(false)); },
          [](const Prefs& p) { return !p.show_comments; }},
-        {"show formatting", [](auto& app_context) { set_show_formatting_pref(app_context, false); },
+        {"show formatting", [](auto& app_context) { update_prefs(app_context, show_formatting_change(false)); },
          [](const Prefs& p) { return !p.show_formatting; }},
-        {"remember project", [](auto& app_context) { remember_open_project(app_context, "/m/deal.vantorel"); },
+        {"remember project",
+         [](auto& app_context) { update_prefs(app_context, remember_open_project_change("/m/deal.vantorel")); },
          [](const Prefs& p) { return p.open_project == fs::path("/m/deal.vantorel"); }},
-        {"clear project", [](auto& app_context) { clear_open_project_pref(app_context); },
+        {"clear project", [](auto& app_context) { update_prefs(app_context, clear_open_project_change()); },
          [](const Prefs& p) { return !p.open_project && p.recent_projects.size() == 1; }},
     };
     for (const Case& c : cases) {
@@ -102,14 +103,14 @@ TEST_F(SettersTest, AFailedSaveWarnsEachTimeAndKeepsTheChange) {
     env_.set({{"VANTOREL_SETTINGS", (root_ / "file" / "settings.json").string()}});
     for (Layout layout : {Layout::Redline, Layout::SideBySide}) {
         ::testing::internal::CaptureStderr();
-        set_layout_pref(app_context_, layout);
+        update_prefs(app_context_, layout_change(layout));
         const std::string warned = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(warned, "warning: could not save the settings: could not create " + (root_ / "file").string() +
                               ": Not a directory\n");
         EXPECT_EQ(prefs().layout, layout);
     }
     ::testing::internal::CaptureStderr();
-    set_layout_pref(app_context_, Layout::SideBySide);
+    update_prefs(app_context_, layout_change(Layout::SideBySide));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
@@ -133,35 +134,41 @@ TEST_F(SettersTest, WithoutALocationChangesStayInMemory) {
                       {"XDG_DATA_HOME", std::nullopt},
                       {"HOME", std::nullopt}});
     ::testing::internal::CaptureStderr();
-    set_only_changes_pref(app_context_, true);
+    update_prefs(app_context_, only_changes_change(true));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(prefs().only_changes);
 }
 
 TEST_F(SettersTest, RecentProjectsKeepTheLastEightNewestFirst) {
-    for (int i = 1; i <= 9; ++i) remember_open_project(app_context_, "/m/p" + std::to_string(i) + ".vantorel");
+    for (int i = 1; i <= 9; ++i)
+        update_prefs(app_context_, remember_open_project_change("/m/p" + std::to_string(i) + ".vantorel"));
     ASSERT_EQ(prefs().recent_projects.size(), 8u);
     EXPECT_EQ(prefs().recent_projects.front(), fs::path("/m/p9.vantorel"));
     EXPECT_EQ(prefs().recent_projects.back(), fs::path("/m/p2.vantorel"));
     EXPECT_EQ(prefs().open_project, fs::path("/m/p9.vantorel"));
 
     // The first again, already open: nothing changes.
-    EXPECT_FALSE(wrote([](auto& app_context) { remember_open_project(app_context, "/m/p9.vantorel"); }));
+    EXPECT_FALSE(
+        wrote([](auto& app_context) { update_prefs(app_context, remember_open_project_change("/m/p9.vantorel")); }));
     // The third, spelled with a doubled separator or backslashes, moves to the front.
-    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "/m//p7.vantorel"); }));
+    EXPECT_TRUE(
+        wrote([](auto& app_context) { update_prefs(app_context, remember_open_project_change("/m//p7.vantorel")); }));
     EXPECT_EQ(prefs().recent_projects.size(), 8u);
     EXPECT_TRUE(same_path_text(prefs().recent_projects.front(), fs::path("/m/p7.vantorel")));
-    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "\\m\\p8.vantorel"); }));
+    EXPECT_TRUE(
+        wrote([](auto& app_context) { update_prefs(app_context, remember_open_project_change("\\m\\p8.vantorel")); }));
     EXPECT_EQ(prefs().recent_projects.size(), 8u);
     // A folder's letter case makes another entry.
-    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "/M/p8.vantorel"); }));
+    EXPECT_TRUE(
+        wrote([](auto& app_context) { update_prefs(app_context, remember_open_project_change("/M/p8.vantorel")); }));
     EXPECT_EQ(prefs().recent_projects.size(), 8u);
     EXPECT_EQ(prefs().recent_projects.at(1), fs::path("\\m\\p8.vantorel"));
 
     // Closed, then opened again: saved both times.
-    EXPECT_TRUE(wrote([](auto& app_context) { clear_open_project_pref(app_context); }));
-    EXPECT_FALSE(wrote([](auto& app_context) { clear_open_project_pref(app_context); }));
-    EXPECT_TRUE(wrote([](auto& app_context) { remember_open_project(app_context, "/M/p8.vantorel"); }));
+    EXPECT_TRUE(wrote([](auto& app_context) { update_prefs(app_context, clear_open_project_change()); }));
+    EXPECT_FALSE(wrote([](auto& app_context) { update_prefs(app_context, clear_open_project_change()); }));
+    EXPECT_TRUE(
+        wrote([](auto& app_context) { update_prefs(app_context, remember_open_project_change("/M/p8.vantorel")); }));
 }
 
 }  // namespace

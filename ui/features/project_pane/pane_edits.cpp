@@ -15,6 +15,7 @@
 #include "records/project/versions.h"
 #include "support/base/text_rules.h"
 #include "ui/features/project_pane/project_pane.h"
+#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/untracked_check.h"
@@ -371,7 +372,7 @@ void close_project(WindowState& view, const Services& services) {
     pane.awaiting_party_entry.reset();
     pane.adding_document = false;
     sync_our_party_input(pane);
-    if (services.update_prefs) services.update_prefs([](Prefs& prefs) { prefs.open_project.reset(); });
+    change_prefs(services, clear_open_project_change());
     redraw(services);
 }
 

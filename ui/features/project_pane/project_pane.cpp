@@ -9,6 +9,7 @@
 #include "records/project/edits.h"
 #include "records/project/versions.h"
 #include "support/base/paths.h"
+#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/services.h"
@@ -22,10 +23,6 @@ namespace vantorel {
 namespace fs = std::filesystem;
 
 namespace {
-
-void update_prefs(const Services& services, const std::function<void(Prefs&)>& change) {
-    if (services.update_prefs) services.update_prefs(change);
-}
 
 Prefs current_prefs(const Services& services) { return services.prefs ? services.prefs() : default_prefs(); }
 
@@ -86,12 +83,12 @@ void open_project_in_pane(WindowState& view, const Services& services, const fs:
         // The next start must not try this project again.
         const Prefs prefs = current_prefs(services);
         if (prefs.open_project && same_path_text(*prefs.open_project, path))
-            update_prefs(services, [](Prefs& p) { p.open_project.reset(); });
+            change_prefs(services, clear_open_project_change());
         return;
     }
     Project project = std::move(*loaded);
     const std::optional<std::string> summary = rescan_project_folders(project, services);
-    update_prefs(services, [file = project.path](Prefs& p) { remember_project(p, file); });
+    change_prefs(services, remember_open_project_change(project.path));
 
     ProjectPaneState& pane = view.project_pane;
     const std::string name = project.name;
@@ -108,7 +105,7 @@ void open_project_in_pane(WindowState& view, const Services& services, const fs:
     if (summary) start_issues_load(view, services);
     if (view.folder_browser.hidden) {
         view.folder_browser.hidden = false;
-        update_prefs(services, [](Prefs& p) { p.folder_pane = true; });
+        change_prefs(services, folder_pane_change(true));
         redraw(services);
     }
     const char* verb = created ? "Created" : "Opened";

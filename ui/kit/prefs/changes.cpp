@@ -56,4 +56,16 @@ PrefsChange show_formatting_change(bool on) {
     return [on](Prefs& p) { p.show_formatting = on; };
 }
 
+PrefsChange side_panel_width_change(std::optional<std::uint32_t> width) {
+    return [width](Prefs& p) { p.side_panel_width = width; };
+}
+
+PrefsChange clear_open_project_change() {
+    return [](Prefs& p) { p.open_project.reset(); };
+}
+
+PrefsChange remember_open_project_change(std::filesystem::path project) {
+    return [project = std::move(project)](Prefs& p) { remember_project(p, project); };
+}
+
 }  // namespace vantorel

@@ -3,8 +3,10 @@
 // of the record: the setters apply them to the application's record (and
 // save it), and the window's own operations hand them to its services.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +32,11 @@ PrefsChange folder_pane_change(bool shown);
 PrefsChange only_changes_change(bool on);
 PrefsChange show_comments_change(bool on);
 PrefsChange show_formatting_change(bool on);
+// The width kept for the side panel; none for its default.
+PrefsChange side_panel_width_change(std::optional<std::uint32_t> width);
+// No project open; the recent projects are left as they are.
+PrefsChange clear_open_project_change();
+// The project first in the recent projects (at most eight) and the open one.
+PrefsChange remember_open_project_change(std::filesystem::path project);
 
 }  // namespace vantorel

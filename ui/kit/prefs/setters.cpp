@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "support/base/paths.h"
-#include "ui/kit/prefs/changes.h"
 #include "ui/kit/toolkit/app_context.h"
 
 namespace vantorel {
@@ -48,32 +47,6 @@ void update_prefs(kit::AppContext& app_context, const std::function<void(Prefs&)
     const Prefs& after = app_context.global<Prefs>();
     if (prefs_changed(before, after)) save_prefs(after);
     app_context.refresh_windows();
-}
-
-void set_layout_pref(kit::AppContext& app_context, Layout layout) { update_prefs(app_context, layout_change(layout)); }
-
-void set_folder_pane_pref(kit::AppContext& app_context, bool shown) {
-    update_prefs(app_context, folder_pane_change(shown));
-}
-
-void set_only_changes_pref(kit::AppContext& app_context, bool on) {
-    update_prefs(app_context, only_changes_change(on));
-}
-
-void set_show_comments_pref(kit::AppContext& app_context, bool on) {
-    update_prefs(app_context, show_comments_change(on));
-}
-
-void set_show_formatting_pref(kit::AppContext& app_context, bool on) {
-    update_prefs(app_context, show_formatting_change(on));
-}
-
-void clear_open_project_pref(kit::AppContext& app_context) {
-    update_prefs(app_context, [](Prefs& p) { p.open_project.reset(); });
-}
-
-void remember_open_project(kit::AppContext& app_context, const fs::path& project) {
-    update_prefs(app_context, [&](Prefs& p) { remember_project(p, project); });
 }
 
 }  // namespace vantorel

@@ -12,4 +12,8 @@ void notify(const Services& services, kit::NotificationKind kind, std::string te
     if (services.notify) services.notify({kind, std::move(text)});
 }
 
+void change_prefs(const Services& services, const PrefsChange& change) {
+    if (services.update_prefs) services.update_prefs(change);
+}
+
 }  // namespace vantorel

@@ -13,6 +13,7 @@
 
 #include "records/review/store.h"
 #include "ui/kit/install/updates.h"
+#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/kit/toolkit/notification.h"
 
@@ -118,5 +119,7 @@ inline constexpr const char* kProjectFilter = "Vantorel projects (*.vantorel);;A
 // A redraw and a notification through the services, where the window has them.
 void redraw(const Services& services);
 void notify(const Services& services, kit::NotificationKind kind, std::string text);
+// The change made to the settings record (and saved when it really changed).
+void change_prefs(const Services& services, const PrefsChange& change);
 
 }  // namespace vantorel

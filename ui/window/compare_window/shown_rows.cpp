@@ -7,6 +7,7 @@
 #include "document/view/changes.h"
 #include "document/view/row_text.h"
 #include "support/base/text_rules.h"
+#include "ui/kit/prefs/changes.h"
 #include "ui/window/compare_job/later_pages.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
@@ -14,10 +15,6 @@
 namespace vantorel {
 
 namespace {
-
-void save_pref(const Services& services, const std::function<void(Prefs&)>& change) {
-    if (services.update_prefs) services.update_prefs(change);
-}
 
 bool flag_or(const std::vector<bool>& flags, std::size_t index, bool beyond) {
     return index < flags.size() ? static_cast<bool>(flags[index]) : beyond;
@@ -193,7 +190,7 @@ void place_current_change_at_top(WindowState& view) {
 }
 
 void set_layout(WindowState& view, const Services& services, Layout layout) {
-    save_pref(services, [layout](Prefs& prefs) { prefs.layout = layout; });
+    change_prefs(services, layout_change(layout));
     if (layout == view.layout) return;
     view.layout = layout;
     // The rows stay; only their heights change with the layout.
@@ -203,7 +200,7 @@ void set_layout(WindowState& view, const Services& services, Layout layout) {
 }
 
 void set_only_changes(WindowState& view, const Services& services, bool on) {
-    save_pref(services, [on](Prefs& prefs) { prefs.only_changes = on; });
+    change_prefs(services, only_changes_change(on));
     if (on == view.only_changes) return;
     view.only_changes = on;
     rebuild_change_view(view);
@@ -212,7 +209,7 @@ void set_only_changes(WindowState& view, const Services& services, bool on) {
 }
 
 void set_show_comments(WindowState& view, const Services& services, bool on) {
-    save_pref(services, [on](Prefs& prefs) { prefs.show_comments = on; });
+    change_prefs(services, show_comments_change(on));
     if (on == view.show_comments) return;
     view.show_comments = on;
     rebuild_change_view(view);
@@ -221,7 +218,7 @@ void set_show_comments(WindowState& view, const Services& services, bool on) {
 }
 
 void set_show_formatting(WindowState& view, const Services& services, bool on) {
-    save_pref(services, [on](Prefs& prefs) { prefs.show_formatting = on; });
+    change_prefs(services, show_formatting_change(on));
     if (on == view.show_formatting) return;
     view.show_formatting = on;
     select_shown_view(view);

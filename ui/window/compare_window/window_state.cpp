@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/kit/install/integration.h"
+#include "ui/kit/prefs/changes.h"
 #include "ui/window/compare_window/services.h"
 
 namespace vantorel {
@@ -95,7 +96,7 @@ void read_folders_in_background(FolderBrowser& browser, const Services& services
 
 void set_side_panel_shown(WindowState& view, const Services& services, bool shown) {
     view.folder_browser.hidden = !shown;
-    if (services.update_prefs) services.update_prefs([shown](Prefs& prefs) { prefs.folder_pane = shown; });
+    change_prefs(services, folder_pane_change(shown));
     redraw(services);
 }
 
@@ -109,14 +110,14 @@ void resize_side_panel(WindowState& view, const Services& services, float pointe
 }
 
 void keep_side_panel_width(WindowState& view, const Services& services) {
-    if (!view.folder_browser.width_set || !services.update_prefs) return;
+    if (!view.folder_browser.width_set) return;
     const auto width = static_cast<std::uint32_t>(std::lround(view.folder_browser.width));
-    services.update_prefs([width](Prefs& prefs) { prefs.side_panel_width = width; });
+    change_prefs(services, side_panel_width_change(width));
 }
 
 void reset_side_panel_width(WindowState& view, const Services& services) {
     reset_side_panel_width(view.folder_browser);
-    if (services.update_prefs) services.update_prefs([](Prefs& prefs) { prefs.side_panel_width.reset(); });
+    change_prefs(services, side_panel_width_change(std::nullopt));
     redraw(services);
 }
 

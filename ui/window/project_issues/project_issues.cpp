@@ -8,6 +8,7 @@
 #include "records/project/versions.h"
 #include "records/review/review.h"
 #include "support/base/paths.h"
+#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/services.h"
@@ -163,7 +164,7 @@ void open_issue(WindowState& view, const Services& services, std::uint32_t id) {
     pane.issues_tab = true;
     if (view.folder_browser.hidden) {
         view.folder_browser.hidden = false;
-        if (services.update_prefs) services.update_prefs([](Prefs& prefs) { prefs.folder_pane = true; });
+        change_prefs(services, folder_pane_change(true));
     }
     if (pane.issues_pane.open_issue_id != id) commit_issue_inputs(view, services);
     pane.issues_pane.open_issue_id = id;

@@ -76,7 +76,7 @@ PreferencesInput preferences_input(const PreferencesWindowHandle& window, const 
     // Every change redraws the window, so that the page shows it at once.
     input.change = [window](const PrefsChange& change) {
         const Services services = window.services();
-        if (services.update_prefs) services.update_prefs(change);
+        change_prefs(services, change);
         redraw(services);
     };
     input.apply_appearance = [window] {
