@@ -9,12 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
+#include "records/review/version_comparison.h"
 #include "support/base/file.h"
 #include "support/base/time.h"
 #include "support/matter.h"
+#include "use_cases/issues_case/carry_over.h"
 
 namespace vantorel {
 namespace {
