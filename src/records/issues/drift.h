@@ -64,7 +64,8 @@ struct IssueCheck {
     std::vector<std::uint32_t> issues;
 };
 
-// The comparisons the carry-over makes, in the order of their versions.
+// The comparisons the carry-over makes, by document, anchored version and
+// newest version.
 std::vector<IssueCheck> issue_checks(const Project& project, const IssueList& list);
 
 // What the comparison of an issue's anchored version with the newest one
