@@ -9,12 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
+#include "records/review/version_comparison.h"
 #include "support/base/file.h"
 #include "support/base/time.h"
 #include "support/matter.h"
+#include "use_cases/issues_case/carry_over.h"
 
 namespace vantorel {
 namespace {
@@ -221,6 +222,33 @@ TEST_F(CarryOverTest, AClauseTakenOut) {
     // Compared from the agreed version again, against a newer version.
     EXPECT_EQ(later->report.flagged, std::vector<std::uint32_t>{2});
     EXPECT_EQ(in(later->list, 2).drift->version, v3);
+}
+
+// The outcomes go into the file as it is when they are applied: an edit made
+// since the list was read is kept, and an issue removed since is passed over.
+TEST_F(CarryOverTest, OutcomesGoIntoTheFileAsItIsNow) {
+    const std::string v1 = matter_.add_version("v1.docx", lease("Rent is due monthly.", "The term is one year."));
+    const std::string v2 = matter_.add_version("v2.docx", lease("Rent is due weekly.", "The term is one year."));
+    save({issue(1, "open", "Rent is due monthly.", "Payment", v1),
+          issue(2, "open", "The term is one year.", "Term", v1)});
+    IssueList read = load_issues(issues_file()).value();
+    IssueList other = read;
+    other.issues.pop_back();
+    other.issues.front().topic = "Rent";
+    ASSERT_TRUE(save_issues(other));
+
+    const ClauseCheck checks[] = {{1, 0, 1, {Kind::Changed, "Payment", "Rent is due weekly."}},
+                                  {2, 0, 1, {Kind::ReadsSame, {}, {}}}};
+    CheckReport report;
+    ASSERT_TRUE(apply_clause_checks(matter_.project(), read, checks, report));
+    CheckReport want;
+    want.followed = {1};
+    EXPECT_EQ(report, want);
+    ASSERT_EQ(read.issues.size(), 1u);
+    EXPECT_EQ(in(read, 1).topic, "Rent");
+    EXPECT_EQ(in(read, 1).context, "Rent is due weekly.");
+    EXPECT_EQ(in(read, 1).anchored_in, v2);
+    EXPECT_EQ(load_issues(issues_file()).value(), read);
 }
 
 TEST_F(CarryOverTest, WhatIsNotCheckedLeavesTheFileAlone) {

@@ -7,13 +7,14 @@
 
 #include <filesystem>
 
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "records/review/review.h"
 #include "support/base/file.h"
 #include "support/base/time.h"
 #include "support/matter.h"
+#include "use_cases/issues_case/link_lookup.h"
+#include "use_cases/version_comparison_case/version_comparison.h"
 
 namespace vantorel {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/issues_file.h"
 #include "support/matter.h"
+#include "use_cases/version_comparison_case/version_comparison.h"
 
 namespace vantorel::test {
 

@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "negotiation.h"
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/project/project.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "records/review/review.h"
 #include "support/base/file.h"
 #include "tool_calls.h"
+#include "use_cases/version_comparison_case/version_comparison.h"
 
 namespace vantorel {
 namespace {

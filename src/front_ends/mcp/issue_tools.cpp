@@ -20,9 +20,10 @@
 #include "outputs/issue_table/table.h"
 #include "outputs/key_changes/memo.h"
 #include "records/issues/issue_json.h"
-#include "records/issues/links.h"
 #include "records/issues/operations.h"
+#include "use_cases/issues_case/carry_over.h"
 #include "use_cases/issues_case/issues.h"
+#include "use_cases/issues_case/link_lookup.h"
 #include "use_cases/memo_case/memo.h"
 
 namespace vantorel {

@@ -17,10 +17,10 @@
 
 #include "document/display/model.h"
 #include "outputs/key_changes/excerpt.h"
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
 #include "records/review/review.h"
+#include "records/review/version_comparison.h"
 #include "support/base/result.h"
 
 namespace vantorel {

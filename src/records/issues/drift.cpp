@@ -70,13 +70,6 @@ std::string first_word(std::string_view text) {
 
 bool is_rewritten_half(const Candidate& candidate) { return candidate.original.empty() && !candidate.revised.empty(); }
 
-struct Outcome {
-    std::uint32_t issue = 0;
-    std::size_t document = 0;
-    std::size_t newest = 0;
-    ClauseOutcome result;
-};
-
 using GroupKey = std::tuple<std::size_t, std::size_t, std::size_t>;  // document, anchored, newest
 
 std::optional<std::size_t> newest_existing_version(const Project& project, std::size_t document) {
@@ -118,12 +111,12 @@ std::map<GroupKey, std::vector<std::uint32_t>> checked_groups(const Project& pro
 }
 
 // Puts one outcome into the fresh list; the report names the issue where it went.
-void apply_outcome(const Project& project, IssueList& list, const Outcome& outcome, CheckReport& report) {
-    auto found = find_issue(list, outcome.issue);
+void apply_outcome(const Project& project, IssueList& list, const ClauseCheck& check, CheckReport& report) {
+    auto found = find_issue(list, check.issue);
     if (!found) return;  // removed since the comparisons started
     Issue& issue = **found;
-    const std::string& newest = project.documents[outcome.document].versions[outcome.newest].file;
-    switch (outcome.result.kind) {
+    const std::string& newest = project.documents[check.document].versions[check.newest].file;
+    switch (check.outcome.kind) {
     case ClauseOutcome::Kind::NotFound: report.lost.push_back(issue.id); return;
     case ClauseOutcome::Kind::ReadsSame:
         issue.anchored_in = newest;
@@ -139,14 +132,14 @@ void apply_outcome(const Project& project, IssueList& list, const Outcome& outco
     if (!status_closes(list, issue.status)) {
         issue.anchored_in = newest;
         issue.drift.reset();
-        if (!outcome.result.text.empty()) issue.context = outcome.result.text;
+        if (!check.outcome.text.empty()) issue.context = check.outcome.text;
         report.followed.push_back(issue.id);
         return;
     }
     // An agreed issue keeps its anchor and wording, so that every later
     // check compares from the version that was agreed.
-    if (issue.drift && issue.drift->version == newest && issue.drift->text == outcome.result.text) return;
-    issue.drift = Drift{newest, outcome.result.clause, outcome.result.text, issue.context, today_utc_text()};
+    if (issue.drift && issue.drift->version == newest && issue.drift->text == check.outcome.text) return;
+    issue.drift = Drift{newest, check.outcome.clause, check.outcome.text, issue.context, today_utc_text()};
     report.flagged.push_back(issue.id);
 }
 
@@ -197,51 +190,27 @@ ClauseOutcome follow_clause(const VersionComparison& comparison, std::string_vie
     return {ClauseOutcome::Kind::Changed, now->label, excerpt(now->revised, site_excerpt_limit)};
 }
 
-Result<CheckReport> refresh_issues(const Project& project, IssueList& list) {
-    CheckReport report;
-    std::vector<Outcome> outcomes;
-    for (const auto& [key, numbers] : checked_groups(project, list)) {
+std::vector<IssueCheck> issue_checks(const Project& project, const IssueList& list) {
+    std::vector<IssueCheck> out;
+    for (auto& [key, numbers] : checked_groups(project, list)) {
         const auto& [document, anchored, newest] = key;
-        auto comparison = open_comparison(project, document, anchored, newest);
-        if (!comparison) {
-            report.errors.push_back(
-                fmt::format("could not compare {} with {}: {}", version_display_name(project, document, anchored),
-                            version_display_name(project, document, newest), comparison.error().to_string()));
-            continue;
-        }
-        const CheckedVersion checked{project.documents[document].folder,
-                                     project.documents[document].versions[newest].file};
-        if (std::find(report.checked_against.begin(), report.checked_against.end(), checked) ==
-            report.checked_against.end())
-            report.checked_against.push_back(checked);
-        for (std::uint32_t number : numbers) {
-            const Issue& issue = *find_issue(std::as_const(list), number).value();
-            outcomes.push_back({number, document, newest, follow_clause(*comparison, issue.context, issue.clause)});
-        }
+        out.push_back({document, anchored, newest, std::move(numbers)});
     }
-    if (outcomes.empty()) return report;
+    return out;
+}
 
+Status apply_clause_checks(const Project& project, IssueList& list, std::span<const ClauseCheck> checks,
+                           CheckReport& report) {
     // The file, not the list passed in, is what the outcomes are applied to,
     // under its lock as every edit of it.
     auto lock = lock_file(list.path);
     if (!lock) return std::unexpected(std::move(lock.error()));
     auto fresh = load_issues(list.path);
     if (!fresh) return std::unexpected(std::move(fresh.error()));
-    for (const Outcome& outcome : outcomes) apply_outcome(project, *fresh, outcome, report);
+    for (const ClauseCheck& check : checks) apply_outcome(project, *fresh, check, report);
     if (Status saved = save_issues(*fresh); !saved) return std::unexpected(std::move(saved.error()));
     list = std::move(*fresh);
-    return report;
-}
-
-Result<CheckedIssues> load_checked_issues(const Project& project) {
-    auto list = load_issues(issues_path(project.path));
-    if (!list) return std::unexpected(std::move(list.error()));
-    CheckedIssues out{std::move(*list), {}};
-    if (out.list.issues.empty()) return out;
-    auto report = refresh_issues(project, out.list);
-    if (!report) return std::unexpected(std::move(report.error()));
-    out.report = std::move(*report);
-    return out;
+    return {};
 }
 
 std::string describe_drift(const Drift& drift, std::string_view clause) {

@@ -5,16 +5,18 @@
 // clause changed or was taken out gets a drift, which is cleared again
 // when a later version reads as agreed.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
+#include "records/review/version_comparison.h"
 #include "support/base/result.h"
 
 namespace vantorel {
@@ -53,14 +55,34 @@ struct CheckedIssues {
     CheckReport report;
 };
 
-// The project's issues, carried over when there are any.
-Result<CheckedIssues> load_checked_issues(const Project& project);
+// The issues one comparison checks: those of the document anchored in
+// version `anchored`, older than its newest version on disk.
+struct IssueCheck {
+    std::size_t document = 0;
+    std::size_t anchored = 0;
+    std::size_t newest = 0;
+    std::vector<std::uint32_t> issues;
+};
 
-// Runs the carry-over on the list's file and saves it when it followed any
-// issue; on success `list` is the list as saved. Errors: those of reading
-// and writing the issues file (the list is then kept); a comparison that
-// fails is only reported in `errors`.
-Result<CheckReport> refresh_issues(const Project& project, IssueList& list);
+// The comparisons the carry-over makes, by document, anchored version and
+// newest version.
+std::vector<IssueCheck> issue_checks(const Project& project, const IssueList& list);
+
+// What the comparison of an issue's anchored version with the newest one
+// found of its paragraph.
+struct ClauseCheck {
+    std::uint32_t issue = 0;
+    std::size_t document = 0;
+    std::size_t newest = 0;
+    ClauseOutcome outcome;
+};
+
+// Puts the outcomes into the issues file, re-read under its lock (issues
+// removed since are passed over), saves it, and on success makes `list` the
+// list as saved. Errors: those of reading and writing the file (the list is
+// then kept).
+Status apply_clause_checks(const Project& project, IssueList& list, std::span<const ClauseCheck> checks,
+                           CheckReport& report);
 
 // Where the context (a "…" at its end matches any paragraph that begins
 // with the words before it) stands in the comparison, and what became of it.

@@ -76,9 +76,8 @@ Result<GroupLink> group_link(const VersionComparison& comparison, std::string_vi
     return out;
 }
 
-Result<LinkTarget> resolve_link(const Project& project, std::size_t document, std::optional<std::string_view> from,
-                                std::optional<std::string_view> to, std::optional<std::string_view> change,
-                                std::optional<std::string_view> group, LinkRole role) {
+Result<ComparedVersions> link_versions(const Project& project, std::size_t document,
+                                       std::optional<std::string_view> from, std::optional<std::string_view> to) {
     auto to_version = resolve_version_name(project, document, to.value_or("latest"));
     if (!to_version) return std::unexpected(std::move(to_version.error()));
     std::size_t from_version = 0;
@@ -93,21 +92,23 @@ Result<LinkTarget> resolve_link(const Project& project, std::size_t document, st
         from_version = *answered;
     }
     if (from_version == *to_version) return fail("choose two different versions to compare");
-    auto comparison = open_comparison(project, document, from_version, *to_version);
-    if (!comparison) return std::unexpected(std::move(comparison.error()));
+    return ComparedVersions{document, from_version, *to_version};
+}
 
+Result<LinkTarget> link_target(const VersionComparison& comparison, std::optional<std::string_view> change,
+                               std::optional<std::string_view> group, LinkRole role) {
     if (change && group) return fail("link a change or a group, not both");
     LinkTarget target;
     std::optional<std::size_t> located;
     if (change) {
-        auto index = resolve_change_ref(*comparison, *change);
+        auto index = resolve_change_ref(comparison, *change);
         if (!index) return std::unexpected(std::move(index.error()));
-        std::optional<Link> link = change_link(*comparison, *index, role);
+        std::optional<Link> link = change_link(comparison, *index, role);
         if (!link) return fail(fmt::format("change {} is not in the comparison", *index + 1));
         target.link = std::move(*link);
         located = *index;
     } else if (group) {
-        auto linked = group_link(*comparison, *group, role);
+        auto linked = group_link(comparison, *group, role);
         if (!linked) return std::unexpected(std::move(linked.error()));
         target.link = std::move(linked->link);
         located = linked->first_change;
@@ -115,7 +116,7 @@ Result<LinkTarget> resolve_link(const Project& project, std::size_t document, st
         return fail("name the change or the group to link");
     }
     if (located) {
-        if (std::optional<ChangeSite> site = locate_change(comparison->preview, *located)) {
+        if (std::optional<ChangeSite> site = locate_change(comparison.preview, *located)) {
             target.clause = std::move(site->clause);
             target.context = std::move(site->excerpt);
         }

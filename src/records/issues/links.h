@@ -12,11 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/issues_file.h"
 #include "records/issues/operations.h"
 #include "records/project/project.h"
+#include "records/project/versions.h"
 #include "records/review/review.h"
+#include "records/review/version_comparison.h"
 #include "support/base/result.h"
 
 namespace vantorel {
@@ -27,15 +28,18 @@ struct FoundGroup {
     std::vector<std::size_t> changes;
 };
 
-// Opens the comparison of the document from `from` (by default the version
-// `to` answers; also for "base") to `to` (by default the latest) and builds
-// the link to the change or the group. Errors: those of naming the
-// versions and of the comparison; "choose two different versions to
-// compare"; "link a change or a group, not both"; "name the change or the
-// group to link"; those of resolve_change_ref and find_group.
-Result<LinkTarget> resolve_link(const Project& project, std::size_t document, std::optional<std::string_view> from,
-                                std::optional<std::string_view> to, std::optional<std::string_view> change,
-                                std::optional<std::string_view> group, LinkRole role);
+// The versions a link compares: from `from` (by default the version `to`
+// answers; also for "base") to `to` (by default the latest). Errors: those
+// of naming the versions; "choose two different versions to compare".
+Result<ComparedVersions> link_versions(const Project& project, std::size_t document,
+                                       std::optional<std::string_view> from, std::optional<std::string_view> to);
+
+// The link to the change or the group of the comparison, with the clause and
+// context of the linked change. Errors: "link a change or a group, not
+// both"; "name the change or the group to link"; "change {n} is not in the
+// comparison"; those of resolve_change_ref and find_group.
+Result<LinkTarget> link_target(const VersionComparison& comparison, std::optional<std::string_view> change,
+                               std::optional<std::string_view> group, LinkRole role);
 
 // "3", "#3", "+3" name change 3 (its index 2); other text is searched in the changes.
 Result<std::size_t> resolve_change_ref(const VersionComparison& comparison, std::string_view text);

@@ -5,6 +5,7 @@
 #include "outputs/key_changes/memo_docx.h"
 #include "records/issues/operations.h"
 #include "use_cases/output_guard/output_guard.h"
+#include "use_cases/version_comparison_case/version_comparison.h"
 
 namespace vantorel {
 

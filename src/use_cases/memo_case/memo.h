@@ -8,10 +8,10 @@
 #include <string>
 
 #include "outputs/key_changes/memo.h"
-#include "outputs/version_comparison/version_comparison.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
 #include "records/project/versions.h"
+#include "records/review/version_comparison.h"
 #include "support/base/result.h"
 
 namespace vantorel {

@@ -10,6 +10,7 @@
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/time.h"
+#include "use_cases/issues_case/carry_over.h"
 
 namespace vantorel {
 

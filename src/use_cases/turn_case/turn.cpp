@@ -12,6 +12,7 @@
 #include "records/review/review.h"
 #include "support/base/defaults.h"
 #include "support/base/time.h"
+#include "use_cases/issues_case/carry_over.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {

@@ -16,6 +16,7 @@
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/issue_labels.h"
+#include "use_cases/issues_case/carry_over.h"
 
 namespace vantorel {
 

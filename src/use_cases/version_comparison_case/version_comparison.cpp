@@ -1,4 +1,4 @@
-#include "outputs/version_comparison/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Two versions of one project document compared, with the review the desktop
 // program keeps of that pair: what issues, their links and the key-changes
-// memo open to name a change and to read the reviewer's tags and groups.
+// memo read to name a change and to read the reviewer's tags and groups.
 
 #include <cstddef>
 #include <optional>
@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "document/display/model.h"
-#include "records/project/project.h"
 #include "records/review/review.h"
-#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -26,12 +24,5 @@ struct VersionComparison {
     std::size_t from = 0;
     std::size_t to = 0;
 };
-
-// Compares version `from` with version `to` of the document (author
-// the default author, now, formatting tracked) and finds its stored review. Errors:
-// "could not open {path}" above the package error, those of telling the
-// kinds apart, of the comparison and of reading the redline back.
-Result<VersionComparison> open_comparison(const Project& project, std::size_t document, std::size_t from,
-                                          std::size_t to);
 
 }  // namespace vantorel
