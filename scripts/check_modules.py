@@ -123,7 +123,7 @@ CROSSINGS = {
     ('issues', 'version_comparison'),
     # The features that still write their outputs themselves.
     ('documents_report', 'combined_reports'), ('earlier', 'combined_reports'), ('earlier', 'report'),
-    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('ui/review', 'key_changes'), ('ui/turn', 'turn'),
+    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('ui/review', 'key_changes'),
 }
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
