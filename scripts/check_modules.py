@@ -122,7 +122,6 @@ CROSSINGS = {
     # version_comparison opens.
     ('issues', 'version_comparison'),
     # The features that still write their outputs themselves.
-    ('documents_report', 'combined_reports'), ('earlier', 'combined_reports'), ('earlier', 'report'),
     ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('ui/review', 'key_changes'),
 }
 TAKEN = set()
