@@ -122,7 +122,7 @@ CROSSINGS = {
     # version_comparison opens.
     ('issues', 'version_comparison'),
     # The features that still write their outputs themselves.
-    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('ui/review', 'key_changes'),
+    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'),
 }
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
