@@ -121,8 +121,6 @@ CROSSINGS = {
     # An issue's drift and links read two versions compared, which
     # version_comparison opens.
     ('issues', 'version_comparison'),
-    # The features that still write their outputs themselves.
-    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'),
 }
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)

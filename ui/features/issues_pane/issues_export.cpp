@@ -7,15 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "document/change_sites/change_sites.h"
-#include "document/display/model.h"
-#include "document/view/changes.h"
-#include "outputs/key_changes/memo.h"
 #include "records/issues/issue_json.h"
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "records/review/review.h"
-#include "support/base/text_rules.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/project_issues.h"
@@ -31,36 +26,6 @@ std::string_view format_extension(TableFormat format) { return format == TableFo
 
 bool comparison_with_view(const WindowState& view) {
     return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
-}
-
-// The wording of the changes on one side: each change's paragraph (each
-// paragraph of its row) as it reads there, a line apiece.
-std::string side_wording(const std::vector<BlockChange>& changes, const std::vector<std::size_t>& indices,
-                         TextSide side) {
-    std::string out;
-    for (std::size_t index : indices) {
-        if (index >= changes.size()) continue;
-        for (const DisplayParagraph* paragraph : change_paragraphs(changes[index].target)) {
-            const std::string text = side_text(*paragraph, side);
-            if (text.empty()) continue;
-            if (!out.empty()) out += '\n';
-            out += text;
-        }
-    }
-    return out;
-}
-
-// The clause labels of the changes, each once, in the changes' order.
-std::string clause_labels(const DisplayDocument& preview, const std::vector<std::size_t>& indices) {
-    std::vector<std::string> labels;
-    for (std::size_t index : indices) {
-        const std::optional<ChangeSite> site = locate_change(preview, index);
-        if (!site || site->clause.empty()) continue;
-        if (std::find(labels.begin(), labels.end(), site->clause) == labels.end()) labels.push_back(site->clause);
-    }
-    std::string out;
-    for (const std::string& label : labels) out += (out.empty() ? "" : "; ") + label;
-    return out;
 }
 
 }  // namespace
@@ -85,13 +50,14 @@ bool issue_linked_to_comparison(const Issue& issue, const ComparisonLinkContext&
 
 std::vector<MenuEntryModel> issues_export_menu() {
     std::vector<MenuEntryModel> entries;
-    for (TableLayout layout : {TableLayout::Issues, TableLayout::Comments}) {
+    for (const TableLayoutTitle& kind : issue_table_layouts()) {
         if (!entries.empty()) entries.push_back(menu_separator_entry());
         for (TableFormat format : {TableFormat::Docx, TableFormat::Xlsx})
-            entries.push_back(menu_item_entry(fmt::format("{} ({})\u2026", layout_title(layout), format_word(format)),
-                                              "", true, [layout, format](WindowState& view, const Services& services) {
-                                                  export_matter_issues(view, services, layout, format);
-                                              }));
+            entries.push_back(
+                menu_item_entry(fmt::format("{} ({})\u2026", kind.title, format_word(format)), "", true,
+                                [layout = kind.layout, format](WindowState& view, const Services& services) {
+                                    export_matter_issues(view, services, layout, format);
+                                }));
     }
     return entries;
 }
@@ -100,9 +66,9 @@ void export_matter_issues(WindowState& view, const Services& services, TableLayo
     const ProjectPaneState& pane = view.project_pane;
     if (!pane.project || !pane.issues_pane.issues) return;
     const Project& project = *pane.project;
-    IssueTable table = build_issue_table(*pane.issues_pane.issues, &project, visible_issues(pane.issues_pane), layout);
-    save_issue_table_as(view, services, std::move(table), project_start_folder(project),
-                        fmt::format("{} {}.{}", project.name, layout_title(layout), format_extension(format)), {});
+    IssueTable table = shown_issues_table(*pane.issues_pane.issues, project, visible_issues(pane.issues_pane), layout);
+    std::string name = fmt::format("{} {}.{}", project.name, table.title, format_extension(format));
+    save_issue_table_as(view, services, std::move(table), project_start_folder(project), std::move(name), {});
 }
 
 void comparison_issues_menu(std::vector<MenuEntryModel>& menu, const WindowState& view) {
@@ -128,7 +94,7 @@ void export_comparison_issues(WindowState& view, const Services& services) {
         for (const Issue& issue : list.issues)
             if (issue_linked_to_comparison(issue, *context)) linked.push_back(&issue);
         if (!linked.empty()) {
-            save_issue_table_as(view, services, build_issue_table(list, &*pane.project, linked, TableLayout::Issues),
+            save_issue_table_as(view, services, shown_issues_table(list, *pane.project, linked, TableLayout::Issues),
                                 folder, name, compared);
             return;
         }
@@ -141,43 +107,21 @@ void export_comparison_issues(WindowState& view, const Services& services) {
 }
 
 IssueTable group_table(const WindowState& view) {
-    IssueTable table;
-    table.title = std::string(layout_title(TableLayout::Issues));
-    table.layout = TableLayout::Issues;
-    if (!comparison_with_view(view)) return table;
+    if (!comparison_with_view(view)) return review_groups_table({});
     const CompareRequest& request = view.comparison.done->request;
     const std::optional<Project>& project = view.project_pane.project;
     const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
-    std::string document = export_stem(request.revised);
-    bool from_other_side = false;
+    ShownGroups groups{&*view.preview, &view.review_state.review, export_stem(request.revised), false};
     if (context && project) {
         const Document& found = project->documents[context->document_index];
-        document = found.name;
+        groups.document = found.name;
         for (std::size_t v = 0; v < found.versions.size(); ++v)
             if (found.versions[v].file == context->revised) {
-                from_other_side = is_from_other_side(*project, context->document_index, v);
+                groups.from_other_side = is_from_other_side(*project, context->document_index, v);
                 break;
             }
     }
-    table.subtitle = dated_subtitle(document, std::nullopt);
-    const DisplayDocument& preview = *view.preview;
-    const std::vector<BlockChange> changes = changed_blocks(preview.stories);
-    std::uint32_t number = 0;
-    for (const GroupChanges& group : groups_with_changes(view.review_state.review)) {
-        IssueRow row;
-        row.id = ++number;
-        const std::string original = side_wording(changes, group.changes, TextSide::Original);
-        const std::string revised = side_wording(changes, group.changes, TextSide::Revised);
-        row.text(TableColumn::Number) = std::to_string(number);
-        row.text(TableColumn::Document) = document;
-        row.text(TableColumn::Clause) = clause_labels(preview, group.changes);
-        row.text(TableColumn::Topic) = group.group.title;
-        row.text(TableColumn::TheirPosition) = from_other_side ? revised : original;
-        row.text(TableColumn::OurPosition) = from_other_side ? original : revised;
-        row.text(TableColumn::Response) = trim_whitespace(group.group.rationale);
-        table.rows.push_back(std::move(row));
-    }
-    return table;
+    return review_groups_table(groups);
 }
 
 void save_issue_table_as(WindowState& view, const Services& services, IssueTable table, fs::path folder,
@@ -194,7 +138,7 @@ void save_issue_table_as(WindowState& view, const Services& services, IssueTable
 }
 
 ExportOutcome issue_table_job(const IssueTable& table, const fs::path& target) {
-    if (Status written = write_issue_table(table, target); !written) return {written.error().to_string(), {}};
+    if (Status written = write_shown_table(table, target); !written) return {written.error().to_string(), {}};
     return {};
 }
 
