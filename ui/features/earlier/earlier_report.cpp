@@ -132,12 +132,9 @@ void start_earlier_report(WindowState& view, const Services& services) {
     inputs.earlier = earlier_report_entries(view, kept);
     inputs.options = CompareOptions{request.author, request.date, request.track_formatting};
     inputs.timestamp = export_timestamp(services);
-    ShownComparisonFacts shown{request.original,
-                               request.revised,
-                               inputs.timestamp,
-                               std::nullopt,
-                               view.review_state.untracked,
-                               comparison_report_counts(view)};
+    ShownComparisonFacts shown{request.original, request.revised, inputs.timestamp};
+    shown.untracked = view.review_state.untracked;
+    shown.counts = comparison_report_counts(view);
     const std::optional<Project>& project = view.project_pane.project;
     if (const std::optional<ProjectVersion> original = find_project_version(view, request.original);
         original && project)
