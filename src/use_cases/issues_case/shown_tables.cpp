@@ -85,6 +85,25 @@ IssueTable review_groups_table(const ShownGroups& groups) {
     return table;
 }
 
+bool linked_to_pair(const Issue& issue, const ComparedPair& pair) {
+    if (issue.document != pair.document) return false;
+    return std::any_of(issue.links.begin(), issue.links.end(), [&](const Link& link) {
+        return link.original == pair.original && link.revised == pair.revised;
+    });
+}
+
+std::optional<IssueTable> comparison_issues_table(const IssueList* list, const Project* project,
+                                                  const std::optional<ComparedPair>& pair, const ShownGroups& groups) {
+    if (list && project && pair) {
+        std::vector<const Issue*> linked;
+        for (const Issue& issue : list->issues)
+            if (linked_to_pair(issue, *pair)) linked.push_back(&issue);
+        if (!linked.empty()) return shown_issues_table(*list, *project, linked, TableLayout::Issues);
+    }
+    if (!groups.review || groups_with_changes(*groups.review).empty()) return std::nullopt;
+    return review_groups_table(groups);
+}
+
 Status write_shown_table(const IssueTable& table, const std::filesystem::path& path) {
     return write_issue_table(table, path);
 }

@@ -7,6 +7,7 @@
 // the export's job; the target is the window's to guard.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,25 @@ struct ShownGroups {
 // per paragraph) as the positions, and its rationale, trimmed, as the
 // response. Without a view or a review, no subtitle and no row.
 IssueTable review_groups_table(const ShownGroups& groups);
+
+// The comparison shown as issue links name it: the document's folder and
+// the two versions' file names.
+struct ComparedPair {
+    std::string document{};
+    std::string original{};
+    std::string revised{};
+};
+
+// The issue is about the pair's document and one of its links, of either
+// role, to a change or a group, names the pair's two versions.
+bool linked_to_pair(const Issue& issue, const ComparedPair& pair);
+
+// The table of a shown comparison: with a list, a project and a pair, the
+// issues linked to it (closed ones too, in the list's order) as an issues
+// list; when none is, its review groups' table. None when no issue is
+// linked and no group holds a change.
+std::optional<IssueTable> comparison_issues_table(const IssueList* list, const Project* project,
+                                                  const std::optional<ComparedPair>& pair, const ShownGroups& groups);
 
 // As the path's extension says (.docx or .xlsx), atomically. Errors: those
 // of write_issue_table.

@@ -28,6 +28,27 @@ bool comparison_with_view(const WindowState& view) {
     return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
 }
 
+// The finished comparison's review with the document's name, and whether
+// the revised version is the other side's, from the comparison's place in
+// the open project when it has one; nothing without a comparison's view.
+ShownGroups shown_groups(const WindowState& view) {
+    if (!comparison_with_view(view)) return {};
+    const CompareRequest& request = view.comparison.done->request;
+    const std::optional<Project>& project = view.project_pane.project;
+    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
+    ShownGroups groups{&*view.preview, &view.review_state.review, export_stem(request.revised), false};
+    if (context && project) {
+        const Document& found = project->documents[context->document_index];
+        groups.document = found.name;
+        for (std::size_t v = 0; v < found.versions.size(); ++v)
+            if (found.versions[v].file == context->revised) {
+                groups.from_other_side = is_from_other_side(*project, context->document_index, v);
+                break;
+            }
+    }
+    return groups;
+}
+
 }  // namespace
 
 std::vector<const Issue*> visible_issues(const IssuesPane& pane) {
@@ -42,10 +63,7 @@ std::vector<const Issue*> visible_issues(const IssuesPane& pane) {
 }
 
 bool issue_linked_to_comparison(const Issue& issue, const ComparisonLinkContext& context) {
-    if (issue.document != context.document) return false;
-    return std::any_of(issue.links.begin(), issue.links.end(), [&](const Link& link) {
-        return link.original == context.original && link.revised == context.revised;
-    });
+    return linked_to_pair(issue, ComparedPair{context.document, context.original, context.revised});
 }
 
 std::vector<MenuEntryModel> issues_export_menu() {
@@ -87,42 +105,20 @@ void export_comparison_issues(WindowState& view, const Services& services) {
     const fs::path folder = export_start_folder(request.revised);
     const std::string name = export_stem(request.revised) + "-issues.docx";
     const ProjectPaneState& pane = view.project_pane;
-    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
-    if (context && pane.project && pane.issues_pane.issues) {
-        const IssueList& list = *pane.issues_pane.issues;
-        std::vector<const Issue*> linked;
-        for (const Issue& issue : list.issues)
-            if (issue_linked_to_comparison(issue, *context)) linked.push_back(&issue);
-        if (!linked.empty()) {
-            save_issue_table_as(view, services, shown_issues_table(list, *pane.project, linked, TableLayout::Issues),
-                                folder, name, compared);
-            return;
-        }
-    }
-    if (groups_with_changes(view.review_state.review).empty()) {
+    std::optional<ComparedPair> pair;
+    if (const std::optional<ComparisonLinkContext> context = comparison_link_context(view))
+        pair = ComparedPair{context->document, context->original, context->revised};
+    std::optional<IssueTable> table =
+        comparison_issues_table(pane.issues_pane.issues ? &*pane.issues_pane.issues : nullptr,
+                                pane.project ? &*pane.project : nullptr, pair, shown_groups(view));
+    if (!table) {
         notify(services, kit::NotificationKind::Info, std::string(kNothingToExportMessage));
         return;
     }
-    save_issue_table_as(view, services, group_table(view), folder, name, compared);
+    save_issue_table_as(view, services, std::move(*table), folder, name, compared);
 }
 
-IssueTable group_table(const WindowState& view) {
-    if (!comparison_with_view(view)) return review_groups_table({});
-    const CompareRequest& request = view.comparison.done->request;
-    const std::optional<Project>& project = view.project_pane.project;
-    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
-    ShownGroups groups{&*view.preview, &view.review_state.review, export_stem(request.revised), false};
-    if (context && project) {
-        const Document& found = project->documents[context->document_index];
-        groups.document = found.name;
-        for (std::size_t v = 0; v < found.versions.size(); ++v)
-            if (found.versions[v].file == context->revised) {
-                groups.from_other_side = is_from_other_side(*project, context->document_index, v);
-                break;
-            }
-    }
-    return review_groups_table(groups);
-}
+IssueTable group_table(const WindowState& view) { return review_groups_table(shown_groups(view)); }
 
 void save_issue_table_as(WindowState& view, const Services& services, IssueTable table, fs::path folder,
                          std::string name, std::vector<fs::path> compared) {
