@@ -118,9 +118,6 @@ CROSSINGS = {
     # The pipeline renders the PDF report (comparison_report_bytes,
     # write_redline_and_report) and its Comparison keeps the report's entries.
     ('pipeline', 'report'),
-    # The features that still write their outputs themselves.
-    ('documents_report', 'combined_reports'), ('earlier', 'combined_reports'), ('earlier', 'report'),
-    ('issues_pane', 'issue_table'), ('issues_pane', 'key_changes'), ('ui/review', 'key_changes'), ('ui/turn', 'turn'),
 }
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)

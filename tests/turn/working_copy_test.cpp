@@ -27,6 +27,7 @@
 #include "support/docx.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
+#include "use_cases/turn_case/shown_turn.h"
 #include "use_cases/turn_case/turn.h"
 
 namespace vantorel {
@@ -323,6 +324,45 @@ TEST(WorkingCopy, RecordedInTheProject) {
     auto none = latest_from_other_side(alone, 0);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message(), "Lease has no version from the other side");
+}
+
+// The window's turn on a draft it shows: the copy of a project's draft goes
+// into its document's folder and is recorded there only.
+TEST(WorkingCopy, KeptForAShownDraft) {
+    TempDir dir;
+    ASSERT_TRUE(save_package(original_lease(), dir.path / "Lease.docx"));
+    ASSERT_TRUE(save_package(their_draft(), dir.path / "Reply.docx"));
+    auto project = create_project_file(dir.path / "matter", "Matter");
+    ASSERT_TRUE(project) << project.error().to_string();
+    ASSERT_TRUE(commit_our_party(*project, "Us"));
+    ASSERT_TRUE(commit_new_version(*project, "Lease", (dir.path / "Lease.docx").string(), true, true, {}));
+    ASSERT_TRUE(commit_new_version(*project, "Lease", (dir.path / "Reply.docx").string(), false, false, {}));
+    const fs::path folder = document_folder_path(*project, 0);
+    const DraftVersion draft{0, 1};
+
+    const WorkingCopyPlace in_project = working_copy_place(version_path(*project, 0, 1), &*project, draft);
+    EXPECT_EQ(in_project.path, folder / "Reply - working copy.docx");
+    const WorkingCopyPlace loose = working_copy_place(dir.path / "Reply.docx", nullptr, std::nullopt);
+    EXPECT_FALSE(loose.path);
+    EXPECT_EQ(loose.folder, dir.path);
+    EXPECT_EQ(loose.name, "Reply - working copy.docx");
+    EXPECT_EQ(working_copy_place("Reply.docx", nullptr, std::nullopt).folder, fs::path("."));
+
+    // Beside the project's folders, or with no project: written, not recorded.
+    const WrittenTurn written{4, 1};
+    for (Project* held : {&*project, static_cast<Project*>(nullptr)}) {
+        auto kept = keep_working_copy(dir.path / "copy.docx", written, held, draft);
+        ASSERT_TRUE(kept) << kept.error().to_string();
+        EXPECT_EQ(kept->summary, "1 of 4 changes declined");
+        EXPECT_FALSE(kept->version);
+    }
+    EXPECT_EQ(project->documents[0].versions.size(), 2u);
+
+    ASSERT_TRUE(save_package(their_draft(), *in_project.path));
+    auto kept = keep_working_copy(*in_project.path, written, &*project, draft);
+    ASSERT_TRUE(kept) << kept.error().to_string();
+    EXPECT_EQ(kept->version, 2u);
+    EXPECT_EQ(project->documents[0].versions[2].note, "Made from Lease \u00b7 v2 Reply: 1 of 4 changes declined.");
 }
 
 }  // namespace

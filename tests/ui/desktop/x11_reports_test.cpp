@@ -4,8 +4,12 @@
 // v1 ticked there beside v2, its "Export PDF…" chosen and a name typed into
 // the save dialog; then the key-changes memo saved as Word under a name typed
 // without extension, and as PDF; last the documents report from the project
-// menu's submenu. A screenshot of each step, the pages of the PDFs as
-// pictures and the Word memo go to the shots folder for a person to look at.
+// menu's submenu; then an issue raised from a group on the card, the issues
+// tables (those linked to the comparison, the matter's response to
+// comments, and for v4 against v5 its review's group), and our turn on v5
+// with one change declined. A screenshot of each step, the pages of the
+// PDFs as pictures and the Word files go to the shots folder for a person
+// to look at.
 // Runs in the test ui_desktop_xvfb.
 
 #include <gtest/gtest.h>
@@ -179,7 +183,7 @@ protected:
         line->selectAll();
         if (!xdotool_ || !run_for_shot("xdotool", {"type", "--delay", "15", name})) QTest::keyClicks(line, name);
         QTest::qWait(200);
-        shoot_screen(shot);
+        if (!shot.empty()) shoot_screen(shot);
         if (!xdotool_ || !run_for_shot("xdotool", {"key", "Return"})) QTest::keyClick(line, Qt::Key_Return);
     }
 
@@ -192,6 +196,35 @@ protected:
         std::string out;
         for (const kit::Notification& notice : window.root()->notifications()) out += notice.text + "\n";
         return out;
+    }
+
+    // Types the title into the card's group input and enters it: a new
+    // group holding the current change.
+    void make_group(kit::Window& window, const QString& title) {
+        auto* input = window.findChild<QLineEdit*>("group-input");
+        ASSERT_TRUE(input && input->isVisible());
+        click_at(input, input->rect().center());
+        if (!xdotool_ || !run_for_shot("xdotool", {"type", "--delay", "15", title})) QTest::keyClicks(input, title);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->text() == title; }, 5000));
+        QTest::keyClick(input, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* menu = window.findChild<QPushButton*>("group-menu");
+                return menu && menu->text() == "Group: " + title;
+            },
+            5000));
+    }
+
+    // An issues table saved from the menu's entry under the path typed into
+    // the save dialog; its notice is "{task} saved to {path}".
+    void save_table(kit::Window& window, QPushButton* menu, const QString& entry, const fs::path& path,
+                    const std::string& task, const std::string& shot) {
+        with_menu(menu, [&] { choose(entry); });
+        type_into_save_dialog(QString::fromStdString(path.string()), "");
+        const kit::Notification saved{kit::NotificationKind::Success, task + " saved to " + path.string()};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window, saved); }, 60000)) << notices(window);
+        EXPECT_TRUE(fs::exists(path));
+        shoot_screen(shot);
     }
 
     bool xdotool_ = false;
@@ -334,6 +367,83 @@ TEST_F(ReportsOnX11, TheReportWithEarlierVersionsTheMemoAndTheDocumentsReport) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window, documents_saved); }, 60000)) << notices(window);
         shoot_screen("reports-documents-saved.png");
         shoot_pages(documents, "reports-documents-page");
+
+        // A group made on the first change's card and an issue raised from
+        // the group: the card shows the issue, marked as the group's.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        make_group(window, "Rent");
+        auto* issue_menu = window.findChild<QPushButton*>("issue-menu");
+        ASSERT_TRUE(issue_menu && issue_menu->isVisible());
+        testing::click_menu_entry(issue_menu, "New issue from the group Rent");
+        QPushButton* chip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                chip = window.findChild<QPushButton*>("issue-linked0");
+                return chip && chip->isVisible();
+            },
+            10000));
+        EXPECT_TRUE(chip->text().contains("(group)")) << chip->text().toStdString();
+        shoot_screen("reports-card-group-issue.png");
+
+        // The issues linked to the comparison, from the document menu.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const fs::path linked = root_ / "Linked issues.docx";
+        save_table(window, save_menu, "Export issues list", linked, "Issues list", "reports-issues-linked-saved.png");
+
+        // The whole matter's issues as a response to comments, from the issues tab's Export.
+        auto* issues_export = window.findChild<QPushButton*>("issues-export");
+        ASSERT_TRUE(issues_export && issues_export->isVisible());
+        const fs::path response = root_ / "Response.docx";
+        save_table(window, issues_export, "Response to comments (Word)", response, "Response to comments",
+                   "reports-issues-response-saved.png");
+
+        // v4 against v5, which no issue is linked to: its review's group is the table's row.
+        set_slot_paths(view->state(), view->services(), matter / "Lease" / "Lease v4.docx",
+                       matter / "Lease" / "Lease v5.docx");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return state.comparison.kind == ComparisonState::Kind::Done && state.shown_view &&
+                       state.comparison.done->request.original.filename() == "Lease v4.docx";
+            },
+            60000));
+        view->refresh();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_EQ(state.current_change, 0u);
+        make_group(window, "Rent terms");
+        const fs::path groups = root_ / "Groups.docx";
+        save_table(window, save_menu, "Export issues list", groups, "Issues list", "reports-issues-groups-saved.png");
+
+        // The change declined on its card, then our turn: the working copy becomes v6.
+        auto* decline = window.findChild<QPushButton*>("decline-change");
+        ASSERT_TRUE(decline && decline->isVisible());
+        click_at(decline, decline->rect().center());
+        QPushButton* turn = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn = window.findChild<QPushButton*>("start-turn");
+                return turn && turn->isVisible() && turn->isEnabled();
+            },
+            5000));
+        click_at(turn, turn->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const kit::Notification& notice : window.root()->notifications())
+                    if (notice.text.starts_with("Lease \u00b7 v6 Working copy added: ")) return true;
+                return false;
+            },
+            60000))
+            << notices(window);
+        const fs::path copy = matter / "Lease" / "Lease v5 - working copy.docx";
+        EXPECT_TRUE(fs::exists(copy));
+        shoot_screen("reports-turn-saved.png");
+        for (const auto& [written, name] :
+             {std::pair{linked, "reports-issues-linked.docx"}, std::pair{response, "reports-issues-response.docx"},
+              std::pair{groups, "reports-issues-groups.docx"}, std::pair{copy, "reports-turn-working-copy.docx"}})
+            fs::copy_file(written, shots_ / name, fs::copy_options::overwrite_existing, ignored);
     }();
 
     QTimer::singleShot(0, &window, [&] { window.close(); });

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "outputs/combined_reports/combined_reports.h"
 #include "records/project/storage.h"
 #include "support/base/defaults.h"
 #include "ui/kit/prefs/prefs.h"

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "outputs/combined_reports/combined_reports.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "support/base/defaults.h"
@@ -16,6 +15,7 @@
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/exports/report_counts.h"
 #include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/shown_report.h"
 
 namespace vantorel {
 
@@ -132,13 +132,14 @@ void start_earlier_report(WindowState& view, const Services& services) {
     inputs.earlier = earlier_report_entries(view, kept);
     inputs.options = CompareOptions{request.author, request.date, request.track_formatting};
     inputs.timestamp = export_timestamp(services);
-    inputs.open = new_report_comparison(request.original, request.revised, inputs.timestamp);
-    inputs.open.untracked = view.review_state.untracked;
-    inputs.open.counts = comparison_report_counts(view);
+    ShownComparisonFacts shown{request.original, request.revised, inputs.timestamp};
+    shown.untracked = view.review_state.untracked;
+    shown.counts = comparison_report_counts(view);
     const std::optional<Project>& project = view.project_pane.project;
     if (const std::optional<ProjectVersion> original = find_project_version(view, request.original);
         original && project)
-        inputs.open.original_caption = version_caption(*project, original->document, original->version);
+        shown.original_caption = version_caption(*project, original->document, original->version);
+    inputs.open = shown_report_entry(shown);
     inputs.preview = view.preview;
     if (view.shown_view) inputs.comments = view.shown_view->comments;
     inputs.review = view.review_state.review;

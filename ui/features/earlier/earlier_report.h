@@ -17,10 +17,10 @@
 #include "document/comments/word_comments.h"
 #include "document/display/model.h"
 #include "engine/redline/options.h"
-#include "outputs/report/inputs.h"
 #include "records/review/review.h"
 #include "ui/window/compare_window/menu_model.h"
 #include "ui/window/exports/export_flow.h"
+#include "use_cases/compare_case/compare.h"
 
 namespace vantorel {
 

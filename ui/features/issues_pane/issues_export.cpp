@@ -7,15 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "document/change_sites/change_sites.h"
-#include "document/display/model.h"
-#include "document/view/changes.h"
-#include "outputs/key_changes/memo.h"
 #include "records/issues/issue_json.h"
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "records/review/review.h"
-#include "support/base/text_rules.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/project_issues.h"
@@ -33,34 +28,25 @@ bool comparison_with_view(const WindowState& view) {
     return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
 }
 
-// The wording of the changes on one side: each change's paragraph (each
-// paragraph of its row) as it reads there, a line apiece.
-std::string side_wording(const std::vector<BlockChange>& changes, const std::vector<std::size_t>& indices,
-                         TextSide side) {
-    std::string out;
-    for (std::size_t index : indices) {
-        if (index >= changes.size()) continue;
-        for (const DisplayParagraph* paragraph : change_paragraphs(changes[index].target)) {
-            const std::string text = side_text(*paragraph, side);
-            if (text.empty()) continue;
-            if (!out.empty()) out += '\n';
-            out += text;
-        }
+// The finished comparison's review with the document's name, and whether
+// the revised version is the other side's, from the comparison's place in
+// the open project when it has one; nothing without a comparison's view.
+ShownGroups shown_groups(const WindowState& view) {
+    if (!comparison_with_view(view)) return {};
+    const CompareRequest& request = view.comparison.done->request;
+    const std::optional<Project>& project = view.project_pane.project;
+    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
+    ShownGroups groups{&*view.preview, &view.review_state.review, export_stem(request.revised), false};
+    if (context && project) {
+        const Document& found = project->documents[context->document_index];
+        groups.document = found.name;
+        for (std::size_t v = 0; v < found.versions.size(); ++v)
+            if (found.versions[v].file == context->revised) {
+                groups.from_other_side = is_from_other_side(*project, context->document_index, v);
+                break;
+            }
     }
-    return out;
-}
-
-// The clause labels of the changes, each once, in the changes' order.
-std::string clause_labels(const DisplayDocument& preview, const std::vector<std::size_t>& indices) {
-    std::vector<std::string> labels;
-    for (std::size_t index : indices) {
-        const std::optional<ChangeSite> site = locate_change(preview, index);
-        if (!site || site->clause.empty()) continue;
-        if (std::find(labels.begin(), labels.end(), site->clause) == labels.end()) labels.push_back(site->clause);
-    }
-    std::string out;
-    for (const std::string& label : labels) out += (out.empty() ? "" : "; ") + label;
-    return out;
+    return groups;
 }
 
 }  // namespace
@@ -77,21 +63,19 @@ std::vector<const Issue*> visible_issues(const IssuesPane& pane) {
 }
 
 bool issue_linked_to_comparison(const Issue& issue, const ComparisonLinkContext& context) {
-    if (issue.document != context.document) return false;
-    return std::any_of(issue.links.begin(), issue.links.end(), [&](const Link& link) {
-        return link.original == context.original && link.revised == context.revised;
-    });
+    return linked_to_pair(issue, ComparedPair{context.document, context.original, context.revised});
 }
 
 std::vector<MenuEntryModel> issues_export_menu() {
     std::vector<MenuEntryModel> entries;
-    for (TableLayout layout : {TableLayout::Issues, TableLayout::Comments}) {
+    for (const TableLayoutTitle& kind : issue_table_layouts()) {
         if (!entries.empty()) entries.push_back(menu_separator_entry());
         for (TableFormat format : {TableFormat::Docx, TableFormat::Xlsx})
-            entries.push_back(menu_item_entry(fmt::format("{} ({})\u2026", layout_title(layout), format_word(format)),
-                                              "", true, [layout, format](WindowState& view, const Services& services) {
-                                                  export_matter_issues(view, services, layout, format);
-                                              }));
+            entries.push_back(
+                menu_item_entry(fmt::format("{} ({})\u2026", kind.title, format_word(format)), "", true,
+                                [layout = kind.layout, format](WindowState& view, const Services& services) {
+                                    export_matter_issues(view, services, layout, format);
+                                }));
     }
     return entries;
 }
@@ -100,9 +84,9 @@ void export_matter_issues(WindowState& view, const Services& services, TableLayo
     const ProjectPaneState& pane = view.project_pane;
     if (!pane.project || !pane.issues_pane.issues) return;
     const Project& project = *pane.project;
-    IssueTable table = build_issue_table(*pane.issues_pane.issues, &project, visible_issues(pane.issues_pane), layout);
-    save_issue_table_as(view, services, std::move(table), project_start_folder(project),
-                        fmt::format("{} {}.{}", project.name, layout_title(layout), format_extension(format)), {});
+    IssueTable table = shown_issues_table(*pane.issues_pane.issues, project, visible_issues(pane.issues_pane), layout);
+    std::string name = fmt::format("{} {}.{}", project.name, table.title, format_extension(format));
+    save_issue_table_as(view, services, std::move(table), project_start_folder(project), std::move(name), {});
 }
 
 void comparison_issues_menu(std::vector<MenuEntryModel>& menu, const WindowState& view) {
@@ -121,64 +105,20 @@ void export_comparison_issues(WindowState& view, const Services& services) {
     const fs::path folder = export_start_folder(request.revised);
     const std::string name = export_stem(request.revised) + "-issues.docx";
     const ProjectPaneState& pane = view.project_pane;
-    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
-    if (context && pane.project && pane.issues_pane.issues) {
-        const IssueList& list = *pane.issues_pane.issues;
-        std::vector<const Issue*> linked;
-        for (const Issue& issue : list.issues)
-            if (issue_linked_to_comparison(issue, *context)) linked.push_back(&issue);
-        if (!linked.empty()) {
-            save_issue_table_as(view, services, build_issue_table(list, &*pane.project, linked, TableLayout::Issues),
-                                folder, name, compared);
-            return;
-        }
-    }
-    if (groups_with_changes(view.review_state.review).empty()) {
+    std::optional<ComparedPair> pair;
+    if (const std::optional<ComparisonLinkContext> context = comparison_link_context(view))
+        pair = ComparedPair{context->document, context->original, context->revised};
+    std::optional<IssueTable> table =
+        comparison_issues_table(pane.issues_pane.issues ? &*pane.issues_pane.issues : nullptr,
+                                pane.project ? &*pane.project : nullptr, pair, shown_groups(view));
+    if (!table) {
         notify(services, kit::NotificationKind::Info, std::string(kNothingToExportMessage));
         return;
     }
-    save_issue_table_as(view, services, group_table(view), folder, name, compared);
+    save_issue_table_as(view, services, std::move(*table), folder, name, compared);
 }
 
-IssueTable group_table(const WindowState& view) {
-    IssueTable table;
-    table.title = std::string(layout_title(TableLayout::Issues));
-    table.layout = TableLayout::Issues;
-    if (!comparison_with_view(view)) return table;
-    const CompareRequest& request = view.comparison.done->request;
-    const std::optional<Project>& project = view.project_pane.project;
-    const std::optional<ComparisonLinkContext> context = comparison_link_context(view);
-    std::string document = export_stem(request.revised);
-    bool from_other_side = false;
-    if (context && project) {
-        const Document& found = project->documents[context->document_index];
-        document = found.name;
-        for (std::size_t v = 0; v < found.versions.size(); ++v)
-            if (found.versions[v].file == context->revised) {
-                from_other_side = is_from_other_side(*project, context->document_index, v);
-                break;
-            }
-    }
-    table.subtitle = dated_subtitle(document, std::nullopt);
-    const DisplayDocument& preview = *view.preview;
-    const std::vector<BlockChange> changes = changed_blocks(preview.stories);
-    std::uint32_t number = 0;
-    for (const GroupChanges& group : groups_with_changes(view.review_state.review)) {
-        IssueRow row;
-        row.id = ++number;
-        const std::string original = side_wording(changes, group.changes, TextSide::Original);
-        const std::string revised = side_wording(changes, group.changes, TextSide::Revised);
-        row.text(TableColumn::Number) = std::to_string(number);
-        row.text(TableColumn::Document) = document;
-        row.text(TableColumn::Clause) = clause_labels(preview, group.changes);
-        row.text(TableColumn::Topic) = group.group.title;
-        row.text(TableColumn::TheirPosition) = from_other_side ? revised : original;
-        row.text(TableColumn::OurPosition) = from_other_side ? original : revised;
-        row.text(TableColumn::Response) = trim_whitespace(group.group.rationale);
-        table.rows.push_back(std::move(row));
-    }
-    return table;
-}
+IssueTable group_table(const WindowState& view) { return review_groups_table(shown_groups(view)); }
 
 void save_issue_table_as(WindowState& view, const Services& services, IssueTable table, fs::path folder,
                          std::string name, std::vector<fs::path> compared) {
@@ -194,7 +134,7 @@ void save_issue_table_as(WindowState& view, const Services& services, IssueTable
 }
 
 ExportOutcome issue_table_job(const IssueTable& table, const fs::path& target) {
-    if (Status written = write_issue_table(table, target); !written) return {written.error().to_string(), {}};
+    if (Status written = write_shown_table(table, target); !written) return {written.error().to_string(), {}};
     return {};
 }
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "outputs/issue_table/table.h"
 #include "records/issues/issues_file.h"
 #include "ui/window/compare_window/menu_model.h"
 #include "ui/window/exports/export_flow.h"
+#include "use_cases/issues_case/shown_tables.h"
 
 namespace vantorel {
 

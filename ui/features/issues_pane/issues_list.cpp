@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "outputs/issue_table/table.h"
 #include "records/issues/operations.h"
 #include "ui/features/issues_pane/issues_export.h"
 #include "ui/window/compare_window/window_state.h"

@@ -8,7 +8,6 @@
 #include "document/view/changes.h"
 #include "document/view/view.h"
 #include "office/styles/format_words.h"
-#include "outputs/key_changes/memo.h"
 #include "records/issues/operations.h"
 #include "ui/features/review/filter_bar.h"
 #include "ui/features/review/review_actions.h"
@@ -18,6 +17,7 @@
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/issue_labels.h"
 #include "ui/window/project_issues/project_issues.h"
+#include "use_cases/memo_case/change_links.h"
 
 namespace vantorel {
 
@@ -58,19 +58,17 @@ std::optional<CardIssues> card_issues(const WindowState& view) {
     const ReviewState& state = view.review_state;
     const std::string fingerprint = change < state.fingerprints.size() ? state.fingerprints[change] : std::string();
     CardIssues out;
-    for (const auto& [issue, role] :
-         issues_linked_to_change(list->issues, context->document, context->original, context->revised, fingerprint)) {
-        out.linked.push_back({issue_label(*issue), issue->id, role});
-        out.links.emplace_back(issue->id, role);
-    }
     const ChangeEntry* entry = entry_of(state.review, change);
-    if (entry && entry->group && find_review_group(state.review, *entry->group)) {
-        for (const auto& [issue, role] : issues_linked_to_group(list->issues, context->document, context->original,
-                                                                context->revised, *entry->group)) {
-            const bool listed = std::any_of(out.linked.begin(), out.linked.end(),
-                                            [id = issue->id](const CardIssueLink& link) { return link.id == id; });
-            if (!listed) out.linked.push_back({fmt::format("{} (group)", issue_label(*issue)), issue->id, role});
+    std::optional<std::uint32_t> group;
+    if (entry && entry->group && find_review_group(state.review, *entry->group)) group = *entry->group;
+    const MemoIssues issues{&*list, context->document, context->original, context->revised, std::nullopt};
+    for (const ChangeIssueLink& link : issues_linked_to_shown_change(issues, fingerprint, group)) {
+        if (link.through_group) {
+            out.linked.push_back({fmt::format("{} (group)", issue_label(*link.issue)), link.issue->id, link.role});
+            continue;
         }
+        out.linked.push_back({issue_label(*link.issue), link.issue->id, link.role});
+        out.links.emplace_back(link.issue->id, link.role);
     }
     std::string excerpt;
     if (view.preview)

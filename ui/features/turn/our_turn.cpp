@@ -5,11 +5,9 @@
 #include <system_error>
 
 #include "office/package/package.h"
-#include "outputs/turn/working_copy.h"
 #include "records/project/versions.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"
-#include "support/base/paths.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/saving.h"
 #include "ui/window/compare_window/services.h"
@@ -18,7 +16,7 @@
 #include "ui/window/compare_window/version_details.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/project_issues.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/shown_turn.h"
 
 namespace vantorel {
 
@@ -26,16 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<TurnCounts> write_working_copy(const TurnJob& job) {
+Result<WrittenTurn> write_working_copy(const TurnJob& job) {
     const CompareRequest& request = job.request;
-    auto written = run_decided_turn(DecidedTurnRequest{request.original,
-                                                       request.revised,
-                                                       {request.author, request.date, request.track_formatting},
-                                                       job.fingerprints,
-                                                       job.declined,
-                                                       job.output});
-    if (!written) return std::unexpected(std::move(written.error()));
-    return TurnCounts{written->total, written->declined};
+    return run_decided_turn(DecidedTurnRequest{request.original,
+                                               request.revised,
+                                               {request.author, request.date, request.track_formatting},
+                                               job.fingerprints,
+                                               job.declined,
+                                               job.output});
+}
+
+std::optional<DraftVersion> draft_version(const WindowState& view, const fs::path& draft) {
+    const std::optional<ProjectVersion> version = find_project_version(view, draft);
+    if (!version) return std::nullopt;
+    return DraftVersion{version->document, version->version};
 }
 
 }  // namespace
@@ -43,15 +45,14 @@ Result<TurnCounts> write_working_copy(const TurnJob& job) {
 void start_turn_or_save_copy(WindowState& view, const Services& services) {
     if (!deciding_possible(view) || view.turn_running) return;
     const fs::path draft = view.comparison.done->request.revised;
-    if (const std::optional<ProjectVersion> version = find_project_version(view, draft)) {
-        start_our_turn(
-            view, services,
-            new_file_path_in_document(*view.project_pane.project, version->document, working_copy_name(draft)));
+    const std::optional<Project>& project = view.project_pane.project;
+    const WorkingCopyPlace place = working_copy_place(draft, project ? &*project : nullptr, draft_version(view, draft));
+    if (place.path) {
+        start_our_turn(view, services, *place.path);
         return;
     }
     if (!services.save_file) return;
-    const fs::path folder = draft.has_parent_path() ? draft.parent_path() : fs::path(".");
-    services.save_file(folder, working_copy_name(draft), kWordFilter,
+    services.save_file(place.folder, place.name, kWordFilter,
                        [](WindowState& view, const Services& services, std::optional<fs::path> chosen) {
                            if (chosen) start_our_turn(view, services, *chosen);
                        });
@@ -75,54 +76,52 @@ void start_our_turn(WindowState& view, const Services& services, const fs::path&
     services.spawn([job = std::move(job)]() -> ViewTask {
         const fs::path draft = job.request.revised;
         const fs::path output = job.output;
-        std::variant<TurnCounts, std::string> result = turn_job(job);
+        std::variant<WrittenTurn, std::string> result = turn_job(job);
         return [draft, output, result = std::move(result)](WindowState& view, const Services& services) {
             apply_turn_result(view, services, draft, output, result);
         };
     });
 }
 
-std::variant<TurnCounts, std::string> turn_job(TurnJob job) {
+std::variant<WrittenTurn, std::string> turn_job(TurnJob job) {
     try {
-        Result<TurnCounts> counts = write_working_copy(job);
-        if (!counts) return counts.error().to_string();
-        return *counts;
+        Result<WrittenTurn> written = write_working_copy(job);
+        if (!written) return written.error().to_string();
+        return *written;
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
 }
 
 void apply_turn_result(WindowState& view, const Services& services, const fs::path& draft, const fs::path& output,
-                       const std::variant<TurnCounts, std::string>& result) {
+                       const std::variant<WrittenTurn, std::string>& result) {
     view.turn_running = false;
     if (const std::string* error = std::get_if<std::string>(&result)) {
         notify(services, kit::NotificationKind::Error, "The working copy could not be written: " + *error);
         redraw(services);
         return;
     }
-    const TurnCounts counts = std::get<TurnCounts>(result);
     const std::string name = output.has_filename() ? display_path(output.filename()) : display_path(output);
-    const std::string summary = decline_summary(counts.total, counts.declined);
-    std::string message = fmt::format("Working copy saved as {}: {}", name, summary);
-    if (const std::optional<ProjectVersion> version = find_project_version(view, draft);
-        version &&
-        same_path_text(output.parent_path(), document_folder_path(*view.project_pane.project, version->document))) {
-        Project& project = *view.project_pane.project;
-        Result<std::size_t> added = add_working_copy_version(project, version->document, version->version, output,
-                                                             counts.total, counts.declined);
-        if (!added) {
-            notify(services, kit::NotificationKind::Warning,
-                   fmt::format("{} was written but not added to the project: {}", name, added.error().to_string()));
-            redraw(services);
-            return;
-        }
-        message = fmt::format("{} added: {}", version_display_name(project, version->document, *added), summary);
+    std::optional<Project>& project = view.project_pane.project;
+    const std::optional<DraftVersion> version = draft_version(view, draft);
+    Result<KeptWorkingCopy> kept =
+        keep_working_copy(output, std::get<WrittenTurn>(result), project ? &*project : nullptr, version);
+    if (!kept) {
+        notify(services, kit::NotificationKind::Warning,
+               fmt::format("{} was written but not added to the project: {}", name, kept.error().to_string()));
+        redraw(services);
+        return;
+    }
+    std::string message = fmt::format("Working copy saved as {}: {}", name, kept->summary);
+    if (kept->version) {
+        message = fmt::format("{} added: {}", version_display_name(*project, version->document, *kept->version),
+                              kept->summary);
         start_untracked_check(view, services);
         // The turn may have moved issues on: the pane reads them again, and
         // they are carried over to the new version.
         load_pane_issues(view, services);
         start_issues_load(view, services);
-        select_version(view, services, version->document, *added);
+        select_version(view, services, version->document, *kept->version);
     }
     notify(services, kit::NotificationKind::Success, message);
     refresh_folder_after_write(view.folder_browser, output);

@@ -5,14 +5,13 @@
 // version of the open project gets its working copy in its document's
 // folder, recorded as the newest version; any other draft asks where to save.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "outputs/turn/turn.h"
 #include "ui/window/compare_job/slot_checks.h"
+#include "use_cases/turn_case/turn.h"
 
 namespace vantorel {
 
@@ -35,20 +34,15 @@ struct TurnJob {
     DeclinedSet declined;
 };
 
-struct TurnCounts {
-    std::uint64_t total = 0;
-    std::uint64_t declined = 0;
-};
-
 // Compares the two documents again, refuses when their changes are no longer
 // those on screen, resolves and writes the working copy. The error text
 // carries its causes joined by ": ".
-std::variant<TurnCounts, std::string> turn_job(TurnJob job);
+std::variant<WrittenTurn, std::string> turn_job(TurnJob job);
 
 // The job's result on the view: turn_running cleared, the outcome told, and
 // the working copy recorded in the project when it lies in the draft's
 // document folder.
 void apply_turn_result(WindowState& view, const Services& services, const std::filesystem::path& draft,
-                       const std::filesystem::path& output, const std::variant<TurnCounts, std::string>& result);
+                       const std::filesystem::path& output, const std::variant<WrittenTurn, std::string>& result);
 
 }  // namespace vantorel
