@@ -5,9 +5,8 @@
 // listed ones (complete_listed_changes), then only the steps the caller asks
 // for: the preview kept, both documents' Word comments placed on it, the
 // changes made without tracking marked, the changes' review fingerprints
-// and the stored review. Writing the outputs is a step of the outputs
-// (outputs/report/written_comparison.h), after the check that no output
-// replaces an input.
+// and the stored review. Writing the outputs is left to the outputs tier,
+// after the check that no output replaces an input.
 
 #include <cstddef>
 #include <cstdint>

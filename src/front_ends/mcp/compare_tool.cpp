@@ -90,9 +90,10 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChange
                                        .word_comments = with_comments->value_or(true)};
     ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, untracked};
     request.unnamed = UnnamedOutputs::BesideRevised;
-    // The number issue links and turns take, beside each listed change.
-    if (!earlier) request.numbering = ChangeNumbering::Numbered;
-    if (earlier) {
+    if (!earlier) {
+        // The number issue links and turns take, beside each listed change.
+        request.numbering = ChangeNumbering::Numbered;
+    } else {
         request.untracked = UntrackedChanges::Unmarked;
         request.earlier = earlier->versions;
         request.earlier_numbers = earlier->numbers;

@@ -4,8 +4,9 @@
 // earlier versions for one report, or versions of a project document with
 // their numbers, are compared by run_comparison into one Comparison (a
 // report's entries kept beside it); its outputs (the redline file, the PDF
-// report) are written by a step of their own. A report may also lead with a comparison already made and follow it
-// with its comparisons with earlier versions. Also the carrying of the original's open text comments to the
+// report) are written by a step of their own. A report may also lead with a
+// comparison already made and follow it with its comparisons with earlier
+// versions. Also the carrying of the original's open text comments to the
 // revised document that goes with a comparison.
 
 #include <cstddef>
