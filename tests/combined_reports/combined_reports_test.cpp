@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "outputs/report/written_comparison.h"
 #include "records/project/edits.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,5 @@
 #include "comparison/pipeline/pipeline.h"
 
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -151,13 +150,6 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
                      const std::optional<std::filesystem::path>& output,
                      const std::optional<std::filesystem::path>& pdf) {
     return refuse_overwrites(comparison_files(original, revised, output, pdf));
-}
-
-Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (Status written = replace_file(path, data); !written)
-        return fail(*writing_context(std::move(written.error()), path));
-    return {};
 }
 
 }  // namespace vantorel

@@ -189,8 +189,4 @@ OperationFiles comparison_files(const std::filesystem::path& original, const std
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf);
 
-// The report's bytes written through a temporary file renamed over the
-// path; a failure is "writing {path}" above the cause.
-Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-
 }  // namespace vantorel

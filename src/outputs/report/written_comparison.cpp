@@ -1,13 +1,22 @@
 #include "outputs/report/written_comparison.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "engine/redline/state.h"
 #include "office/package/package.h"
 #include "outputs/report/comparison_report.h"
+#include "support/base/file.h"
 
 namespace vantorel {
+
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (Status written = replace_file(path, data); !written)
+        return fail(*writing_context(std::move(written.error()), path));
+    return {};
+}
 
 Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comparison, const ReportComparison& entry,
                                                           const ReportOptions& options) {

@@ -1,8 +1,10 @@
 #pragma once
 // The outputs of one comparison the pipeline made: its PDF report rendered
-// from the comparison, and the redline and the report written together.
+// from the comparison, and the redline and the report written together; and
+// the writing of any report's bytes.
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "comparison/pipeline/pipeline.h"
@@ -10,6 +12,10 @@
 #include "support/base/result.h"
 
 namespace vantorel {
+
+// The report's bytes written through a temporary file renamed over the
+// path; a failure is "writing {path}" above the cause.
+Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // The PDF report of the comparison (from its preview, its Word comments and
 // its counts; no review), as bytes.

@@ -6,6 +6,7 @@
 
 #include "comparison/pipeline/pipeline.h"
 #include "outputs/report/several_reports.h"
+#include "outputs/report/written_comparison.h"
 #include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
