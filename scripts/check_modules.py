@@ -115,9 +115,6 @@ OUTPUTS_TIER = 'outputs'
 # moves: (module, the module it includes). `--crossings` names those the
 # tree no longer takes.
 CROSSINGS = {
-    # The pipeline renders the PDF report (comparison_report_bytes,
-    # write_redline_and_report) and its Comparison keeps the report's entries.
-    ('pipeline', 'report'),
 }
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "outputs/report/written_comparison.h"
 #include "records/project/edits.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
@@ -72,18 +73,17 @@ Result<Comparison> compare_and_report(const fs::path& revised, const std::vector
                                       const std::optional<fs::path>& redline, const fs::path& pdf) {
     auto result =
         compare_with_earlier_versions(revised, earlier, redline.has_value(), test_options(), true, std::nullopt);
-    if (!result) return result;
-    auto bytes = earlier_versions_report(*result, ReportOptions{});
+    if (!result) return fail(std::move(result.error()));
+    auto bytes = earlier_versions_report(result->report_entries, ReportOptions{});
     if (!bytes) return fail(std::move(bytes.error()));
     if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
-    return result;
+    return std::move(result->comparison);
 }
 
 TEST(EarlierVersions, ChangesAreMarkedWithTheVersionTheyWereMadeAfter) {
     Versions versions;
     const fs::path pdf = versions.dir.path / "report.pdf";
-    const std::vector<EarlierVersion> earlier{{versions.v2, "v2 \u00b7 Amended", false},
-                                              {versions.v1, std::nullopt, false}};
+    const std::vector<EarlierVersion> earlier{{versions.v2, "v2 \u00b7 Amended"}, {versions.v1, std::nullopt}};
     auto result = compare_and_report(versions.v3, earlier, std::nullopt, pdf);
     ASSERT_TRUE(result) << result.error().to_string();
     EXPECT_EQ(result->kind, DocumentKind::Word);
@@ -156,7 +156,7 @@ TEST(EarlierVersions, ThreeEarlierVersionsMarkTheNewestThatStillDiffers) {
                              v[3]));
     const fs::path pdf = dir.path / "report.pdf";
     const std::vector<EarlierVersion> earlier{
-        {v[2], "v3 \u00b7 Third", false}, {v[1], "v2 \u00b7 Second", false}, {v[0], std::nullopt, false}};
+        {v[2], "v3 \u00b7 Third"}, {v[1], "v2 \u00b7 Second"}, {v[0], std::nullopt}};
     auto result = compare_and_report(v[3], earlier, std::nullopt, pdf);
     ASSERT_TRUE(result) << result.error().to_string();
     ASSERT_EQ(result->comparisons.size(), 3u);
@@ -201,18 +201,18 @@ TEST(EarlierVersions, Refusals) {
     EXPECT_EQ(none.error().message(), "there is no earlier version to compare with");
 
     const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
-    auto mixed = compare_and_report(decks / "bullets-revised.pptx",
-                                    {{decks / "bullets-original.pptx", std::nullopt, false}, {versions.v1, {}, false}},
-                                    std::nullopt, pdf);
+    auto mixed =
+        compare_and_report(decks / "bullets-revised.pptx",
+                           {{decks / "bullets-original.pptx", std::nullopt}, {versions.v1, {}}}, std::nullopt, pdf);
     ASSERT_FALSE(mixed);
     const fs::path redline = versions.dir.path / "redline.docx";
-    auto slides = compare_and_report(decks / "bullets-revised.pptx",
-                                     {{decks / "bullets-original.pptx", std::nullopt, false}}, redline, pdf);
+    auto slides = compare_and_report(decks / "bullets-revised.pptx", {{decks / "bullets-original.pptx", std::nullopt}},
+                                     redline, pdf);
     ASSERT_FALSE(slides);
     EXPECT_TRUE(slides.error().message().starts_with("PowerPoint has no tracked changes"));
     EXPECT_FALSE(fs::exists(redline));
     EXPECT_FALSE(fs::exists(pdf));
-    auto missing = compare_and_report(versions.dir.path / "gone.docx", {{versions.v1, {}, false}}, std::nullopt, pdf);
+    auto missing = compare_and_report(versions.dir.path / "gone.docx", {{versions.v1, {}}}, std::nullopt, pdf);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), fmt::format("could not open {}", (versions.dir.path / "gone.docx").string()));
 }
@@ -273,17 +273,18 @@ TEST(EarlierVersionEntry, MarksUntrackedOnlyOnOurLastVersionBeforeTheirDraft) {
     ASSERT_TRUE(commit_new_version(*project, "Lease", versions.v2.string(), false, false, {}));
     ASSERT_TRUE(commit_new_version(*project, "Lease", versions.v3.string(), false, false, {}));
     // No party of ours: nothing is marked.
-    for (std::size_t v = 0; v < 2; ++v) EXPECT_FALSE(earlier_version_entry(*project, 0, 2, v).mark_untracked);
+    for (std::size_t v = 0; v < 2; ++v)
+        EXPECT_EQ(earlier_version_entry(*project, 0, 2, v).untracked, UntrackedChanges::Unmarked);
 
     ASSERT_TRUE(commit_our_party(*project, "Us"));
     project->documents[0].versions[0].party = "us ";
     project->documents[0].versions[1].party = "Us";
     project->documents[0].versions[2].party = "Them";
     const EarlierVersion newest = earlier_version_entry(*project, 0, 2, 1);
-    EXPECT_TRUE(newest.mark_untracked);
+    EXPECT_EQ(newest.untracked, UntrackedChanges::Marked);
     EXPECT_EQ(newest.caption, "v2 \u00b7 Lease v2");
     EXPECT_EQ(newest.path.filename(), "Lease v2.docx");
-    EXPECT_FALSE(earlier_version_entry(*project, 0, 2, 0).mark_untracked);
+    EXPECT_EQ(earlier_version_entry(*project, 0, 2, 0).untracked, UntrackedChanges::Unmarked);
     EXPECT_EQ(file_name_text("/a/b/Lease.docx"), "Lease.docx");
     EXPECT_EQ(file_name_text("/"), "/");
 }

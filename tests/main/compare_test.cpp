@@ -267,7 +267,7 @@ TEST(CompareRunner, DateIsCheckedAndRecordedAsGiven) {
 // The runner's status for the example pair, its untracked changes marked.
 std::uint32_t run_marked(const CompareOutput& output, const std::optional<nlohmann::ordered_json>& extra,
                          Console& console) {
-    ComparisonRequest request{.original = kOriginal, .revised = kRevised, .mark_untracked = true};
+    ComparisonRequest request{.original = kOriginal, .revised = kRevised, .untracked = UntrackedChanges::Marked};
     if (!apply_compare_output(request, output)) return 1;
     return run_compare(request, output, extra, console).value_or(1);
 }
@@ -399,9 +399,9 @@ TEST(SummaryRows, ProjectReportAndSkippedRows) {
     EXPECT_EQ(skipped_document_row(project, 1, "it has only one version").dump(),
               R"({"document":"Side letter","number":2,"reason":"it has only one version"})");
 
-    EXPECT_EQ(earlier_version_label({"drafts/", std::nullopt, false}), "");
-    EXPECT_EQ(earlier_version_label({"drafts/v2.docx", std::nullopt, false}), "v2.docx");
-    EXPECT_EQ(earlier_version_label({"drafts/v2.docx", std::string("v2 · Sent"), false}), "v2 · Sent");
+    EXPECT_EQ(earlier_version_label({"drafts/", std::nullopt}), "");
+    EXPECT_EQ(earlier_version_label({"drafts/v2.docx", std::nullopt}), "v2.docx");
+    EXPECT_EQ(earlier_version_label({"drafts/v2.docx", std::string("v2 · Sent")}), "v2 · Sent");
 }
 
 TEST(ProgramEntry, UsageHelpAndVersion) {

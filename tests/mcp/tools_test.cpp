@@ -253,7 +253,7 @@ TEST(CompareDocuments, MarkedComparisonWithEarlierVersionsKeepsTheSwappedKeyOrde
     const fs::path older = s.save("older.docx", docx(p("One two.")));
     Json a = paths(sent, back);
     a["also_against"] = {older.string()};
-    auto result = run_comparison_tool(a, true, nullptr, std::nullopt);
+    auto result = run_comparison_tool(a, UntrackedChanges::Marked, nullptr, std::nullopt);
     ASSERT_TRUE(result) << result.error().to_string();
     EXPECT_EQ(keys_of(result->json),
               (std::vector<std::string>{"insertions", "deletions", "formatting_changes", "moves", "sides_uncertain",
@@ -263,7 +263,7 @@ TEST(CompareDocuments, MarkedComparisonWithEarlierVersionsKeepsTheSwappedKeyOrde
     // Without earlier versions the marks follow the changes.
     Json single = paths(sent, back);
     single["output"] = (s.dir.path / "marked.docx").string();
-    auto marked = compare_files_tool(single, true, std::nullopt, nullptr, std::nullopt);
+    auto marked = compare_files_tool(single, UntrackedChanges::Marked, std::nullopt, nullptr, std::nullopt);
     ASSERT_TRUE(marked) << marked.error().to_string();
     EXPECT_EQ(
         keys_of(marked->json),

@@ -79,7 +79,7 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
          {.original = original,
           .revised = revised,
           .outputs = {std::nullopt, older},
-          .earlier = {{original, std::nullopt, false}, {older, std::nullopt, false}}},
+          .earlier = {{original, std::nullopt}, {older, std::nullopt}}},
          "the PDF report " + older.string() + " would overwrite the earlier version " + older.string() +
              "; choose another path"},
     };
@@ -121,7 +121,7 @@ TEST(CompareDocuments, UnnamedOutputsGoWhereTheRequestSays) {
             EXPECT_TRUE(fs::is_regular_file(*c.redline));
         }
     }
-    ComparisonRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt, false}}};
+    ComparisonRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt}}};
     auto refused = compare_documents(several);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, ErrorKind::EarlierVersionsNeedReport);

@@ -16,6 +16,7 @@
 #include "document/display/reader.h"
 #include "office/package/package.h"
 #include "outputs/report/comparison_report.h"
+#include "outputs/report/written_comparison.h"
 #include "records/review/review.h"
 #include "support/base/file.h"
 #include "support/compare_options.h"
@@ -37,7 +38,7 @@ const fs::path kDeck = kTests / "mcp/fixtures/deck-original.pptx";
 const fs::path kPairs = kTests / "compare/fixtures/pairs";
 
 TEST(ComparisonSteps, EachStepRunsWhenAskedAndOnlyThen) {
-    auto pair = open_pair(kCommented / "compare-original.docx", kCommented / "compare-revised.docx", false);
+    auto pair = open_pair(kCommented / "compare-original.docx", kCommented / "compare-revised.docx", OpenErrors::Plain);
     ASSERT_TRUE(pair) << pair.error().to_string();
     struct Case {
         const char* name;
@@ -48,10 +49,10 @@ TEST(ComparisonSteps, EachStepRunsWhenAskedAndOnlyThen) {
         {"none", {}, false, false, false, false},
         {"preview", {.preview = true}, true, false, false, false},
         {"comments", {.word_comments = true}, true, true, false, false},
-        {"untracked", {.untracked = true}, true, false, true, false},
+        {"untracked", {.untracked = UntrackedChanges::Marked}, true, false, true, false},
         {"fingerprints", {.fingerprints = true}, true, false, false, true},
         {"all",
-         {.preview = true, .word_comments = true, .untracked = true, .fingerprints = true},
+         {.preview = true, .word_comments = true, .untracked = UntrackedChanges::Marked, .fingerprints = true},
          true,
          true,
          true,
@@ -74,7 +75,7 @@ TEST(ComparisonSteps, EachStepRunsWhenAskedAndOnlyThen) {
 
 TEST(ComparisonSteps, PresentationsHaveTheirViewAndNeverARedline) {
     auto compared = compare_paths(kDeck, kTests / "mcp/fixtures/deck-revised.pptx", test::test_options(),
-                                  {.word_comments = true, .untracked = true, .fingerprints = true});
+                                  {.word_comments = true, .untracked = UntrackedChanges::Marked, .fingerprints = true});
     ASSERT_TRUE(compared) << compared.error().to_string();
     EXPECT_EQ(compared->kind, DocumentKind::PowerPoint);
     EXPECT_FALSE(compared->redline);
@@ -104,13 +105,17 @@ TEST(ComparisonSteps, RefusalsAndUnreadableDocuments) {
         {"redline of slides",
          kDeck,
          kDeck,
-         {.redline_file = true},
+         {.kinds = KindsTaken::ForRedlineFile},
          "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file"},
         {"unnamed", missing, word, {}, "cannot read " + missing.string()},
-        {"named", word, missing, {.name_unopened = true}, "could not open " + missing.string() + ": cannot read "},
+        {"named",
+         word,
+         missing,
+         {.open_errors = OpenErrors::Named},
+         "could not open " + missing.string() + ": cannot read "},
         // Without telling the kinds apart the redline builder refuses the
         // presentation itself.
-        {"word only", kDeck, kDeck, {.word_only = true}, ""},
+        {"word only", kDeck, kDeck, {.kinds = KindsTaken::WordOnly}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,18 +14,17 @@ inline Result<Comparison> compare_and_write(const std::filesystem::path& origina
                                             const std::optional<std::filesystem::path>& output,
                                             const std::optional<std::filesystem::path>& pdf,
                                             const CompareOptions& options, const ReportOptions& report = {},
-                                            bool mark_untracked = false) {
+                                            UntrackedChanges untracked = UntrackedChanges::Unmarked) {
     ComparisonRequest request{.original = original,
                               .revised = revised,
                               .outputs = {output, pdf},
                               .options = options,
                               .report = report,
-                              .mark_untracked = mark_untracked};
-    auto compared = run_comparison(request);
-    if (!compared) return compared;
-    if (Status written = write_comparison_outputs(request, *compared); !written)
-        return fail(std::move(written.error()));
-    return compared;
+                              .untracked = untracked};
+    auto run = run_comparison(request);
+    if (!run) return fail(std::move(run.error()));
+    if (Status written = write_comparison_outputs(request, *run); !written) return fail(std::move(written.error()));
+    return std::move(run->comparison);
 }
 
 }  // namespace vantorel::test

@@ -188,7 +188,8 @@ TEST(UntrackedMarks, CompareFilesMarksTheReport) {
                              received));
     const fs::path pdf = dir.path / "report.pdf";
     const fs::path output = dir.path / "redline.docx";
-    auto compared = test::compare_and_write(sent, received, output, pdf, test_options(), ReportOptions{}, true);
+    auto compared =
+        test::compare_and_write(sent, received, output, pdf, test_options(), ReportOptions{}, UntrackedChanges::Marked);
     ASSERT_TRUE(compared) << compared.error().to_string();
     EXPECT_EQ(compared->kind, DocumentKind::Word);
     ASSERT_TRUE(compared->untracked);
@@ -207,8 +208,9 @@ TEST(UntrackedMarks, CompareFilesMarksTheReport) {
 
 TEST(UntrackedMarks, PresentationsAreComparedWithoutMarks) {
     const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/pptx/fixtures";
-    auto compared = test::compare_and_write(decks / "bullets-original.pptx", decks / "bullets-revised.pptx",
-                                            std::nullopt, std::nullopt, test_options(), ReportOptions{}, true);
+    auto compared =
+        test::compare_and_write(decks / "bullets-original.pptx", decks / "bullets-revised.pptx", std::nullopt,
+                                std::nullopt, test_options(), ReportOptions{}, UntrackedChanges::Marked);
     ASSERT_TRUE(compared) << compared.error().to_string();
     EXPECT_EQ(compared->kind, DocumentKind::PowerPoint);
     EXPECT_FALSE(compared->untracked);
@@ -244,7 +246,8 @@ TEST(UntrackedMarks, ParagraphsHoldingChangesMadeWithoutTrackingAreCountedOnce) 
                                   para(r("Interest accrues") + ins("3", kTheirs, kTheirDate, " monthly") + r("."))),
                              received));
     const fs::path pdf = dir.path / "report.pdf";
-    auto compared = test::compare_and_write(sent, received, std::nullopt, pdf, test_options(), ReportOptions{}, true);
+    auto compared = test::compare_and_write(sent, received, std::nullopt, pdf, test_options(), ReportOptions{},
+                                            UntrackedChanges::Marked);
     ASSERT_TRUE(compared) << compared.error().to_string();
     ASSERT_TRUE(compared->untracked);
     EXPECT_EQ(compared->untracked->marks.rows, (std::vector<bool>{true, true, false}));

@@ -1,6 +1,5 @@
 #include "comparison/pipeline/pipeline.h"
 
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "engine/pptx/compare.h"
 #include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
-#include "outputs/report/comparison_report.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"
 
@@ -36,11 +34,11 @@ Status run_preview_steps(Comparison& compared, const Package& original, const Pa
         else
             compared.word_comments_error = std::move(placed.error());
     }
-    if (steps.untracked && compared.kind == DocumentKind::Word) {
+    if (steps.untracked == UntrackedChanges::Marked && compared.kind == DocumentKind::Word) {
         auto findings = compare_with_untracked(original, revised, preview, compared.summary.changes, options);
         if (findings)
             compared.untracked = std::move(*findings);
-        else if (steps.lenient || steps.untracked_optional)
+        else if (steps.failures != FailurePolicy::Strict)
             compared.untracked_error = std::move(findings.error());
         else
             return fail(std::move(findings.error()));
@@ -54,18 +52,18 @@ Status run_preview_steps(Comparison& compared, const Package& original, const Pa
 
 }  // namespace
 
-Result<Package> open_document(const std::filesystem::path& path, bool name_path) {
+Result<Package> open_document(const std::filesystem::path& path, OpenErrors errors) {
     auto package = open_package(path);
-    if (!package && name_path)
+    if (!package && errors == OpenErrors::Named)
         return fail(std::move(package.error()).context(fmt::format("could not open {}", display_path(path))));
     return package;
 }
 
 Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
-                             bool name_path) {
-    auto original_package = open_document(original, name_path);
+                             OpenErrors errors) {
+    auto original_package = open_document(original, errors);
     if (!original_package) return fail(std::move(original_package.error()));
-    auto revised_package = open_document(revised, name_path);
+    auto revised_package = open_document(revised, errors);
     if (!revised_package) return fail(std::move(revised_package.error()));
     return OpenedPair{std::move(*original_package), std::move(*revised_package)};
 }
@@ -85,13 +83,14 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
 Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
                                   const ComparisonSteps& steps) {
     Comparison compared;
-    if (!steps.word_only) {
+    if (steps.kinds != KindsTaken::WordOnly) {
         auto kind = package_kind(original, revised);
         if (!kind) return fail(std::move(kind.error()));
         compared.kind = *kind;
     }
     if (compared.kind == DocumentKind::PowerPoint) {
-        if (steps.redline_file) return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
+        if (steps.kinds == KindsTaken::ForRedlineFile)
+            return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
         auto slides = compare_presentations(original, revised, options);
         if (!slides) return fail(std::move(slides.error()));
         compared.summary = std::move(slides->summary);
@@ -107,8 +106,8 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
         // every count is taken from.
         mark_built_here(*compared.redline);
         add_missing_root_relationships(*compared.redline);
-        const bool wanted =
-            steps.preview || steps.word_comments || steps.untracked || steps.fingerprints || steps.review.has_value();
+        const bool wanted = steps.preview || steps.word_comments || steps.untracked == UntrackedChanges::Marked ||
+                            steps.fingerprints || steps.review.has_value();
         // From the tree the main part was written from: the large pair's
         // read back takes 38 million fewer instructions (of 115) than
         // parsing what was written. Read only for the counts, it leaves out
@@ -118,7 +117,7 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
                                           wanted ? DisplayUse::Whole : DisplayUse::Counts);
         if (!preview) {
             // A caller that asked for nothing read back still has its redline.
-            if (wanted && !steps.lenient) return fail(std::move(preview.error()));
+            if (wanted && steps.failures != FailurePolicy::Lenient) return fail(std::move(preview.error()));
             compared.preview_error = std::move(preview.error());
             return compared;
         }
@@ -133,7 +132,7 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
 
 Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
                                  const CompareOptions& options, const ComparisonSteps& steps) {
-    auto pair = open_pair(original, revised, steps.name_unopened);
+    auto pair = open_pair(original, revised, steps.open_errors);
     if (!pair) return fail(std::move(pair.error()));
     return compare_opened(pair->original, pair->revised, options, steps);
 }
@@ -151,37 +150,6 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
                      const std::optional<std::filesystem::path>& output,
                      const std::optional<std::filesystem::path>& pdf) {
     return refuse_overwrites(comparison_files(original, revised, output, pdf));
-}
-
-Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (Status written = replace_file(path, data); !written)
-        return fail(*writing_context(std::move(written.error()), path));
-    return {};
-}
-
-Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comparison, const ReportComparison& entry,
-                                                          const ReportOptions& options) {
-    return write_comparison_report(*comparison.preview, comparison.word_comments, count_changes(comparison.summary),
-                                   nullptr, entry, options);
-}
-
-Status write_redline_and_report(const Comparison& comparison, const ComparisonOutputs& outputs,
-                                const ReportComparison& entry, const ReportOptions& options) {
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (outputs.pdf) {
-        auto rendered = comparison_report_bytes(comparison, entry, options);
-        if (!rendered) return fail(std::move(rendered.error()));
-        bytes = std::move(*rendered);
-    }
-    if (outputs.redline) {
-        if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
-            return fail(std::move(saved.error()));
-    }
-    if (outputs.pdf) {
-        if (Status written = write_pdf(*outputs.pdf, *bytes); !written) return fail(std::move(written.error()));
-    }
-    return {};
 }
 
 }  // namespace vantorel

@@ -5,8 +5,8 @@
 // listed ones (complete_listed_changes), then only the steps the caller asks
 // for: the preview kept, both documents' Word comments placed on it, the
 // changes made without tracking marked, the changes' review fingerprints
-// and the stored review. Writing the outputs is a step of its own, after the
-// check that no output replaces an input.
+// and the stored review. Writing the outputs is left to the outputs tier,
+// after the check that no output replaces an input.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,6 @@
 #include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
 #include "office/package/package.h"
-#include "outputs/report/inputs.h"
 #include "records/review/review.h"
 #include "support/base/operation_files.h"
 #include "support/base/paths.h"
@@ -38,6 +37,43 @@ struct ReviewLookup {
     std::filesystem::path revised{};
 };
 
+// Whether the changes made without tracking are marked: asked when the
+// original is the draft we sent and the revised document the other side's
+// answer to it (Word documents).
+enum class UntrackedChanges : std::uint8_t { Unmarked, Marked };
+
+// Which documents a comparison takes.
+enum class KindsTaken : std::uint8_t {
+    // Two Word documents or two presentations, told apart by their main parts.
+    Either,
+    // Told apart, and two presentations refused as soon as the kinds are
+    // known: a redline file will be written, which they cannot give.
+    ForRedlineFile,
+    // Not told apart: the redline builder takes any package and refuses
+    // what is no Word document.
+    WordOnly,
+};
+
+// How the error of a document that cannot be opened reads.
+enum class OpenErrors : std::uint8_t {
+    Plain,  // the package's error alone
+    Named,  // "could not open {path}" above the package's error
+};
+
+// What a step that fails does to the comparison.
+enum class FailurePolicy : std::uint8_t {
+    // A redline that cannot be read back (when anything read back is asked
+    // for) or a failed check for changes made without tracking fails it.
+    Strict,
+    // Only a failed check for changes made without tracking leaves the
+    // comparison without its marks (the error kept).
+    UntrackedOptional,
+    // A redline that cannot be read back, or a failed check for changes
+    // made without tracking, leaves the comparison without them (the
+    // preview's or the check's error kept).
+    Lenient,
+};
+
 // What a caller wants beside the comparison itself.
 struct ComparisonSteps {
     // The redline read back as a preview, kept (a slide comparison always
@@ -46,30 +82,16 @@ struct ComparisonSteps {
     // Both documents' Word comments placed on the preview (Word documents);
     // comments that cannot be read are left out.
     bool word_comments = false;
-    // The changes made without tracking marked (Word documents; the
-    // original is the draft we sent).
-    bool untracked = false;
+    UntrackedChanges untracked = UntrackedChanges::Unmarked;
     // One review fingerprint per numbered change.
     bool fingerprints = false;
     // The stored review of the comparison (with the fingerprints).
     std::optional<ReviewLookup> review{};
     // Both documents' Word comments merged into the redline.
     bool merge_comments = true;
-    // The kinds are not told apart: the redline builder takes any package and
-    // refuses what is no Word document.
-    bool word_only = false;
-    // A redline file will be written, which two presentations cannot give:
-    // refused as soon as the kinds are known.
-    bool redline_file = false;
-    // "could not open {path}" above the error of a document that cannot be opened.
-    bool name_unopened = false;
-    // A redline that cannot be read back, or checked for changes made
-    // without tracking, leaves the comparison without them (the preview's
-    // error kept) instead of failing it.
-    bool lenient = false;
-    // Only a check for changes made without tracking that fails leaves the
-    // comparison without its marks (the error kept).
-    bool untracked_optional = false;
+    KindsTaken kinds = KindsTaken::Either;
+    OpenErrors open_errors = OpenErrors::Plain;
+    FailurePolicy failures = FailurePolicy::Strict;
 };
 
 // The marks of one comparison with earlier versions: which newer earlier
@@ -110,10 +132,8 @@ struct Comparison {
     // Per listed change of two Word documents, when asked for: its numbered change.
     std::vector<std::optional<std::size_t>> change_numbers{};
     // A report of several: one per earlier version, in order (the summary
-    // above is the first's), and the report's entries with their views,
-    // kept until the report is written.
+    // above is the first's).
     std::vector<ComparisonSummary> comparisons{};
-    std::vector<ReportComparison> report_entries{};
 };
 
 struct OpenedPair {
@@ -126,13 +146,12 @@ inline constexpr std::string_view kPresentationRedlineRefusal =
     "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file; write the "
     "comparison as a PDF report instead";
 
-// One document opened; with `name_path` a failure is "could not open {path}"
-// above the package's error.
-Result<Package> open_document(const std::filesystem::path& path, bool name_path);
+// One document opened, its error reading as asked.
+Result<Package> open_document(const std::filesystem::path& path, OpenErrors errors);
 
 // Both documents opened, the original first.
 Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
-                             bool name_path);
+                             OpenErrors errors);
 
 // The kind both packages share. Errors: "not a Word document or PowerPoint
 // presentation" (the original examined first), "cannot compare a {} with a
@@ -142,8 +161,8 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
 // The comparison of two open packages (only read) and its steps. The review
 // step reads the files the lookup names. Errors: those of telling the kinds
 // apart, the refusal of a redline file for presentations, those of the
-// comparison, of reading the redline back and of the untracked check (unless
-// lenient).
+// comparison, of reading the redline back and of the untracked check (as
+// the failure policy lets them).
 Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
                                   const ComparisonSteps& steps);
 
@@ -169,20 +188,5 @@ Status check_outputs(const std::filesystem::path& original, const std::filesyste
 OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,
                                 const std::optional<std::filesystem::path>& output,
                                 const std::optional<std::filesystem::path>& pdf);
-
-// The report's bytes written through a temporary file renamed over the
-// path; a failure is "writing {path}" above the cause.
-Status write_pdf(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-
-// The PDF report of the comparison (from its preview, its Word comments and
-// its counts; no review), as bytes.
-Result<std::vector<std::uint8_t>> comparison_report_bytes(const Comparison& comparison, const ReportComparison& entry,
-                                                          const ReportOptions& options);
-
-// The report rendered before anything is written, then the redline saved,
-// then the report written. The comparison must have its preview when a PDF
-// is asked for, and its redline when a redline file is.
-Status write_redline_and_report(const Comparison& comparison, const ComparisonOutputs& outputs,
-                                const ReportComparison& entry, const ReportOptions& options);
 
 }  // namespace vantorel

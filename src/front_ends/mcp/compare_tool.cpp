@@ -49,7 +49,7 @@ Result<std::size_t> max_changes_arg(const Json& arguments) {
     return fail("max_changes must be a non-negative integer");
 }
 
-Result<ToolComparison> compare_files_tool(const Json& arguments, bool mark_untracked,
+Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChanges untracked,
                                           const std::optional<EarlierVersions>& earlier, const Project* project,
                                           const std::optional<CommentCarry>& carry) {
     auto original = path_arg(arguments, "original");
@@ -88,12 +88,13 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, bool mark_untra
     if (!with_comments) return fail(std::move(with_comments.error()));
     const ReportOptions report_options{.changes_only = changes_only->value_or(false),
                                        .word_comments = with_comments->value_or(true)};
-    ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, mark_untracked};
+    ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, untracked};
     request.unnamed = UnnamedOutputs::BesideRevised;
-    // The number issue links and turns take, beside each listed change.
-    request.number_changes = !earlier;
-    if (earlier) {
-        request.mark_untracked = false;
+    if (!earlier) {
+        // The number issue links and turns take, beside each listed change.
+        request.numbering = ChangeNumbering::Numbered;
+    } else {
+        request.untracked = UntrackedChanges::Unmarked;
         request.earlier = earlier->versions;
         request.earlier_numbers = earlier->numbers;
         request.reviews = earlier->reviews;
@@ -110,7 +111,7 @@ void add_carried_comments(ToolComparison& compared) {
     if (compared.carried && compared.json.is_object()) compared.json["comments"] = carry_report_json(*compared.carried);
 }
 
-Result<ToolComparison> run_comparison_tool(const Json& arguments, bool mark_untracked, const Project* project,
+Result<ToolComparison> run_comparison_tool(const Json& arguments, UntrackedChanges untracked, const Project* project,
                                            const std::optional<CommentCarry>& carry) {
     const auto given = arguments.find("also_against");
     std::vector<std::filesystem::path> paths;
@@ -123,13 +124,13 @@ Result<ToolComparison> run_comparison_tool(const Json& arguments, bool mark_untr
             paths.push_back(std::move(*path));
         }
     }
-    if (paths.empty()) return compare_files_tool(arguments, mark_untracked, std::nullopt, project, carry);
+    if (paths.empty()) return compare_files_tool(arguments, untracked, std::nullopt, project, carry);
     auto original = path_arg(arguments, "original");
     if (!original) return fail(std::move(original.error()));
     EarlierVersions earlier;
-    earlier.versions.push_back({*original, std::nullopt, mark_untracked});
-    for (std::filesystem::path& path : paths) earlier.versions.push_back({std::move(path), std::nullopt, false});
-    return compare_files_tool(arguments, false, earlier, project, carry);
+    earlier.versions.push_back({*original, std::nullopt, untracked});
+    for (std::filesystem::path& path : paths) earlier.versions.push_back({std::move(path), std::nullopt});
+    return compare_files_tool(arguments, UntrackedChanges::Unmarked, earlier, project, carry);
 }
 
 Result<Json> tool_compare_documents(const Json& arguments, ToolNotes& notes) {
@@ -145,7 +146,7 @@ Result<Json> tool_compare_documents(const Json& arguments, ToolNotes& notes) {
         if (original_folder && revised_folder)
             carry = CommentCarry{*original, *revised, std::move(*original_folder), std::move(*revised_folder)};
     }
-    auto result = run_comparison_tool(arguments, false, nullptr, carry);
+    auto result = run_comparison_tool(arguments, UntrackedChanges::Unmarked, nullptr, carry);
     if (!result) return fail(std::move(result.error()));
     for (std::string& warning : warnings) notes.push_back(std::move(warning));
     add_carried_comments(*result);

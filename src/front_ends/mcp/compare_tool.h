@@ -36,22 +36,22 @@ struct ToolComparison {
 
 void add_carried_comments(ToolComparison& compared);
 
-// Reads "also_against": without paths it runs the core with `mark_untracked`
+// Reads "also_against": without paths it runs the core with `untracked`
 // (and the project and the comments to carry, as compare_files_tool takes them);
 // with them, the original first and then those paths, the flag travelling in
 // the original's entry. Errors: "also_against holds paths", "also_against
 // must be an array of paths", and those of the core.
-Result<ToolComparison> run_comparison_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
+Result<ToolComparison> run_comparison_tool(const nlohmann::ordered_json& arguments, UntrackedChanges untracked,
                                            const Project* project, const std::optional<CommentCarry>& carry);
 
 // The comparison's arguments read and refused in order (the documents, the
 // outputs, the date, then the other options) into the request, whose
 // unnamed outputs go beside the revised file; compare_documents runs it
 // (writing it and carrying the comments when `carry` is given) and its
-// result is shown. `mark_untracked` counts
+// result is shown. `untracked` counts
 // only without earlier versions; `project`, when given, is the project whose
 // versions are compared (held by the caller).
-Result<ToolComparison> compare_files_tool(const nlohmann::ordered_json& arguments, bool mark_untracked,
+Result<ToolComparison> compare_files_tool(const nlohmann::ordered_json& arguments, UntrackedChanges untracked,
                                           const std::optional<EarlierVersions>& earlier, const Project* project,
                                           const std::optional<CommentCarry>& carry);
 

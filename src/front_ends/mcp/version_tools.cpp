@@ -68,14 +68,14 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
                              reviews, reviews};
     Result<ToolComparison> result;
     if (also_from->empty()) {
-        result = run_comparison_tool(derived, request.mark_untracked, &*project, carry);
+        result = run_comparison_tool(derived, request.untracked, &*project, carry);
     } else {
         auto earlier = earlier_project_versions(*project, d, versions.original, versions.revised, *also_from);
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
         derived["original"] = display_path(version_path(*project, d, versions.earlier.front()));
         const ComparisonRequest several = project_comparison_request(*project, versions);
-        result = compare_files_tool(derived, false,
+        result = compare_files_tool(derived, UntrackedChanges::Unmarked,
                                     EarlierVersions{several.earlier, several.earlier_numbers, several.reviews},
                                     &*project, carry);
     }

@@ -118,7 +118,7 @@ Json server_json(const ComparisonRequest& request, const Comparison& result, std
     Json all = changes_json(summary.changes, change_flags(result.untracked));
     Json kept = Json::array();
     for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) {
-        if (request.number_changes && result.kind == DocumentKind::Word) {
+        if (request.numbering == ChangeNumbering::Numbered && result.kind == DocumentKind::Word) {
             const bool numbered = i < result.change_numbers.size() && result.change_numbers[i];
             all[i]["change"] = numbered ? Json(*result.change_numbers[i] + 1) : Json(nullptr);
         }

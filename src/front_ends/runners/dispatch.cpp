@@ -24,9 +24,8 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
                 if (Status applied = apply_compare_output(request, output); !applied)
                     return fail(std::move(applied.error()));
                 if (!output.against.empty()) {
-                    request.earlier.push_back({command.original, std::nullopt, false});
-                    for (const std::string& path : output.against)
-                        request.earlier.push_back({path, std::nullopt, false});
+                    request.earlier.push_back({command.original, std::nullopt});
+                    for (const std::string& path : output.against) request.earlier.push_back({path, std::nullopt});
                 }
                 return run_compare(request, output, std::nullopt, console);
             } else if constexpr (std::is_same_v<Command, SanitizeArgs>) {

@@ -41,8 +41,8 @@ EarlierVersion earlier_version_entry(const Project& project, std::size_t documen
     EarlierVersion entry;
     entry.path = version_path(project, document, version);
     entry.caption = version_caption(project, document, version);
-    entry.mark_untracked =
-        is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == version;
+    if (is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == version)
+        entry.untracked = UntrackedChanges::Marked;
     return entry;
 }
 
@@ -106,8 +106,9 @@ std::vector<ReportComparison> project_report_entries(const std::vector<VersionPa
     return entries;
 }
 
-Result<std::vector<std::uint8_t>> earlier_versions_report(const Comparison& comparison, const ReportOptions& options) {
-    return build_report(comparison.report_entries, std::nullopt, options);
+Result<std::vector<std::uint8_t>> earlier_versions_report(const std::vector<ReportComparison>& entries,
+                                                          const ReportOptions& options) {
+    return build_report(entries, std::nullopt, options);
 }
 
 nlohmann::ordered_json comparison_summary_json(const ComparisonSummary& summary, std::size_t max_changes) {

@@ -31,8 +31,8 @@ namespace vantorel {
 
 struct EarlierVersion {
     std::filesystem::path path;
-    std::optional<std::string> caption;  // names the version in the report and the marks
-    bool mark_untracked = false;         // also mark the changes made without tracking
+    std::optional<std::string> caption;                       // names the version in the report and the marks
+    UntrackedChanges untracked = UntrackedChanges::Unmarked;  // also marked in its comparison
 };
 
 // One comparison of a report. (The report's own entry record is the
@@ -84,8 +84,10 @@ std::vector<ReportComparison> project_report_entries(const std::vector<VersionPa
                                                      std::vector<ReportedComparison>& comparisons,
                                                      const CompareOptions& options);
 
-// The report of the comparisons with earlier versions, as bytes.
-Result<std::vector<std::uint8_t>> earlier_versions_report(const Comparison& comparison, const ReportOptions& options);
+// The report of the comparisons with earlier versions (their entries, as
+// earlier_version_entries gives them), as bytes.
+Result<std::vector<std::uint8_t>> earlier_versions_report(const std::vector<ReportComparison>& entries,
+                                                          const ReportOptions& options);
 
 // {"insertions", "deletions", "formatting_changes", "moves", "changed_rows",
 // "changed_since_newer", "total_changes", "changes_truncated", "changes"}

@@ -14,6 +14,7 @@
 #include "outputs/report/fonts.h"
 #include "outputs/report/own_pages.h"
 #include "outputs/report/several_reports.h"
+#include "outputs/report/written_comparison.h"
 #include "records/comment_store/store.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
@@ -31,20 +32,21 @@ namespace vantorel {
 namespace {
 
 // Two files: the pipeline's steps as the request's outputs and marks need them.
-Result<Comparison> compare_two_files(const ComparisonRequest& request) {
+Result<ComparisonRun> compare_two_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     const bool shown = request.use == ComparisonUse::Shown;
+    const bool numbered = request.numbering == ChangeNumbering::Numbered;
     const ComparisonSteps steps{
-        .preview = shown || outputs.pdf.has_value() || request.mark_untracked || request.number_changes,
+        .preview = shown || outputs.pdf.has_value() || request.untracked == UntrackedChanges::Marked || numbered,
         .word_comments = shown || (outputs.pdf && request.report.word_comments),
-        .untracked = request.mark_untracked,
-        .redline_file = outputs.redline.has_value(),
-        .lenient = shown};
+        .untracked = request.untracked,
+        .kinds = outputs.redline ? KindsTaken::ForRedlineFile : KindsTaken::Either,
+        .failures = shown ? FailurePolicy::Lenient : FailurePolicy::Strict};
     auto compared = compare_paths(request.original, request.revised, request.options, steps);
     if (!compared) return fail(std::move(compared.error()));
-    if (request.number_changes && compared->kind == DocumentKind::Word && compared->preview)
+    if (numbered && compared->kind == DocumentKind::Word && compared->preview)
         compared->change_numbers = listed_change_numbers(*compared->preview, compared->summary.changes);
-    return compared;
+    return ComparisonRun{std::move(*compared), {}};
 }
 
 bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline || outputs.pdf; }
@@ -129,7 +131,7 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     return files;
 }
 
-Result<Comparison> run_comparison(const ComparisonRequest& request) {
+Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!request.earlier.empty() && !outputs.pdf)
         return fail(ErrorKind::EarlierVersionsNeedReport, std::string(kEarlierVersionsNeedReport));
@@ -156,11 +158,11 @@ Result<Comparison> run_comparison(const ComparisonRequest& request) {
 Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
     ComparisonOutcome outcome{request, {}, {}};
     if (Status named = name_outputs(outcome.request); !named) return fail(std::move(named.error()));
-    auto compared = run_comparison(outcome.request);
-    if (!compared) return fail(std::move(compared.error()));
-    outcome.comparison = std::move(*compared);
-    if (Status written = write_comparison_outputs(outcome.request, outcome.comparison); !written)
+    auto run = run_comparison(outcome.request);
+    if (!run) return fail(std::move(run.error()));
+    if (Status written = write_comparison_outputs(outcome.request, *run); !written)
         return fail(std::move(written.error()));
+    outcome.comparison = std::move(run->comparison);
     // Carried once the outputs are known not to replace an input, since it
     // writes; a failure to carry the comments does not fail the comparison.
     if (const std::optional<CommentCarry>& carry = request.carry)
@@ -169,8 +171,9 @@ Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
     return outcome;
 }
 
-Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison) {
+Status write_comparison_outputs(const ComparisonRequest& request, const ComparisonRun& run) {
     const ComparisonOutputs& outputs = request.outputs;
+    const Comparison& comparison = run.comparison;
     if (!writes_anything(outputs)) return {};
     // Outputs that land in a project's document folder, a project's own
     // exports or a plain comparison's, join that document's ignored files
@@ -192,7 +195,7 @@ Status write_comparison_outputs(const ComparisonRequest& request, const Comparis
         }
         return write_redline_and_report(comparison, outputs, entry, request.report);
     }
-    auto bytes = earlier_versions_report(comparison, request.report);
+    auto bytes = earlier_versions_report(run.report_entries, request.report);
     if (!bytes) return fail(std::move(bytes.error()));
     if (outputs.redline) {
         if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
@@ -202,7 +205,7 @@ Status write_comparison_outputs(const ComparisonRequest& request, const Comparis
 }
 
 Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport request) {
-    auto revised = open_document(request.revised, true);
+    auto revised = open_document(request.revised, OpenErrors::Named);
     if (!revised) return fail(std::move(revised.error()));
     std::vector<ReportedComparison> comparisons(1);
     comparisons.front().preview = std::move(request.shown.preview);
@@ -212,8 +215,9 @@ Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport requ
     for (const ShownReportVersion& entry : request.earlier) {
         const EarlierVersion& version = entry.version;
         // A comparison whose comments or marks fail goes without them, which the gaps tell.
-        auto compared = compare_for_report(version.path, request.revised, *revised, version.mark_untracked,
-                                           request.options, request.report.word_comments, entry.reviews, true);
+        auto compared =
+            compare_for_report(version.path, request.revised, *revised, version.untracked, request.options,
+                               request.report.word_comments, entry.reviews, FailurePolicy::UntrackedOptional);
         if (!compared) return fail(std::move(compared.error()));
         compared->redline.reset();
         const std::string label = earlier_version_label(version);
@@ -274,8 +278,9 @@ ComparisonRequest project_comparison_request(const Project& project, const Proje
     request.original = version_path(project, d, versions.original);
     request.revised = version_path(project, d, versions.revised);
     // A draft from the other side read against the last version we sent.
-    request.mark_untracked = is_from_other_side(project, d, versions.revised) &&
-                             last_sent_before(project, d, versions.revised) == versions.original;
+    if (is_from_other_side(project, d, versions.revised) &&
+        last_sent_before(project, d, versions.revised) == versions.original)
+        request.untracked = UntrackedChanges::Marked;
     if (!versions.earlier.empty()) {
         for (std::size_t version : versions.earlier) {
             request.earlier.push_back(earlier_version_entry(project, d, versions.revised, version));
@@ -315,7 +320,7 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
     Result<Package> later_package = read_package(*later_bytes);
     if (!later_package) return fail(std::move(later_package.error()));
     auto compared = compare_opened(*earlier_package, *later_package, default_compare_options(),
-                                   ComparisonSteps{.preview = true, .word_only = true});
+                                   ComparisonSteps{.preview = true, .kinds = KindsTaken::WordOnly});
     if (!compared) return fail(std::move(compared.error()));
     const DisplayDocument& preview = *compared->preview;
 
@@ -384,13 +389,14 @@ ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional
 
 Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
                                               const std::filesystem::path& revised, const Package& revised_package,
-                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
-                                              const std::optional<std::filesystem::path>& reviews,
-                                              bool untracked_optional) {
-    auto earlier_package = open_document(earlier, true);
+                                              UntrackedChanges untracked, const CompareOptions& options,
+                                              bool with_comments, const std::optional<std::filesystem::path>& reviews,
+                                              FailurePolicy failures) {
+    auto earlier_package = open_document(earlier, OpenErrors::Named);
     if (!earlier_package) return fail(std::move(earlier_package.error()));
-    ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = mark_untracked};
-    steps.untracked_optional = untracked_optional;
+    ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = untracked};
+    // A report needs the view: a lenient comparison could leave it out.
+    steps.failures = failures == FailurePolicy::Lenient ? FailurePolicy::UntrackedOptional : failures;
     if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
     auto compared = compare_opened(*earlier_package, revised_package, options, steps);
     if (!compared) return fail(std::move(compared.error()));
@@ -408,17 +414,17 @@ Result<ReportedComparison> compare_for_report(const std::filesystem::path& earli
     return comparison;
 }
 
-Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
-                                                 const CompareOptions& options, bool with_comments,
-                                                 const std::optional<std::filesystem::path>& reviews) {
+Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                    const std::vector<EarlierVersion>& earlier, bool redline_file,
+                                                    const CompareOptions& options, bool with_comments,
+                                                    const std::optional<std::filesystem::path>& reviews) {
     if (earlier.empty()) return fail("there is no earlier version to compare with");
-    auto revised_package = open_document(revised, true);
+    auto revised_package = open_document(revised, OpenErrors::Named);
     if (!revised_package) return fail(std::move(revised_package.error()));
 
     std::vector<ReportedComparison> comparisons;
     for (const EarlierVersion& version : earlier) {
-        auto comparison = compare_for_report(version.path, revised, *revised_package, version.mark_untracked, options,
+        auto comparison = compare_for_report(version.path, revised, *revised_package, version.untracked, options,
                                              with_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()));
         if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)
@@ -434,14 +440,15 @@ Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& re
     for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
     std::vector<std::optional<RoundMarks>> rounds = round_changes(comparisons, names);
 
-    Comparison result;
+    ComparisonRun run;
+    Comparison& result = run.comparison;
     result.kind = presentations ? DocumentKind::PowerPoint : DocumentKind::Word;
     for (std::size_t j = 0; j < comparisons.size(); ++j)
         result.comparisons.push_back(summary_of(comparisons[j], rounds[j]));
     result.summary = result.comparisons.front().summary;
     result.redline = std::move(comparisons.front().redline);
-    result.report_entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
-    return result;
+    run.report_entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
+    return run;
 }
 
 }  // namespace vantorel

@@ -2,10 +2,11 @@
 // compare: the one use case of every comparison the program, the MCP server
 // and the window make. Two files, or one revised file against several
 // earlier versions for one report, or versions of a project document with
-// their numbers, are compared by run_comparison into one Comparison; its
-// outputs (the redline file, the PDF report) are written by a step of their
-// own. A report may also lead with a comparison already made and follow it
-// with its comparisons with earlier versions. Also the carrying of the original's open text comments to the
+// their numbers, are compared by run_comparison into one Comparison (a
+// report's entries kept beside it); its outputs (the redline file, the PDF
+// report) are written by a step of their own. A report may also lead with a
+// comparison already made and follow it with its comparisons with earlier
+// versions. Also the carrying of the original's open text comments to the
 // revised document that goes with a comparison.
 
 #include <cstddef>
@@ -67,6 +68,10 @@ enum class ComparisonUse : std::uint8_t {
     Shown,
 };
 
+// Whether each listed change of two Word documents carries its number
+// ("change", from 1), the one the report, issue links and turns give it.
+enum class ChangeNumbering : std::uint8_t { Unnumbered, Numbered };
+
 struct ComparisonRequest {
     std::filesystem::path original{};
     std::filesystem::path revised{};
@@ -75,10 +80,10 @@ struct ComparisonRequest {
     ComparisonOutputs outputs{};
     CompareOptions options{};
     ReportOptions report{};
-    bool mark_untracked = false;  // two files only
-    // Two files only: each listed change gets "change", the number (from 1)
-    // that the report, issue links and turns give it.
-    bool number_changes = false;
+    // Two files only: the changes made without tracking, and the listed
+    // changes' numbers.
+    UntrackedChanges untracked = UntrackedChanges::Unmarked;
+    ChangeNumbering numbering = ChangeNumbering::Unnumbered;
     // Several earlier versions in one report, newest first (the original
     // among them); empty for a comparison of two files.
     std::vector<EarlierVersion> earlier{};
@@ -98,6 +103,14 @@ struct ComparisonRequest {
     // carried after the writes.
     UnnamedOutputs unnamed = UnnamedOutputs::Left;
     std::optional<CommentCarry> carry{};
+};
+
+// What run_comparison gives: the comparison and, for a report of several,
+// the report's entries with their views, kept beside it until
+// write_comparison_outputs renders them.
+struct ComparisonRun {
+    Comparison comparison{};
+    std::vector<ReportComparison> report_entries{};
 };
 
 // What compare_documents did: the request as it ran (its outputs named),
@@ -142,13 +155,13 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request);
 // inputs (and the project's versions) before anything is read; nothing is
 // written. Errors: kEarlierVersionsNeedReport, the output refusals, and
 // those of the comparisons.
-Result<Comparison> run_comparison(const ComparisonRequest& request);
+Result<ComparisonRun> run_comparison(const ComparisonRequest& request);
 
 // The comparison's outputs that the request names: the report rendered
 // first, then the redline saved, then the report written; for a project,
 // its outputs kept out of its documents' scans before. Errors: those of the
 // report, "cannot write {redline}", "writing {pdf}".
-Status write_comparison_outputs(const ComparisonRequest& request, const Comparison& comparison);
+Status write_comparison_outputs(const ComparisonRequest& request, const ComparisonRun& run);
 
 // What a view of a comparison (or of a document alone) is drawn with beside
 // the view itself: each numbered change's review fingerprint, the changes
@@ -269,26 +282,28 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
                                                   const std::filesystem::path& revised_folder);
 
 // Compares an earlier file with the revised one (whose package is open).
-// With `untracked_optional` a failed check for changes made without
-// tracking leaves the comparison without its marks (the error kept).
-// Errors: "could not open {earlier}", those of telling the kinds apart, of
-// the comparison and of the untracked marks.
+// A report needs the view, so the failures are Strict or UntrackedOptional
+// (a failed check for changes made without tracking leaves the comparison
+// without its marks, the error kept). Errors: "could not open {earlier}",
+// those of telling the kinds apart, of the comparison and of the untracked
+// marks.
 Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
                                               const std::filesystem::path& revised, const Package& revised_package,
-                                              bool mark_untracked, const CompareOptions& options, bool with_comments,
-                                              const std::optional<std::filesystem::path>& reviews,
-                                              bool untracked_optional = false);
+                                              UntrackedChanges untracked, const CompareOptions& options,
+                                              bool with_comments, const std::optional<std::filesystem::path>& reviews,
+                                              FailurePolicy failures = FailurePolicy::Strict);
 
 // The revised file compared with each earlier version, in order, for one
 // report: the kind, the newest comparison's redline and summary, each
-// comparison's summary with its round marks, and the report's entries.
+// comparison's summary with its round marks, and the report's entries
+// beside it.
 // Errors: "there is no earlier version to compare with", "could not open
 // {revised}", those of the comparisons, "a document and a presentation
 // cannot be compared with each other", and, when a redline file is to be
 // written, the refusal of one for presentations.
-Result<Comparison> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                 const std::vector<EarlierVersion>& earlier, bool redline_file,
-                                                 const CompareOptions& options, bool with_comments,
-                                                 const std::optional<std::filesystem::path>& reviews);
+Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path& revised,
+                                                    const std::vector<EarlierVersion>& earlier, bool redline_file,
+                                                    const CompareOptions& options, bool with_comments,
+                                                    const std::optional<std::filesystem::path>& reviews);
 
 }  // namespace vantorel

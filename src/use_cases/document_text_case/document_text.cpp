@@ -21,7 +21,7 @@ Status check_view(const std::string& view) {
 }  // namespace
 
 Result<DocumentText> run_document_text(const DocumentTextRequest& request) {
-    auto package = open_document(request.path, true);
+    auto package = open_document(request.path, OpenErrors::Named);
     if (!package) return fail(std::move(package.error()));
     DocumentText text;
     const std::optional<MainPart> main = main_part(*package);

@@ -6,6 +6,7 @@
 
 #include "comparison/pipeline/pipeline.h"
 #include "outputs/report/several_reports.h"
+#include "outputs/report/written_comparison.h"
 #include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
@@ -76,10 +77,11 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
     std::vector<ComparisonSummary> summaries;
     std::vector<ReportedComparison> comparisons;
     for (const VersionPair& pair : pairs) {
-        auto revised_package = open_document(pair.revised, true);
+        auto revised_package = open_document(pair.revised, OpenErrors::Named);
         if (!revised_package) return fail(std::move(revised_package.error()));
-        auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, pair.mark_untracked,
-                                             options, report_options.word_comments, reviews);
+        const UntrackedChanges untracked = pair.mark_untracked ? UntrackedChanges::Marked : UntrackedChanges::Unmarked;
+        auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, untracked, options,
+                                             report_options.word_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
         summaries.push_back(summary_of(*comparison, std::nullopt));
         comparison->redline.reset();  // a project report writes no redline

@@ -43,7 +43,8 @@ Result<TurnComparison> compare_versions_for_turn(const Project& project, std::si
 Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
                                         const CompareOptions& options) {
     // The kinds are not told apart: the redline builder refuses a presentation.
-    const ComparisonSteps steps{.preview = true, .merge_comments = false, .word_only = true, .name_unopened = true};
+    const ComparisonSteps steps{
+        .preview = true, .merge_comments = false, .kinds = KindsTaken::WordOnly, .open_errors = OpenErrors::Named};
     auto compared = compare_paths(original, revised, options, steps);
     if (!compared) return fail(std::move(compared.error()));
     auto linked = linked_changes(*compared->redline);

@@ -8,6 +8,7 @@
 #include "comparison/pipeline/pipeline.h"
 #include "office/package/package.h"
 #include "outputs/report/inputs.h"
+#include "outputs/report/written_comparison.h"
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
@@ -72,7 +73,7 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
         if (!guarded) return fail(std::move(guarded.error()));
         kept = std::move(*guarded);
     }
-    auto pair = open_pair(request.sent, request.received, false);
+    auto pair = open_pair(request.sent, request.received, OpenErrors::Plain);
     if (!pair) return fail(std::move(pair.error()));
     for (const auto& [package, path] :
          {std::pair{&pair->original, &request.sent}, std::pair{&pair->revised, &request.received}}) {
@@ -86,7 +87,8 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
     // What is left between the draft sent and the received one with its
     // tracked changes resolved was made without tracking.
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
-    const ComparisonSteps steps{.preview = true, .word_comments = request.outputs.pdf.has_value(), .word_only = true};
+    const ComparisonSteps steps{
+        .preview = true, .word_comments = request.outputs.pdf.has_value(), .kinds = KindsTaken::WordOnly};
     auto compared = compare_opened(pair->original, check->resolved, request.options, steps);
     if (!compared) return fail(std::move(compared.error()));
 
@@ -114,7 +116,7 @@ Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sen
                                                 const std::filesystem::path& received, const DisplayDocument& preview,
                                                 const std::vector<RedlineChange>& changes,
                                                 const CompareOptions& options) {
-    auto pair = open_pair(sent, received, false);
+    auto pair = open_pair(sent, received, OpenErrors::Plain);
     if (!pair) return fail(std::move(pair.error()));
     return compare_with_untracked(pair->original, pair->revised, preview, changes, options);
 }

@@ -165,8 +165,10 @@ ExportOutcome earlier_report_job(const EarlierReportInputs& inputs, const fs::pa
     request.shown.preview = *inputs.preview;
     request.shown.comments = inputs.comments;
     request.shown.review = inputs.review;
-    for (const EarlierReportEntry& entry : inputs.earlier)
-        request.earlier.push_back({EarlierVersion{entry.path, entry.caption, entry.mark_untracked}, entry.reviews});
+    for (const EarlierReportEntry& entry : inputs.earlier) {
+        const UntrackedChanges untracked = entry.mark_untracked ? UntrackedChanges::Marked : UntrackedChanges::Unmarked;
+        request.earlier.push_back({EarlierVersion{entry.path, entry.caption, untracked}, entry.reviews});
+    }
     request.options = inputs.options;
     // Every comparison of the report is dated as the export started.
     request.date = inputs.timestamp;

@@ -56,7 +56,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         .original = request.original,
         .revised = request.revised,
         .options = {request.author, request.date, request.track_formatting},
-        .mark_untracked = input.untracked_check,
+        .untracked = input.untracked_check ? UntrackedChanges::Marked : UntrackedChanges::Unmarked,
         .use = ComparisonUse::Shown,
     });
     if (!ran) return std::unexpected(ran.error());

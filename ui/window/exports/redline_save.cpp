@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "document/view/changes.h"
 #include "office/package/package.h"
@@ -157,7 +158,8 @@ std::optional<std::string> write_redline_copy(const SaveRedlineJob& job) {
         }
         // Written as every comparison's redline is.
         const ComparisonRequest request{.outputs = {job.target, std::nullopt}};
-        if (Status written = write_comparison_outputs(request, saved); !written) return written.error().to_string();
+        if (Status written = write_comparison_outputs(request, ComparisonRun{std::move(saved), {}}); !written)
+            return written.error().to_string();
         return std::nullopt;
     } catch (const std::exception& error) {
         return std::string(error.what());
