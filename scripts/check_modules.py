@@ -114,8 +114,7 @@ OUTPUTS_TIER = 'outputs'
 # The roads that still cross a tier the wrong way, each until its step
 # moves: (module, the module it includes). `--crossings` names those the
 # tree no longer takes.
-CROSSINGS = {
-}
+CROSSINGS = set()
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 
