@@ -5,7 +5,7 @@ per tree ("engine/compare/compare.h", "ui/kit/toolkit/plain.h"): a module
 includes modules of lower tiers or of its own, never of a higher one; the
 whole core lies below the desktop program; every module lies in a tier, in a
 folder not named like its tier; the front ends reach the comparison, and the
-desktop's features the outputs, only through the use cases; and the
+desktop's window and features the outputs, only through the use cases; and the
 toolkit-free files' road to Qt is followed through the desktop's headers."""
 import shutil
 import subprocess
@@ -154,6 +154,16 @@ CASES = [
         'ui/features/browser/panel.cpp': '#include "outputs/sheet/sheet.h"',
     }, [['ui/features/browser/panel.cpp', 'includes "outputs/sheet/sheet.h" of sheet',
          'a feature reaches the outputs through their use cases']]),
+    ('the window on an output through its use case, and on one itself', {
+        'src/outputs/sheet/CMakeLists.txt': 'vantorel_module(sheet DEPS base)',
+        'src/outputs/sheet/sheet.h': '#include "support/base/result.h"',
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS sheet)',
+        'src/use_cases/sheet_case/sheet_case.h': '#include "outputs/sheet/sheet.h"',
+        'ui/window/exports/CMakeLists.txt': 'vantorel_ui_module(exports DEPS sheet_case sheet)',
+        'ui/window/exports/report.cpp': '#include "use_cases/sheet_case/sheet_case.h"',
+        'ui/window/exports/save.cpp': '#include "outputs/sheet/sheet.h"',
+    }, [['ui/window/exports/save.cpp', 'includes "outputs/sheet/sheet.h" of sheet',
+         'the window reaches the outputs through their use cases']]),
     ('a front end on the comparison', {
         'src/comparison/pipeline/CMakeLists.txt': 'vantorel_module(pipeline DEPS compare)',
         'src/comparison/pipeline/pipeline.h': '#include "engine/compare/compare.h"',
