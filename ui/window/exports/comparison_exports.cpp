@@ -6,12 +6,10 @@
 
 #include "document/view/view.h"
 #include "records/comment_store/listings.h"
-#include "records/comment_store/store.h"
 #include "records/project/project.h"
 #include "records/review/markdown.h"
 #include "support/base/defaults.h"
 #include "support/base/file.h"
-#include "support/base/operation_files.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/comment_stores/text_review.h"
 #include "ui/window/compare_job/slot_checks.h"
