@@ -190,7 +190,7 @@ class ModuleTiers(unittest.TestCase):
 
 class RealTree(unittest.TestCase):
     """The repository's own tree passes, and fails once one of its features
-    includes an output module."""
+    or a module of its window includes an output module."""
 
     def test_planted_include(self):
         repository = Path(__file__).resolve().parents[1]
@@ -204,10 +204,14 @@ class RealTree(unittest.TestCase):
             self.assertEqual((status, lines), (0, []))
             feature = Path(root) / 'ui/features/browser/browser_model.cpp'
             feature.write_text('#include "outputs/issue_table/table.h"\n' + feature.read_text())
+            window = Path(root) / 'ui/window/exports/export_flow.cpp'
+            window.write_text('#include "outputs/report/fonts.h"\n' + window.read_text())
             status, lines = run_check(root)
             self.assertEqual(status, 1)
             self.assertIn('ui/features/browser/browser_model.cpp: includes "outputs/issue_table/table.h" of '
                           'issue_table, but a feature reaches the outputs through their use cases', lines)
+            self.assertIn('ui/window/exports/export_flow.cpp: includes "outputs/report/fonts.h" of report, but the '
+                          'window reaches the outputs through their use cases', lines)
 
 
 if __name__ == '__main__':
