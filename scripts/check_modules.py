@@ -52,9 +52,10 @@ files include no JSON library and nothing of the modules that show results
 (results) or take the user's input (cli, runners, mcp), whatever their
 CMakeLists.txt declares. A front end (the modules of src/front_ends, and
 every module of the desktop program) reaches the comparison only through
-the use cases: none of its files includes the comparison's pipeline. And a
-feature of the desktop program reaches the outputs only through the use
-cases too: none of its files includes a module of the outputs tier.
+the use cases: none of its files includes the comparison's pipeline. And the
+desktop program's window and its features reach the outputs only through
+the use cases too: no file of a module of the window tier or of the
+features tier includes a module of the outputs tier.
 
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
@@ -84,6 +85,9 @@ DESKTOP_TIERS = [
 ]
 # The tier whose modules never include one another.
 FEATURES = 'features'
+# The tier of the window's state and its shared roads, which, like the
+# features, writes no output but through the use cases.
+WINDOW = 'window'
 # The files of the app tier's module (assembly; app in a tree of the older
 # layout), by name without extension, which puts the window
 # together and holds nothing else: the root view built from the window's
@@ -108,7 +112,7 @@ PIPELINE = 'pipeline'
 FRONT_ENDS = ['results', 'cli', 'main', 'runners', 'mcp', 'mcp_catalogue']
 # The tier of the comparison (the pipeline and its records), which the front
 # ends reach only through the use cases, and the tier of the outputs, which
-# the desktop program's features reach only through them too.
+# the desktop program's window and features reach only through them too.
 COMPARISON_TIER = 'comparison'
 OUTPUTS_TIER = 'outputs'
 # The roads that still cross a tier the wrong way, each until its step
@@ -467,9 +471,11 @@ def check_use_cases(folder, names):
     return problems
 
 
-def check_front_end(name, folder, names, tiers, desktop_side, feature):
-    """A front end reaches the comparison through its use case, and a
-    feature of the desktop program the outputs too."""
+def check_front_end(name, folder, names, tiers, desktop_side, tier_name):
+    """A front end reaches the comparison through its use case, and the
+    window and a feature of the desktop program (`tier_name` the tier of a
+    desktop module, else None) the outputs too."""
+    who = {FEATURES: 'a feature', WINDOW: 'the window'}.get(tier_name)
     problems = []
     for path in sorted(folder.rglob('*')):
         if path.suffix not in ('.h', '.cpp'):
@@ -480,10 +486,10 @@ def check_front_end(name, folder, names, tiers, desktop_side, feature):
             if module == PIPELINE or (tier[0] == COMPARISON_TIER and not tier[2]):
                 problems.append(f'{path.relative_to(ROOT)}: includes "{include}", but a front end compares '
                                 'through the use case')
-            elif feature and tier[0] == OUTPUTS_TIER and not tier[2] and (name, module) in CROSSINGS:
+            elif who and tier[0] == OUTPUTS_TIER and not tier[2] and (name, module) in CROSSINGS:
                 TAKEN.add((name, module))
-            elif feature and tier[0] == OUTPUTS_TIER and not tier[2]:
-                problems.append(f'{path.relative_to(ROOT)}: includes "{include}" of {module}, but a feature '
+            elif who and tier[0] == OUTPUTS_TIER and not tier[2]:
+                problems.append(f'{path.relative_to(ROOT)}: includes "{include}" of {module}, but {who} '
                                 'reaches the outputs through their use cases')
     return problems
 
@@ -554,7 +560,8 @@ def main():
         if key == USE_CASES or tier == USE_CASE_TIER:
             problems += check_use_cases(folder, names)
         if key in FRONT_ENDS or tier == FRONT_END_TIER or key not in core:
-            problems += check_front_end(key, folder, names, tiers, key not in core, tier == FEATURES and key not in core)
+            problems += check_front_end(key, folder, names, tiers, key not in core,
+                                        tier if key not in core else None)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
         problems += check_toolkit_free(key, folder, window[name], ui_roots)

@@ -5,7 +5,7 @@ per tree ("engine/compare/compare.h", "ui/kit/toolkit/plain.h"): a module
 includes modules of lower tiers or of its own, never of a higher one; the
 whole core lies below the desktop program; every module lies in a tier, in a
 folder not named like its tier; the front ends reach the comparison, and the
-desktop's features the outputs, only through the use cases; and the
+desktop's window and features the outputs, only through the use cases; and the
 toolkit-free files' road to Qt is followed through the desktop's headers."""
 import shutil
 import subprocess
@@ -154,6 +154,16 @@ CASES = [
         'ui/features/browser/panel.cpp': '#include "outputs/sheet/sheet.h"',
     }, [['ui/features/browser/panel.cpp', 'includes "outputs/sheet/sheet.h" of sheet',
          'a feature reaches the outputs through their use cases']]),
+    ('the window on an output through its use case, and on one itself', {
+        'src/outputs/sheet/CMakeLists.txt': 'vantorel_module(sheet DEPS base)',
+        'src/outputs/sheet/sheet.h': '#include "support/base/result.h"',
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS sheet)',
+        'src/use_cases/sheet_case/sheet_case.h': '#include "outputs/sheet/sheet.h"',
+        'ui/window/exports/CMakeLists.txt': 'vantorel_ui_module(exports DEPS sheet_case sheet)',
+        'ui/window/exports/report.cpp': '#include "use_cases/sheet_case/sheet_case.h"',
+        'ui/window/exports/save.cpp': '#include "outputs/sheet/sheet.h"',
+    }, [['ui/window/exports/save.cpp', 'includes "outputs/sheet/sheet.h" of sheet',
+         'the window reaches the outputs through their use cases']]),
     ('a front end on the comparison', {
         'src/comparison/pipeline/CMakeLists.txt': 'vantorel_module(pipeline DEPS compare)',
         'src/comparison/pipeline/pipeline.h': '#include "engine/compare/compare.h"',
@@ -180,7 +190,7 @@ class ModuleTiers(unittest.TestCase):
 
 class RealTree(unittest.TestCase):
     """The repository's own tree passes, and fails once one of its features
-    includes an output module."""
+    or a module of its window includes an output module."""
 
     def test_planted_include(self):
         repository = Path(__file__).resolve().parents[1]
@@ -194,10 +204,14 @@ class RealTree(unittest.TestCase):
             self.assertEqual((status, lines), (0, []))
             feature = Path(root) / 'ui/features/browser/browser_model.cpp'
             feature.write_text('#include "outputs/issue_table/table.h"\n' + feature.read_text())
+            window = Path(root) / 'ui/window/exports/export_flow.cpp'
+            window.write_text('#include "outputs/report/fonts.h"\n' + window.read_text())
             status, lines = run_check(root)
             self.assertEqual(status, 1)
             self.assertIn('ui/features/browser/browser_model.cpp: includes "outputs/issue_table/table.h" of '
                           'issue_table, but a feature reaches the outputs through their use cases', lines)
+            self.assertIn('ui/window/exports/export_flow.cpp: includes "outputs/report/fonts.h" of report, but the '
+                          'window reaches the outputs through their use cases', lines)
 
 
 if __name__ == '__main__':

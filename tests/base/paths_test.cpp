@@ -112,5 +112,16 @@ TEST(PathFileNames, StemsEndAtTheLastDot) {
     for (const auto& [name, stem] : stems) EXPECT_EQ(file_stem(name), stem);
 }
 
+TEST(PathFileNames, ExportExtensionsAreTheLastComponentsLowerCased) {
+    const std::pair<std::string, std::string> extensions[] = {{"memo.PDF", "pdf"},
+                                                              {"a/b.tar.Docx", "docx"},
+                                                              {"folder.x/memo", ""},
+                                                              {".docx", ""},
+                                                              {"..", ""},
+                                                              {"memo.", ""},
+                                                              {"", ""}};
+    for (const auto& [path, extension] : extensions) EXPECT_EQ(export_extension(path), extension) << path;
+}
+
 }  // namespace
 }  // namespace vantorel

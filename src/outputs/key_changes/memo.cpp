@@ -412,16 +412,6 @@ nlohmann::ordered_json memo_summary_json(const KeyChangesMemo& memo) {
     return out;
 }
 
-std::string export_extension(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
-    if (name.empty() || name == "..") return {};
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 Result<MemoFormat> memo_format(const std::filesystem::path& path) {
     const std::string extension = export_extension(path);
     if (extension == "docx") return MemoFormat::Docx;

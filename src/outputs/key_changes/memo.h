@@ -21,6 +21,7 @@
 #include "records/project/project.h"
 #include "records/review/review.h"
 #include "records/review/version_comparison.h"
+#include "support/base/paths.h"
 #include "support/base/result.h"
 
 namespace vantorel {
@@ -118,9 +119,6 @@ enum class MemoFormat : std::uint8_t { Docx, Pdf };
 // By the extension, in any letter case. Error: "write the key-changes memo
 // to a .pdf or .docx file, not {path}".
 Result<MemoFormat> memo_format(const std::filesystem::path& path);
-// The extension of the path's last component, lower-cased (ASCII); empty
-// when it has none (a name whose only dot is its first character, "..").
-std::string export_extension(const std::filesystem::path& path);
 
 // The texts that are not blank, and today's date, joined by " · ".
 std::string dated_subtitle(std::optional<std::string_view> first, std::optional<std::string_view> second);

@@ -40,4 +40,9 @@ std::string path_file_name_text(const std::filesystem::path& path);
 // The name before its last "."; the whole name when that "." is its first character.
 std::string file_stem(std::string_view name);
 
+// The extension of the path's last component, lower-cased (ASCII); empty
+// when it has none (a name whose only dot is its first character, "..").
+// The exports tell their formats by it.
+std::string export_extension(const std::filesystem::path& path);
+
 }  // namespace vantorel

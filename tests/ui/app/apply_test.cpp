@@ -14,13 +14,13 @@
 #include "support/base/file.h"
 #include "support/docx.h"
 #include "ui/app/assembly/window_start.h"
-#include "ui/window/compare_job/copied_comments.h"
 #include "ui/window/compare_window/apply.h"
 #include "ui/window/compare_window/compare_run.h"
 #include "ui/window/compare_window/saving.h"
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/compare_window/slots.h"
 #include "ui_fixture.h"
+#include "use_cases/comments_case/copied_comments.h"
 
 namespace vantorel {
 namespace {

@@ -15,12 +15,12 @@
 #include "support/base/file.h"
 #include "ui/features/project_pane/project_pane.h"
 #include "ui/window/comment_stores/text_review.h"
-#include "ui/window/compare_job/copied_comments.h"
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/project_issues/project_issues.h"
 #include "ui/window/window_views/area_helpers.h"
 #include "ui/window/window_views/toolbar.h"
 #include "ui_fixture.h"
+#include "use_cases/comments_case/copied_comments.h"
 
 namespace vantorel {
 namespace {

@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "outputs/comment_carry/carry.h"
 #include "records/comment_store/store.h"
-#include "support/base/content_hash.h"
 #include "support/base/file.h"
 #include "ui/kit/prefs/data_folder.h"
+#include "use_cases/comments_case/shown_comments.h"
 
 namespace vantorel {
 
@@ -82,12 +81,11 @@ CommentsOpened open_document_comments(const fs::path& document, const std::optio
     Result<std::string> earlier_bytes = read_file(earlier->document);
     if (!earlier_bytes) return opened;
     bring_into_project(earlier->comments_folder, *earlier_bytes);
-    Result<std::optional<CommentFile>> earlier_store = read_comment_file(earlier_folder, *earlier_bytes);
-    if (!earlier_store || !*earlier_store) return opened;
     const std::string earlier_name = path_file_name(earlier->document);
-    const CarryReport report =
-        carry_open_comments(**earlier_store, content_hash(*earlier_bytes), earlier_name, opened.store, *comparison);
-    if (report.carried == 0) return opened;
+    const std::optional<CarryReport> carried =
+        carry_into_shown(*earlier_bytes, earlier_name, earlier_folder, opened.store, *comparison);
+    if (!carried || carried->carried == 0) return opened;
+    const CarryReport& report = *carried;
     // A file that could not be read keeps its comments: the carried ones stay in memory.
     if (opened.location->read_error) {
         opened.carried = CarriedComments{earlier_name, report};

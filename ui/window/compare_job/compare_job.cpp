@@ -5,16 +5,15 @@
 #include <utility>
 
 #include "office/package/package.h"
-#include "outputs/comment_export/export.h"
-#include "outputs/report/fonts.h"
 #include "records/project/storage.h"
 #include "support/base/defaults.h"
 #include "support/base/run_beside.h"
 #include "support/base/text_rules.h"
 #include "ui/kit/prefs/data_folder.h"
-#include "ui/window/compare_job/copied_comments.h"
 #include "ui/window/compare_job/later_pages.h"
+#include "use_cases/comments_case/copied_comments.h"
 #include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/shown_report.h"
 
 namespace vantorel {
 
@@ -47,7 +46,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // The font database the own pages read is set up beside the comparison
     // rather than after it: the large pair's own pages take 44 ms against 51,
     // its launch 243 ms against 256 (medians of 15, alternating).
-    auto font_database = run_beside([] { prepare_font_database(); });
+    auto font_database = run_beside([] { prepare_report_faces(); });
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.

@@ -5,15 +5,11 @@
 #include <fmt/format.h>
 
 #include "document/view/view.h"
-#include "outputs/comment_export/export.h"
-#include "outputs/report/comparison_report.h"
 #include "records/comment_store/listings.h"
-#include "records/comment_store/store.h"
 #include "records/project/project.h"
 #include "records/review/markdown.h"
 #include "support/base/defaults.h"
 #include "support/base/file.h"
-#include "support/base/operation_files.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/comment_stores/text_review.h"
 #include "ui/window/compare_job/slot_checks.h"
@@ -21,7 +17,7 @@
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/exports/report_counts.h"
-#include "use_cases/output_guard/output_guard.h"
+#include "use_cases/comments_case/shown_comments.h"
 
 namespace vantorel {
 
@@ -38,16 +34,16 @@ bool done_with_preview(const WindowState& view) {
 void export_comparison_report(WindowState& view, const Services& services) {
     if (!done_with_preview(view) || !services.save_file) return;
     const AppliedComparison& done = *view.comparison.done;
-    ComparisonReportJob job;
-    job.preview = view.preview;
-    job.counts = comparison_report_counts(view);
-    job.entry = new_report_comparison(done.request.original, done.request.revised, export_timestamp(services));
-    job.entry.untracked = view.review_state.untracked;
+    ShownReport job;
+    job.view = view.preview;
+    job.facts.counts = comparison_report_counts(view);
+    job.facts.timestamp = export_timestamp(services);
+    job.facts.untracked = view.review_state.untracked;
     job.options = ReportOptions{view.only_changes, view.show_comments};
     if (view.shown_view) job.comments = view.shown_view->comments;
     job.review = view.review_state.review;
-    job.original = done.request.original;
-    job.revised = done.request.revised;
+    job.facts.original = done.request.original;
+    job.facts.revised = done.request.revised;
     const fs::path revised = done.request.revised;
     services.save_file(
         export_start_folder(revised), report_file_name(export_stem(revised)), kPdfFilter,
@@ -58,8 +54,8 @@ void export_comparison_report(WindowState& view, const Services& services) {
         });
 }
 
-void finish_comparison_report(WindowState& view, const Services& services, ComparisonReportJob job) {
-    if (same_slot_file(job.target, job.original) || same_slot_file(job.target, job.revised)) {
+void finish_comparison_report(WindowState& view, const Services& services, ShownReport job) {
+    if (same_slot_file(job.target, job.facts.original) || same_slot_file(job.target, job.facts.revised)) {
         file_task_done(view, services,
                        {FileTask::ComparisonReport, job.target,
                         std::string("the report would overwrite one of the compared documents")});
@@ -74,14 +70,9 @@ void finish_comparison_report(WindowState& view, const Services& services, Compa
     });
 }
 
-std::optional<std::string> comparison_report_job(const ComparisonReportJob& job) {
+std::optional<std::string> comparison_report_job(const ShownReport& job) {
     try {
-        if (!job.preview) return std::string("the comparison has no view to report");
-        Result<std::vector<std::uint8_t>> bytes =
-            write_comparison_report(*job.preview, job.comments, job.counts, &job.review, job.entry, job.options);
-        if (!bytes) return bytes.error().to_string();
-        const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (Status written = replace_file(job.target, data); !written) return written.error().to_string();
+        if (Status written = write_shown_report(job); !written) return written.error().to_string();
         return std::nullopt;
     } catch (const std::exception& error) {
         return std::string(error.what());
@@ -156,24 +147,17 @@ void finish_copy_with_comments(WindowState& view, const Services& services, cons
     // A copy saved into a document's folder of a project is no new version
     // of that document: it is kept out of the folder's scans, as the other
     // exports are, before it is written.
-    OperationFiles files;
-    files.inputs.push_back({document, "the document"});
-    files.outputs.push_back({target, "the copy with comments"});
     const Project* project = view.project_pane.project ? &*view.project_pane.project : nullptr;
-    Result<DocumentComments> opened = open_comment_store(document, export_start_folder(document));
-    // The names kept out of scans are held until the copy is written: a copy
-    // that was not written leaves the ignored files again.
-    if (!opened) {
-        result.error = opened.error().to_string();
-    } else if (Result<KeptOutputs> kept = keep_outputs_out_of_scans(files, project); !kept) {
-        result.error = kept.error().to_string();
-    } else {
-        opened->file = store.value_or(new_comment_file());
-        if (Result<std::size_t> written = export_word_comments(*opened, target, author, false); written)
-            result.count = *written;
-        else
-            result.error = written.error().to_string();
-    }
+    if (Result<std::size_t> written = save_comments_copy({.document = document,
+                                                          .comments_folder = export_start_folder(document),
+                                                          .comments = store,
+                                                          .author = author,
+                                                          .target = target,
+                                                          .project = project});
+        written)
+        result.count = *written;
+    else
+        result.error = written.error().to_string();
     file_task_done(view, services, result);
 }
 

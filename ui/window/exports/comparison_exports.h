@@ -14,43 +14,30 @@
 
 #include "document/comments/word_comments.h"
 #include "document/display/model.h"
-#include "outputs/report/inputs.h"
 #include "records/review/review.h"
 #include "records/text_comments/comment_file.h"
 #include "ui/window/exports/export_flow.h"
+#include "use_cases/compare_case/shown_report.h"
 
 namespace vantorel {
 
 struct WindowState;
 struct Services;
 
-// What the report job owns, taken when the export starts, so that later
-// edits do not change the report being written.
-struct ComparisonReportJob {
-    std::shared_ptr<const DisplayDocument> preview;
-    ChangeCounts counts;
-    ReportComparison entry;  // its preview stays empty: `preview` is shared
-    ReportOptions options;
-    std::vector<PlacedComment> comments;
-    Review review;
-    std::filesystem::path original;
-    std::filesystem::path revised;
-    std::filesystem::path target;
-};
-
 // "Export PDF…", the toolbar's "export-pdf-result" and Ctrl+S on two
 // presentations: nothing without a finished comparison and its preview;
-// otherwise the save dialog for "{stem}-comparison.pdf", then the job.
+// otherwise the report taken as it stands, so that later edits do not
+// change the report being written, the save dialog for
+// "{stem}-comparison.pdf", then the job.
 void export_comparison_report(WindowState& view, const Services& services);
 
 // The chosen target: refused when it is one of the compared documents (by
 // file identity), otherwise written by the job in the background.
-void finish_comparison_report(WindowState& view, const Services& services, ComparisonReportJob job);
+void finish_comparison_report(WindowState& view, const Services& services, ShownReport job);
 
-// Renders the report and writes it through a temporary file renamed over the
-// target, so that a failed write leaves a file that was there whole. The
+// The job: the report written by its use case (write_shown_report). The
 // error with its causes, or none.
-std::optional<std::string> comparison_report_job(const ComparisonReportJob& job);
+std::optional<std::string> comparison_report_job(const ShownReport& job);
 
 // "Export review…" of the document menu: the review's Markdown, built at
 // once from the review as it stands, then the save dialog for

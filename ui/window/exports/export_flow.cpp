@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "outputs/key_changes/memo.h"
 #include "records/project/documents.h"
 #include "support/base/file.h"
 #include "support/base/operation_files.h"
+#include "support/base/paths.h"
 #include "support/base/time.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"

@@ -13,13 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "outputs/comment_export/word_writer.h"
+#include "use_cases/compare_case/shown_redline.h"
 
 namespace vantorel {
 
 struct WindowState;
-struct Package;
-struct DisplayDocument;
 struct Services;
 
 // The action's handler: nothing unless a comparison is Done; a document
@@ -38,23 +36,17 @@ std::filesystem::path default_redline_target(const WindowState& view, const std:
 
 // The chosen target, on the UI thread: checked against the compared
 // documents (by file identity) and its folder, the save marked as under
-// way, the comments collected and the job started.
+// way, the comments placed (redline_comments) and the job started.
 void save_redline_to(WindowState& view, const Services& services, const std::filesystem::path& target);
 
 // What the background job owns.
 struct SaveRedlineJob {
-    std::vector<NewWordComment> annotation_comments;
-    std::vector<NewWordComment> text_comments;
-    std::filesystem::path target;
-    std::string author;
-    std::string date;  // "%Y-%m-%dT%H:%M:%SZ", for every comment written
-    std::shared_ptr<const Package> redline;
+    ShownRedline save;
     std::uint64_t generation = 0;  // of the comparison saved
 };
 
-// Writes the redline, with the comments in a copy when there are any,
-// through a temporary file renamed over the target. The error with its
-// causes, or none.
+// The job: the redline written by its use case (save_shown_redline). The
+// error with its causes, or none.
 std::optional<std::string> write_redline_copy(const SaveRedlineJob& job);
 
 // The job's outcome, on the UI thread: recorded only while the comparison it
@@ -62,12 +54,5 @@ std::optional<std::string> write_redline_copy(const SaveRedlineJob& job);
 // and the folder pane follows it.
 void redline_saved(WindowState& view, const Services& services, std::uint64_t generation,
                    const std::filesystem::path& target, const std::optional<std::string>& error);
-
-// The review's annotations (text, change index) as Word comments, each on
-// its change's words: a whole changed paragraph, the part of one that holds
-// several changes, the first paragraph of a changed table row.
-std::vector<NewWordComment> annotation_word_comments(const DisplayDocument& preview,
-                                                     const std::vector<std::pair<std::string, std::size_t>>& pairs,
-                                                     const std::string& author);
 
 }  // namespace vantorel

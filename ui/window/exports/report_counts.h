@@ -3,7 +3,7 @@
 // show them, the comparison's own report and the report with earlier
 // versions alike.
 
-#include "outputs/report/inputs.h"
+#include "engine/redline/state.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "ui/window/compare_job/copied_comments.h"
+#include "use_cases/comments_case/copied_comments.h"
 
 #include <algorithm>
 
