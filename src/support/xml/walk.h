@@ -135,8 +135,12 @@ struct OpenWithState {
 template <typename Element, typename State, typename Visit, typename Leave>
 bool walk_with_states(Element& root, State state, Visit& visit, Leave& leave) {
     std::vector<OpenWithState<State, Element>> open;
-    // One allocation covers the depth of most documents.
-    open.reserve(8);
+    // Room for four open elements, the depth of most paragraphs, in one
+    // block small enough for the allocator's quick path: `vantorel compare`
+    // on the large pair runs 1.1 million instructions fewer in the paragraph
+    // reader than with its own frame stack, where room for eight cost 1.7
+    // million more (callgrind).
+    open.reserve(4);
     open.push_back({&root, std::move(state), {}, false, 0});
     while (!open.empty()) {
         auto& top = open.back();
