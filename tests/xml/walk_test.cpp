@@ -169,5 +169,136 @@ TEST(Walk, DeepNestingNeedsNoCallStack) {
     EXPECT_EQ(root.name, "b");
 }
 
+// A walk with states, told as its calls: "+name<parent" on entering, with
+// the parent's path; "-name#n" on leaving, n the children its visitor
+// counted into the element's own state.
+struct StateCase {
+    const char* label;
+    const char* source;
+    const char* skip;
+    const char* stop;
+    // "b>x,y": on entering b, walk the elements named x and y (the first of
+    // each name in the tree) in place of b's children; "b>" names none.
+    const char* naming;
+    const char* expected;
+    bool finished;
+};
+
+struct PathState {
+    std::string path;
+    int children = 0;
+};
+
+const XmlElement* first_named(const XmlElement& root, std::string_view name) {
+    const XmlElement* found = nullptr;
+    walk(root, [&](const XmlElement& e) {
+        if (e.name != name) return WalkStep::Into;
+        found = &e;
+        return WalkStep::Stop;
+    });
+    return found;
+}
+
+class WalkWithStates : public testing::TestWithParam<StateCase> {};
+
+TEST_P(WalkWithStates, StatesComeDownAndBackInOrder) {
+    const StateCase& c = GetParam();
+    const XmlElement root = tree_of(c.source);
+    std::string naming = c.naming ? c.naming : "";
+    const std::string named_owner = naming.substr(0, naming.find('>'));
+    std::vector<const XmlElement*> named;
+    if (!naming.empty()) {
+        std::string names = naming.substr(naming.find('>') + 1);
+        for (std::size_t at = 0; at < names.size();) {
+            std::size_t comma = std::min(names.find(',', at), names.size());
+            named.push_back(first_named(root, names.substr(at, comma - at)));
+            at = comma + 1;
+        }
+    }
+    std::string calls;
+    const bool finished = walk_with_states(
+        root, PathState{root.name},
+        [&](const XmlElement& e, PathState& parent) -> WalkEntry<PathState> {
+            calls += "+" + e.name + "<" + parent.path + " ";
+            ++parent.children;
+            if (c.stop && e.name == c.stop) return {WalkStep::Stop};
+            if (c.skip && e.name == c.skip) return {WalkStep::Skip};
+            PathState state{parent.path + "/" + e.name};
+            if (!naming.empty() && e.name == named_owner) return {WalkStep::Into, std::move(state), named};
+            return {WalkStep::Into, std::move(state)};
+        },
+        [&](const XmlElement& e, PathState& state) {
+            calls += "-" + e.name + "#" + std::to_string(state.children) + " ";
+        });
+    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(finished, c.finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkWithStates,
+    testing::Values(
+        StateCase{"lone root is left, never visited", "<a/>", nullptr, nullptr, nullptr, "-a#0 ", true},
+        StateCase{"states come down, texts are passed over", "<a>x<b><c/>y</b><d/></a>", nullptr, nullptr, nullptr,
+                  "+b<a +c<a/b -c#0 -b#1 +d<a -d#0 -a#2 ", true},
+        StateCase{"skipped elements keep no state and are not left", "<a><b><c/></b><d/></a>", "b", nullptr, nullptr,
+                  "+b<a +d<a -d#0 -a#2 ", true},
+        StateCase{"stop leaves nothing", "<a><b><c/></b><d/></a>", nullptr, "c", nullptr, "+b<a +c<a/b ", false},
+        StateCase{"named elements in place of the children, in the order named", "<a><b><c/><d/></b><e><f/></e></a>",
+                  nullptr, nullptr, "b>f,d", "+b<a +f<a/b -f#0 +d<a/b -d#0 -b#2 +e<a +f<a/e -f#0 -e#1 -a#2 ", true},
+        StateCase{"naming none walks nothing below but still leaves", "<a><b><c/></b></a>", nullptr, nullptr, "b>",
+                  "+b<a -b#0 -a#1 ", true},
+        StateCase{"a named element is skipped or stops as any other", "<a><b><c/><d/></b></a>", "c", "d", "b>c,d",
+                  "+b<a +c<a/b +d<a/b ", false}),
+    [](const testing::TestParamInfo<StateCase>& info) {
+        std::string name;
+        for (const char* p = info.param.label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(WalkWithStates, MutableFormEditsElementsAndNamesTheirOwn) {
+    XmlElement root = tree_of("<a><b><c/></b><d><e/></d></a>");
+    XmlElement* e = &root.children[1].element().children[0].element();
+    std::vector<std::string> seen;
+    walk_with_states(
+        root, 0,
+        [&](XmlElement& element, int& depth) -> WalkEntry<int, XmlElement> {
+            seen.push_back(element.name);
+            set_attr(element, "depth", std::to_string(depth + 1));
+            // b goes through d's child in place of its own.
+            if (element.name == "b") return {WalkStep::Into, depth + 1, std::vector<XmlElement*>{e}};
+            return {WalkStep::Into, depth + 1};
+        },
+        [](XmlElement& element, int&) {
+            if (element.name == "a" || element.name == "b") push_child(element, new_element("z"));
+        });
+    EXPECT_EQ(seen, (std::vector<std::string>{"b", "e", "d", "e"}));
+    EXPECT_EQ(xml_of(root), "<a><b depth=\"1\"><c/><z/></b><d depth=\"1\"><e depth=\"2\"/></d><z/></a>");
+}
+
+TEST(WalkWithStates, DeepNestingNeedsNoCallStack) {
+    constexpr std::size_t depth = 200'000;
+    std::string source;
+    for (std::size_t i = 0; i < depth; ++i) source += "<a>";
+    for (std::size_t i = 0; i < depth; ++i) source += "</a>";
+    const XmlElement root = tree_of(source);
+
+    std::size_t deepest = 0;
+    std::size_t left = 0;
+    std::size_t sum_of_depths = 0;
+    EXPECT_TRUE(walk_with_states(
+        root, std::size_t{0},
+        [&](const XmlElement&, std::size_t& level) -> WalkEntry<std::size_t> {
+            deepest = std::max(deepest, level + 1);
+            return {WalkStep::Into, level + 1};
+        },
+        [&](const XmlElement&, std::size_t& level) {
+            ++left;
+            sum_of_depths += level;
+        }));
+    EXPECT_EQ(deepest, depth - 1);
+    EXPECT_EQ(left, depth);
+    EXPECT_EQ(sum_of_depths, (depth - 1) * depth / 2);
+}
+
 }  // namespace
 }  // namespace vantorel

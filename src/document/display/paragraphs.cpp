@@ -273,19 +273,20 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-// What a container frame does once its children are read.
+// What an open element of the run walk does once its children are read.
 enum class After : std::uint8_t { Nothing, SimpleField, BoxParagraph };
 
-struct Frame {
-    const XmlElement* owner;    // the element whose range is recorded (null for the walk's root)
-    const XmlElement* element;  // whose children are read
-    std::size_t next = 0;
+// What the walk reads in place of an open element's children: its content,
+// a drawing's text box paragraphs, or the chosen branch of alternate content.
+enum class Holds : std::uint8_t { Content, BoxParagraphs, Branch };
+
+// The run walk's state in each element it is in.
+struct OpenRun {
     RunState state;
+    const XmlElement* owner = nullptr;  // whose range is recorded on leaving (none for the root and a branch)
+    std::size_t start = 0;              // the offset when the owner was entered
     After after = After::Nothing;
-    std::size_t start = 0;  // current offset when the owner was entered
-    // A drawing's text box paragraphs, read in place of the element's children.
-    std::vector<const XmlElement*> box_paragraphs;
-    bool text_box = false;
+    Holds holds = Holds::Content;
 };
 
 // A text box's paragraphs stand on lines of their own: line feeds separate
@@ -409,45 +410,21 @@ void push_run(ParagraphContent& content, const RunState& state, std::string_view
 void read_paragraph_runs(const StoryContext& context, const XmlElement& element, const RunState& state,
                          ParagraphContent& content) {
     const StyleSheet& sheet = context_style_sheet(context);
-    std::vector<Frame> stack;
-    stack.push_back(Frame{nullptr, &element, 0, state, After::Nothing, content.length, {}, false});
     auto record = [&](const XmlElement* owner, std::size_t start) {
         if (owner && content.element_ranges) (*content.element_ranges)[owner] = ByteRange{start, content.length};
     };
     BoxLines lines(content);
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.text_box && frame.next < frame.box_paragraphs.size()) {
-            const XmlElement* paragraph = frame.box_paragraphs[frame.next++];
-            RunState inner = frame.state;
+    auto visit = [&](const XmlElement& item, const OpenRun& parent) -> WalkEntry<OpenRun> {
+        const RunState& current = parent.state;
+        if (parent.holds == Holds::BoxParagraphs) {
+            RunState inner = current;
             inner.in_text_box = true;
-            stack.push_back(
-                Frame{paragraph, paragraph, 0, std::move(inner), After::BoxParagraph, content.length, {}, false});
-            continue;
+            return {WalkStep::Into, OpenRun{std::move(inner), &item, content.length, After::BoxParagraph}};
         }
-        if (frame.text_box || frame.next >= frame.element->children.size()) {
-            Frame done = std::move(frame);
-            stack.pop_back();
-            if (done.after == After::SimpleField) {
-                if (auto instruction = attr(*done.owner, "w:instr")) {
-                    if (auto recognised = read_field_instruction(*instruction))
-                        content.page_fields.push_back({done.start, content.length - done.start, recognised->kind,
-                                                       recognised->format, done.state.mark});
-                }
-            } else if (done.after == After::BoxParagraph) {
-                lines.box_paragraph_ends(done.state.mark);
-            }
-            record(done.owner, done.start);
-            continue;
-        }
-        const XmlElement* node = frame.element->children[frame.next++].as_element();
-        if (!node) continue;
-        const XmlElement& item = *node;
+        if (parent.holds == Holds::Branch) return {WalkStep::Into, OpenRun{current, nullptr, content.length}};
         // A view compares lengths first: most names differ in length.
         const std::string_view name = item.name;
         const std::size_t before = content.length;
-        // Copy what the handlers need: pushing a frame invalidates `frame`.
-        const RunState& current = frame.state;
 
         if (name == "w:r") {
             RunState inner = current;
@@ -463,8 +440,7 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                         std::make_shared<const std::vector<std::string>>(run_change_words(before, *inner.style));
                 }
             }
-            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
-            continue;
+            return {WalkStep::Into, OpenRun{std::move(inner), &item, before}};
         }
         if (is_text_element(name)) {
             std::string text;
@@ -497,8 +473,7 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
         } else if (RevisionMark mark = wrapper_mark(name); mark != RevisionMark::None) {
             RunState inner = current;
             inner.mark = mark;
-            stack.push_back(Frame{&item, &item, 0, std::move(inner), After::Nothing, before, {}, false});
-            continue;
+            return {WalkStep::Into, OpenRun{std::move(inner), &item, before}};
         } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
             const bool endnote = name == "w:endnoteReference";
             const std::string marker = "[" + note_marker(context, attr(item, "w:id").value_or("?"), endnote) + "]";
@@ -531,8 +506,8 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                     lines.push(current, "[image]");
                     lines.box_starts(current);
                 }
-                stack.push_back(Frame{&item, &item, 0, current, After::Nothing, before, std::move(paragraphs), true});
-                continue;
+                return {WalkStep::Into, OpenRun{current, &item, before, After::Nothing, Holds::BoxParagraphs},
+                        std::move(paragraphs)};
             }
         } else if (name == "w:object") {
             lines.push(current, "[object]");
@@ -547,23 +522,34 @@ void read_paragraph_runs(const StoryContext& context, const XmlElement& element,
                 text_content(item, content.open_fields.back().instruction);
         } else if (name == "w:fldSimple") {
             lines.text_follows(current);
-            stack.push_back(Frame{&item, &item, 0, current, After::SimpleField, content.length, {}, false});
-            continue;
+            return {WalkStep::Into, OpenRun{current, &item, content.length, After::SimpleField}};
         } else if (name == "mc:AlternateContent") {
-            if (const XmlElement* branch = chosen_alternative(item)) {
-                stack.push_back(Frame{&item, branch, 0, current, After::Nothing, before, {}, false});
-                continue;
-            }
+            if (const XmlElement* branch = chosen_alternative(item))
+                return {WalkStep::Into, OpenRun{current, &item, before, After::Nothing, Holds::Branch},
+                        std::vector<const XmlElement*>{branch}};
         } else if (name == "w:softHyphen" || name == "w:annotationRef" || name == "w:proofErr" ||
                    name == "w:separator" || name == "w:continuationSeparator" || ends_with(name, "Pr") ||
                    is_range_marker(name)) {
             // Contributes nothing.
         } else if (has_element_child(item)) {
-            stack.push_back(Frame{&item, &item, 0, current, After::Nothing, before, {}, false});
-            continue;
+            return {WalkStep::Into, OpenRun{current, &item, before}};
         }
         record(&item, before);
-    }
+        return {WalkStep::Skip};
+    };
+    auto leave = [&](const XmlElement&, OpenRun& done) {
+        if (done.after == After::SimpleField) {
+            if (auto instruction = attr(*done.owner, "w:instr")) {
+                if (auto recognised = read_field_instruction(*instruction))
+                    content.page_fields.push_back({done.start, content.length - done.start, recognised->kind,
+                                                   recognised->format, done.state.mark});
+            }
+        } else if (done.after == After::BoxParagraph) {
+            lines.box_paragraph_ends(done.state.mark);
+        }
+        record(done.owner, done.start);
+    };
+    walk_with_states(element, OpenRun{state, nullptr, content.length}, visit, leave);
 }
 
 std::vector<DisplayRun> merge_runs(std::vector<DisplayRun> runs) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "document/display/tables.h"
 #include "office/revisions/revisions.h"
@@ -32,36 +34,25 @@ struct Open {
 template <typename OnParagraph>
 void walk_blocks(XmlElement& container, OnParagraph on_paragraph,
                  const std::function<void(XmlElement&, std::uint32_t)>* on_row) {
-    std::vector<Open> open;
-    const auto enter = [&](XmlElement& item, std::span<XmlElement* const> ancestors) {
-        if (ancestors.empty()) {
-            open.push_back({});
-            return WalkStep::Into;
-        }
-        const Open at = open.back();
-        if (at.content_control) {
-            if (&item != child(*ancestors.back(), "w:sdtContent")) return WalkStep::Skip;
-            open.push_back({at.depth, at.level, false});
-            return WalkStep::Into;
-        }
+    const auto enter = [&](XmlElement& item, const Open& at) -> WalkEntry<Open, XmlElement> {
+        // A content control's w:sdtContent, the one element named for it.
+        if (at.content_control) return {WalkStep::Into, Open{at.depth, at.level, false}};
         if (item.name == "w:sdt" || item.name == "w:customXml") {
             const bool content_control = item.name == "w:sdt";
-            if (content_control && !has_child(item, "w:sdtContent")) return WalkStep::Skip;
-            if (at.level != Level::Blocks) {
-                open.push_back({at.depth, at.level, content_control});
-                return WalkStep::Into;
-            }
-            if (at.depth >= max_block_depth) return WalkStep::Skip;
-            open.push_back({at.depth + 1, Level::Blocks, content_control});
-            return WalkStep::Into;
+            XmlElement* content = content_control ? child(item, "w:sdtContent") : nullptr;
+            if (content_control && !content) return {WalkStep::Skip};
+            std::optional<std::vector<XmlElement*>> through;
+            if (content) through.emplace(1, content);
+            if (at.level != Level::Blocks) return {WalkStep::Into, Open{at.depth, at.level, content_control}, through};
+            if (at.depth >= max_block_depth) return {WalkStep::Skip};
+            return {WalkStep::Into, Open{at.depth + 1, Level::Blocks, content_control}, through};
         }
         switch (at.level) {
         case Level::Blocks:
             if (item.name == "w:p") {
                 on_paragraph(item, at.depth);
             } else if (item.name == "w:tbl" && at.depth < max_block_depth) {
-                open.push_back({at.depth + 1, Level::Rows, false});
-                return WalkStep::Into;
+                return {WalkStep::Into, Open{at.depth + 1, Level::Rows, false}};
             }
             break;
         case Level::Rows:
@@ -70,16 +61,14 @@ void walk_blocks(XmlElement& container, OnParagraph on_paragraph,
                 (*on_row)(item, at.depth);
                 break;
             }
-            open.push_back({at.depth, Level::Cells, false});
-            return WalkStep::Into;
+            return {WalkStep::Into, Open{at.depth, Level::Cells, false}};
         case Level::Cells:
             if (item.name != "w:tc") break;
-            open.push_back({at.depth, Level::Blocks, false});
-            return WalkStep::Into;
+            return {WalkStep::Into, Open{at.depth, Level::Blocks, false}};
         }
-        return WalkStep::Skip;
+        return {WalkStep::Skip};
     };
-    walk(container, enter, [&](XmlElement&) { open.pop_back(); });
+    walk_with_states(container, Open{}, enter);
 }
 
 // Lists and parses the stories and hands each container (with a fresh

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/xml/walk.h"
+
 namespace vantorel {
 
 namespace {
@@ -13,22 +15,15 @@ namespace {
 constexpr std::string_view styles_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 
-// Iterative: nesting as deep as a hostile document's cannot deepen the call stack.
+// The names of the styles the tree refers to.
 void named_styles(const XmlElement& root, std::set<std::string, std::less<>>& names) {
-    std::vector<const XmlElement*> pending{&root};
-    while (!pending.empty()) {
-        const XmlElement& element = *pending.back();
-        pending.pop_back();
-        for (const XmlNode& node : element.children) {
-            const XmlElement* inner = node.as_element();
-            if (!inner) continue;
-            if (inner->name == "w:pStyle" || inner->name == "w:rStyle" || inner->name == "w:tblStyle") {
-                if (const std::optional<std::string_view> value = attr(*inner, "w:val")) names.emplace(*value);
-                continue;
-            }
-            if (!inner->children.empty()) pending.push_back(inner);
-        }
-    }
+    walk(root, [&](const XmlElement& element) {
+        if (&element == &root ||
+            (element.name != "w:pStyle" && element.name != "w:rStyle" && element.name != "w:tblStyle"))
+            return WalkStep::Into;
+        if (const std::optional<std::string_view> value = attr(element, "w:val")) names.emplace(*value);
+        return WalkStep::Skip;
+    });
 }
 
 }  // namespace

@@ -192,19 +192,17 @@ void read_shape_tree(const XmlElement& parent, std::string_view prefix, const Im
                      std::vector<SlideShape>& out) {
     // Groups extend the shared prefix; leaving a group restores it: its
     // length before, or the whole prefix when entering folded it.
-    struct Saved {
+    struct Open {
+        bool group = false;
+        bool alternate = false;  // alternate content, looked into through the branch a reader takes
         std::size_t prefix_length = 0;
         std::optional<std::string> prefix;
     };
     std::string current(prefix);
-    std::vector<Saved> groups;
-    walk(
-        parent,
-        [&](const XmlElement& element, std::span<const XmlElement* const> ancestors) {
-            if (ancestors.empty()) return WalkStep::Into;
-            // Of alternate content only the branch a reader takes.
-            if (ancestors.size() > 1 && ancestors.back()->name == "mc:AlternateContent")
-                return &element == chosen_alternative(*ancestors.back()) ? WalkStep::Into : WalkStep::Skip;
+    walk_with_states(
+        parent, Open{},
+        [&](const XmlElement& element, const Open& at) -> WalkEntry<Open> {
+            if (at.alternate) return {WalkStep::Into};
             const std::string& name = element.name;
             if (name == "p:sp") {
                 read_text_shape(element, current, out);
@@ -214,28 +212,27 @@ void read_shape_tree(const XmlElement& parent, std::string_view prefix, const Im
                 read_graphic_frame(element, current, out);
             } else if (name == "p:grpSp") {
                 const ShapeProperties group = read_shape_properties(element.children, "p:nvGrpSpPr");
-                Saved saved{current.size(), std::nullopt};
+                Open saved{true, false, current.size(), std::nullopt};
                 std::string next = current + group.name + "#" + group.id + "/";
                 if (next.size() > k_prefix_limit) {
                     saved.prefix = std::move(current);
                     next = fmt::format("~{:016x}/", hash_text(next));
                 }
                 current = std::move(next);
-                groups.push_back(std::move(saved));
-                return WalkStep::Into;
+                return {WalkStep::Into, std::move(saved)};
             } else if (name == "mc:AlternateContent") {
-                return WalkStep::Into;
+                const XmlElement* branch = chosen_alternative(element);
+                if (!branch) return {WalkStep::Skip};
+                return {WalkStep::Into, Open{false, true, 0, std::nullopt}, std::vector<const XmlElement*>{branch}};
             }
-            return WalkStep::Skip;
+            return {WalkStep::Skip};
         },
-        [&](const XmlElement& element) {
-            if (&element == &parent || element.name != "p:grpSp") return;
-            Saved& saved = groups.back();
+        [&](const XmlElement&, Open& saved) {
+            if (!saved.group) return;
             if (saved.prefix)
                 current = std::move(*saved.prefix);
             else
                 current.resize(saved.prefix_length);
-            groups.pop_back();
         });
 }
 

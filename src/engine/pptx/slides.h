@@ -117,7 +117,7 @@ using ImageKeyFn = std::function<std::optional<std::uint64_t>(std::string_view r
 
 // Appends the shapes found among the parent's children (a p:spTree, p:grpSp,
 // mc:Choice or mc:Fallback) in document order. Walks groups of any depth
-// with an explicit stack.
+// without recursion.
 void read_shape_tree(const XmlElement& parent, std::string_view prefix, const ImageKeyFn& image_key,
                      std::vector<SlideShape>& out);
 

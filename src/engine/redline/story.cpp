@@ -402,96 +402,130 @@ private:
     std::future<void> writing_;  // last: destroyed first, it waits for the second thread
 };
 
-}  // namespace
+// One story being written: the two block lists, their alignment and the
+// nodes written so far.
+struct StoryWrite {
+    RedlineWriter& writer;
+    std::span<const Block> original;
+    std::span<const Block> revised;
+    const std::vector<AlignStep>& steps;
+    std::vector<XmlNode>& out;
+};
 
-// The recursion through paired tables and containers is bounded by the
-// model, which reads nesting beyond a fixed depth as one whole element.
-std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block> original,
-                                   std::span<const Block> revised) {
-    if (writer.story_depth == 0) detect_moves(writer, original, revised);
-    ++writer.story_depth;
+// The comment range markers before the original's block, carried when
+// comments are.
+void carry_comment_ranges(StoryWrite& story, const Block& block) {
+    if (story.writer.comment_ids.empty()) return;
+    for (XmlNode& node : comment_range_markers(story.writer, block.leading_markers))
+        story.out.push_back(std::move(node));
+}
 
-    std::vector<XmlNode> out;
-    const std::vector<AlignStep> steps = align_block_lists(writer, original, revised);
-    const auto carried_comment_ranges = [&](const Block& block) {
-        if (writer.comment_ids.empty()) return;
-        for (XmlNode& node : comment_range_markers(writer, block.leading_markers)) out.push_back(std::move(node));
-    };
-    const auto move_name = [](const MoveNames& names, const Block& block) -> std::optional<std::string_view> {
-        const auto found = names.find(&block);
-        if (found == names.end()) return std::nullopt;
-        return std::string_view(found->second);
-    };
-    // The other copy of a moved paragraph, against which its words are marked.
-    const auto move_partner = [&](const Block& block) -> const Paragraph* {
-        const auto found = writer.move_partners.find(&block);
-        return found == writer.move_partners.end() ? nullptr : found->second->as_paragraph();
-    };
+void put_leading_markers(StoryWrite& story, const Block& block) {
+    story.out.insert(story.out.end(), block.leading_markers.begin(), block.leading_markers.end());
+}
 
-    // The steps after which no paragraph of this story is written: a
-    // paragraph written there keeps the story's final mark when changes are
-    // resolved, so its mark revision goes to the paragraph before it.
+std::optional<std::string_view> move_name(const MoveNames& names, const Block& block) {
+    const auto found = names.find(&block);
+    if (found == names.end()) return std::nullopt;
+    return std::string_view(found->second);
+}
+
+// The other copy of a moved paragraph, against which its words are marked.
+const Paragraph* move_partner(const RedlineWriter& writer, const Block& block) {
+    const auto found = writer.move_partners.find(&block);
+    return found == writer.move_partners.end() ? nullptr : found->second->as_paragraph();
+}
+
+// The step after which no paragraph of this story is written (the number
+// of steps when none is): a paragraph written there keeps the story's final
+// mark when changes are resolved, so its mark revision goes to the
+// paragraph before it.
+std::size_t last_paragraph_step(const StoryWrite& story) {
     const auto writes_paragraph = [&](const AlignStep& step) {
         switch (step.tag) {
         case AlignTag::Paired:
-        case AlignTag::RevisedOnly: return revised[step.revised].as_paragraph() != nullptr;
-        case AlignTag::OriginalOnly: return original[step.original].as_paragraph() != nullptr;
+        case AlignTag::RevisedOnly: return story.revised[step.revised].as_paragraph() != nullptr;
+        case AlignTag::OriginalOnly: return story.original[step.original].as_paragraph() != nullptr;
         }
         return false;
     };
-    std::size_t last_paragraph_step = steps.size();
-    for (std::size_t k = steps.size(); k-- > 0;) {
-        if (writes_paragraph(steps[k])) {
-            last_paragraph_step = k;
-            break;
-        }
-    }
+    for (std::size_t k = story.steps.size(); k-- > 0;)
+        if (writes_paragraph(story.steps[k])) return k;
+    return story.steps.size();
+}
 
-    // The last paragraphs of both lists left over after the last pair, one
-    // of them moved (otherwise the alignment pairs them): written as one
-    // paragraph at the later step, so that the story keeps one final mark.
-    std::optional<std::pair<std::size_t, std::size_t>> last_pair;  // (earlier step, later step)
-    if (!original.empty() && !revised.empty() && original.back().as_paragraph() && revised.back().as_paragraph()) {
-        std::optional<std::size_t> deleted, inserted;
-        for (std::size_t k = steps.size(); k-- > 0 && steps[k].tag != AlignTag::Paired;) {
-            if (steps[k] == AlignStep::original_only(original.size() - 1)) deleted = k;
-            if (steps[k] == AlignStep::revised_only(revised.size() - 1)) inserted = k;
-        }
-        if (deleted && inserted) last_pair = std::minmax(*deleted, *inserted);
-    }
-    const auto write_last_pair = [&] {
-        const Block& old_block = original.back();
-        const Block& new_block = revised.back();
-        carried_comment_ranges(old_block);
-        out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-        const auto old_move = move_name(writer.moved_from, old_block);
-        const auto new_move = move_name(writer.moved_to, new_block);
-        if (!old_move && !new_move) {
-            // Neither found as a move after all: the pair the alignment would have made.
-            out.push_back(redline_paragraph_blocks(writer, old_block, new_block,
-                                                   unrelated_pair(original, revised, old_block, new_block)));
-            return;
-        }
-        write_last_paragraphs(writer, out,
-                              {*old_block.as_paragraph(), old_move, old_move ? move_partner(old_block) : nullptr},
-                              {*new_block.as_paragraph(), new_move, new_move ? move_partner(new_block) : nullptr});
-    };
+// The steps (earlier, later) of the last paragraphs of both lists when both
+// are left over after the last pair, one of them moved (otherwise the
+// alignment pairs them): written as one paragraph at the later step, so
+// that the story keeps one final mark.
+using LastPair = std::optional<std::pair<std::size_t, std::size_t>>;
 
-    // Two paragraphs joined into one, or one split in two: the alignment
-    // pairs the one with one of the two and leaves the other beside the
-    // pair. Written word by word, a paragraph mark deleted or inserted
-    // between them, instead of the other's words deleted and inserted.
-    struct Rejoined {
-        bool split = false;
-        std::size_t one = 0;    // the paragraph of the side that has one
-        std::size_t first = 0;  // the two of the other side
-        std::size_t point = 0;  // where the second's words begin in the one
-    };
-    std::vector<std::optional<Rejoined>> rejoined(steps.size());
-    std::vector<bool> taken(steps.size(), false);
+LastPair last_leftover_pair(const StoryWrite& story) {
+    const std::span<const Block> original = story.original;
+    const std::span<const Block> revised = story.revised;
+    const std::vector<AlignStep>& steps = story.steps;
+    if (original.empty() || revised.empty() || !original.back().as_paragraph() || !revised.back().as_paragraph())
+        return std::nullopt;
+    std::optional<std::size_t> deleted, inserted;
+    for (std::size_t k = steps.size(); k-- > 0 && steps[k].tag != AlignTag::Paired;) {
+        if (steps[k] == AlignStep::original_only(original.size() - 1)) deleted = k;
+        if (steps[k] == AlignStep::revised_only(revised.size() - 1)) inserted = k;
+    }
+    if (deleted && inserted) return std::minmax(*deleted, *inserted);
+    return std::nullopt;
+}
+
+bool in_last_pair(const LastPair& last_pair, std::size_t k) {
+    return last_pair && (k == last_pair->first || k == last_pair->second);
+}
+
+void write_last_pair(StoryWrite& story) {
+    RedlineWriter& writer = story.writer;
+    const Block& old_block = story.original.back();
+    const Block& new_block = story.revised.back();
+    carry_comment_ranges(story, old_block);
+    put_leading_markers(story, new_block);
+    const auto old_move = move_name(writer.moved_from, old_block);
+    const auto new_move = move_name(writer.moved_to, new_block);
+    if (!old_move && !new_move) {
+        // Neither found as a move after all: the pair the alignment would have made.
+        story.out.push_back(redline_paragraph_blocks(
+            writer, old_block, new_block, unrelated_pair(story.original, story.revised, old_block, new_block)));
+        return;
+    }
+    write_last_paragraphs(writer, story.out,
+                          {*old_block.as_paragraph(), old_move, old_move ? move_partner(writer, old_block) : nullptr},
+                          {*new_block.as_paragraph(), new_move, new_move ? move_partner(writer, new_block) : nullptr});
+}
+
+// Two paragraphs joined into one, or one split in two: the alignment
+// pairs the one with one of the two and leaves the other beside the
+// pair. Written word by word, a paragraph mark deleted or inserted
+// between them, instead of the other's words deleted and inserted.
+struct Rejoined {
+    bool split = false;
+    std::size_t one = 0;    // the paragraph of the side that has one
+    std::size_t first = 0;  // the two of the other side
+    std::size_t point = 0;  // where the second's words begin in the one
+};
+
+// The paragraphs joined or split, by the step of their pair, and the steps
+// that plan takes (the pair's and the other paragraph's).
+struct RejoinPlan {
+    std::vector<std::optional<Rejoined>> rejoined;
+    std::vector<bool> taken;
+};
+
+RejoinPlan plan_rejoined(const StoryWrite& story, const LastPair& last_pair) {
+    const RedlineWriter& writer = story.writer;
+    const std::span<const Block> original = story.original;
+    const std::span<const Block> revised = story.revised;
+    const std::vector<AlignStep>& steps = story.steps;
+    RejoinPlan plan{std::vector<std::optional<Rejoined>>(steps.size()), std::vector<bool>(steps.size(), false)};
+    std::vector<bool>& taken = plan.taken;
     const auto free_paragraph = [&](std::size_t k, AlignTag tag, std::size_t index) {
         if (k >= steps.size() || taken[k] || steps[k].tag != tag) return false;
-        if (last_pair && (k == last_pair->first || k == last_pair->second)) return false;
+        if (in_last_pair(last_pair, k)) return false;
         const bool from_original = tag == AlignTag::OriginalOnly;
         const Block& block = from_original ? original[steps[k].original] : revised[steps[k].revised];
         if ((from_original ? steps[k].original : steps[k].revised) != index || !block.as_paragraph()) return false;
@@ -499,7 +533,7 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
     };
     for (std::size_t k = 0; k < steps.size(); ++k) {
         if (steps[k].tag != AlignTag::Paired || taken[k]) continue;
-        if (last_pair && (k == last_pair->first || k == last_pair->second)) continue;
+        if (in_last_pair(last_pair, k)) continue;
         const std::size_t i = steps[k].original;
         const std::size_t j = steps[k].revised;
         const Paragraph* o = original[i].as_paragraph();
@@ -525,108 +559,138 @@ std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block>
                     found = Rejoined{true, i, pair_first ? j : r2, *point};
             }
             if (!found) continue;
-            rejoined[k] = found;
+            plan.rejoined[k] = found;
             taken[k] = taken[other] = true;
             break;
         }
     }
-    const auto write_rejoined = [&](const Rejoined& plan) {
-        if (plan.split) {
-            const Block& whole = original[plan.one];
-            const Block& first = revised[plan.first];
-            const Block& second = revised[plan.first + 1];
-            carried_comment_ranges(whole);
-            out.insert(out.end(), first.leading_markers.begin(), first.leading_markers.end());
-            write_split_paragraph(writer, out, *whole.as_paragraph(), *first.as_paragraph(), *second.as_paragraph(),
-                                  plan.point, second.leading_markers);
-            return;
-        }
-        const Block& first = original[plan.first];
-        const Block& second = original[plan.first + 1];
-        const Block& joined = revised[plan.one];
-        carried_comment_ranges(first);
-        carried_comment_ranges(second);
-        out.insert(out.end(), joined.leading_markers.begin(), joined.leading_markers.end());
-        write_joined_paragraphs(writer, out, *first.as_paragraph(), *second.as_paragraph(), *joined.as_paragraph(),
-                                plan.point);
-    };
+    return plan;
+}
+
+void write_rejoined(StoryWrite& story, const Rejoined& plan) {
+    if (plan.split) {
+        const Block& whole = story.original[plan.one];
+        const Block& first = story.revised[plan.first];
+        const Block& second = story.revised[plan.first + 1];
+        carry_comment_ranges(story, whole);
+        put_leading_markers(story, first);
+        write_split_paragraph(story.writer, story.out, *whole.as_paragraph(), *first.as_paragraph(),
+                              *second.as_paragraph(), plan.point, second.leading_markers);
+        return;
+    }
+    const Block& first = story.original[plan.first];
+    const Block& second = story.original[plan.first + 1];
+    const Block& joined = story.revised[plan.one];
+    carry_comment_ranges(story, first);
+    carry_comment_ranges(story, second);
+    put_leading_markers(story, joined);
+    write_joined_paragraphs(story.writer, story.out, *first.as_paragraph(), *second.as_paragraph(),
+                            *joined.as_paragraph(), plan.point);
+}
+
+void write_paired(StoryWrite& story, std::size_t k, std::optional<PlainParagraphs>& plain) {
+    const AlignStep& step = story.steps[k];
+    const Block& old_block = story.original[step.original];
+    const Block& new_block = story.revised[step.revised];
+    carry_comment_ranges(story, old_block);
+    put_leading_markers(story, new_block);
+    if (!plain || !plain->put(k, story.out))
+        story.out.push_back(redline_paragraph_blocks(
+            story.writer, old_block, new_block, unrelated_pair(story.original, story.revised, old_block, new_block)));
+}
+
+// A block of the original alone, deleted; `last` when it is the story's
+// last paragraph.
+void write_original_only(StoryWrite& story, const Block& block, bool last, std::optional<PlainParagraphs>& plain) {
+    RedlineWriter& writer = story.writer;
+    carry_comment_ranges(story, block);
+    if (const Paragraph* paragraph = block.as_paragraph()) {
+        // The last paragraph's mark may go to the paragraph before it.
+        if (last && plain) plain->fill(story.out);
+        const auto name = move_name(writer.moved_from, block);
+        delete_paragraph_mark(writer, story.out, *paragraph, last,
+                              name ? RevisionState::MovedFrom : RevisionState::Deleted, name,
+                              name ? move_partner(writer, block) : nullptr);
+    } else if (const Table* table = block.as_table()) {
+        story.out.emplace_back(mark_table_whole(writer, *table, RevisionState::Deleted));
+    } else if (const Container* container = block.as_container()) {
+        story.out.emplace_back(mark_container_whole(writer, *container, RevisionState::Deleted));
+    } else {
+        ++writer.summary.untracked_blocks;
+    }
+}
+
+// A block of the revised version alone, inserted; `last` when it is the
+// story's last paragraph.
+void write_revised_only(StoryWrite& story, const Block& block, bool last, std::optional<PlainParagraphs>& plain) {
+    RedlineWriter& writer = story.writer;
+    put_leading_markers(story, block);
+    if (const Paragraph* paragraph = block.as_paragraph()) {
+        if (last && plain) plain->fill(story.out);
+        const auto name = move_name(writer.moved_to, block);
+        insert_paragraph_mark(writer, story.out, *paragraph, last,
+                              name ? RevisionState::MovedTo : RevisionState::Inserted, name,
+                              name ? move_partner(writer, block) : nullptr);
+    } else if (const Table* table = block.as_table()) {
+        story.out.emplace_back(mark_table_whole(writer, *table, RevisionState::Inserted));
+    } else if (const Container* container = block.as_container()) {
+        story.out.emplace_back(mark_container_whole(writer, *container, RevisionState::Inserted));
+    } else {
+        story.out.emplace_back(*block.as_other());
+        ++writer.summary.untracked_blocks;
+    }
+}
+
+// What the outermost story found for all of them is dropped once it ends.
+void end_outermost_story(RedlineWriter& writer) {
+    writer.moved_from = MoveNames{};
+    writer.moved_to = MoveNames{};
+    writer.move_partners = MovePartners{};
+    writer.alignment_memo.clear();
+    writer.text_box_stories.clear();
+}
+
+}  // namespace
+
+// The recursion through paired tables and containers is bounded by the
+// model, which reads nesting beyond a fixed depth as one whole element.
+std::vector<XmlNode> redline_story(RedlineWriter& writer, std::span<const Block> original,
+                                   std::span<const Block> revised) {
+    if (writer.story_depth == 0) detect_moves(writer, original, revised);
+    ++writer.story_depth;
+
+    std::vector<XmlNode> out;
+    const std::vector<AlignStep> steps = align_block_lists(writer, original, revised);
+    StoryWrite story{writer, original, revised, steps, out};
+    const std::size_t last_paragraph = last_paragraph_step(story);
+    const LastPair last_pair = last_leftover_pair(story);
+    const RejoinPlan rejoin = plan_rejoined(story, last_pair);
 
     std::optional<PlainParagraphs> plain;
     if (writer.story_depth == 1) plain.emplace(writer.options, original, revised, steps);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const AlignStep& step = steps[k];
-        const bool last = k == last_paragraph_step;
+        const bool last = k == last_paragraph;
         if (last_pair && k == last_pair->first) continue;
         if (last_pair && k == last_pair->second) {
-            write_last_pair();
+            write_last_pair(story);
             continue;
         }
-        if (rejoined[k]) {
-            write_rejoined(*rejoined[k]);
+        if (rejoin.rejoined[k]) {
+            write_rejoined(story, *rejoin.rejoined[k]);
             continue;
         }
-        if (taken[k]) continue;
+        if (rejoin.taken[k]) continue;
         switch (step.tag) {
-        case AlignTag::Paired: {
-            const Block& old_block = original[step.original];
-            const Block& new_block = revised[step.revised];
-            carried_comment_ranges(old_block);
-            out.insert(out.end(), new_block.leading_markers.begin(), new_block.leading_markers.end());
-            if (!plain || !plain->put(k, out))
-                out.push_back(redline_paragraph_blocks(writer, old_block, new_block,
-                                                       unrelated_pair(original, revised, old_block, new_block)));
-            break;
-        }
-        case AlignTag::OriginalOnly: {
-            const Block& block = original[step.original];
-            carried_comment_ranges(block);
-            if (const Paragraph* paragraph = block.as_paragraph()) {
-                // The last paragraph's mark may go to the paragraph before it.
-                if (last && plain) plain->fill(out);
-                const auto name = move_name(writer.moved_from, block);
-                delete_paragraph_mark(writer, out, *paragraph, last,
-                                      name ? RevisionState::MovedFrom : RevisionState::Deleted, name,
-                                      name ? move_partner(block) : nullptr);
-            } else if (const Table* table = block.as_table()) {
-                out.emplace_back(mark_table_whole(writer, *table, RevisionState::Deleted));
-            } else if (const Container* container = block.as_container()) {
-                out.emplace_back(mark_container_whole(writer, *container, RevisionState::Deleted));
-            } else {
-                ++writer.summary.untracked_blocks;
-            }
-            break;
-        }
-        case AlignTag::RevisedOnly: {
-            const Block& block = revised[step.revised];
-            out.insert(out.end(), block.leading_markers.begin(), block.leading_markers.end());
-            if (const Paragraph* paragraph = block.as_paragraph()) {
-                if (last && plain) plain->fill(out);
-                const auto name = move_name(writer.moved_to, block);
-                insert_paragraph_mark(writer, out, *paragraph, last,
-                                      name ? RevisionState::MovedTo : RevisionState::Inserted, name,
-                                      name ? move_partner(block) : nullptr);
-            } else if (const Table* table = block.as_table()) {
-                out.emplace_back(mark_table_whole(writer, *table, RevisionState::Inserted));
-            } else if (const Container* container = block.as_container()) {
-                out.emplace_back(mark_container_whole(writer, *container, RevisionState::Inserted));
-            } else {
-                out.emplace_back(*block.as_other());
-                ++writer.summary.untracked_blocks;
-            }
-            break;
-        }
+        case AlignTag::Paired: write_paired(story, k, plain); break;
+        case AlignTag::OriginalOnly: write_original_only(story, original[step.original], last, plain); break;
+        case AlignTag::RevisedOnly: write_revised_only(story, revised[step.revised], last, plain); break;
         }
     }
 
     if (plain) plain->fill(out);
     --writer.story_depth;
-    if (writer.story_depth == 0) {
-        writer.moved_from = MoveNames{};
-        writer.moved_to = MoveNames{};
-        writer.move_partners = MovePartners{};
-        writer.alignment_memo.clear();
-        writer.text_box_stories.clear();
-    }
+    if (writer.story_depth == 0) end_outermost_story(writer);
     return out;
 }
 
