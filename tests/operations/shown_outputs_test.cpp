@@ -42,12 +42,13 @@ protected:
         ASSERT_TRUE(save_package(
             test::docx(test::p("Alpha BETA gamma delta EPSILON.") + test::p("Closing.") + test::p("Added at the end.")),
             revised));
-        Result<Comparison> compared =
+        Result<ComparisonRun> compared =
             run_comparison(ComparisonRequest{.original = original, .revised = revised, .use = ComparisonUse::Shown});
         ASSERT_TRUE(compared) << compared.error().to_string();
-        ASSERT_TRUE(compared->preview && compared->redline);
-        view_ = std::make_shared<const DisplayDocument>(std::move(*compared->preview));
-        redline_ = std::make_shared<const Package>(std::move(*compared->redline));
+        Comparison& comparison = compared->comparison;
+        ASSERT_TRUE(comparison.preview && comparison.redline);
+        view_ = std::make_shared<const DisplayDocument>(std::move(*comparison.preview));
+        redline_ = std::make_shared<const Package>(std::move(*comparison.redline));
     }
 
     test::TempDir dir_;
