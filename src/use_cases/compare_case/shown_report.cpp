@@ -20,8 +20,8 @@ ReportComparison shown_report_entry(const ShownComparisonFacts& shown) {
 Status write_shown_report(const ShownReport& report) {
     if (!report.view) return fail("the comparison has no view to report");
     const ReportComparison entry = shown_report_entry(report.facts);
-    Result<std::vector<std::uint8_t>> bytes = write_comparison_report(*report.view, report.comments, entry.counts,
-                                                                      &report.review, entry, report.options);
+    Result<std::vector<std::uint8_t>> bytes =
+        write_comparison_report(*report.view, report.comments, entry.counts, &report.review, entry, report.options);
     if (!bytes) return fail(std::move(bytes.error()));
     const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     return replace_file(report.target, data);
