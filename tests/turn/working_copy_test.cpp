@@ -275,14 +275,24 @@ TEST(WorkingCopy, Names) {
     EXPECT_EQ(working_copy_name("/m/Lease/"), "Draft - working copy.docx");
 }
 
+// A matter whose lease we sent (its first version, ours); the draft that
+// answers it, Reply.docx, lies beside it in the folder, not yet added.
+Result<Project> lease_matter(const TempDir& dir) {
+    if (!save_package(original_lease(), dir.path / "Lease.docx") ||
+        !save_package(their_draft(), dir.path / "Reply.docx"))
+        return fail("could not write the lease and the reply");
+    auto project = create_project_file(dir.path / "matter", "Matter");
+    if (!project) return project;
+    if (Status party = commit_our_party(*project, "Us"); !party) return fail(std::move(party.error()));
+    if (auto sent = commit_new_version(*project, "Lease", (dir.path / "Lease.docx").string(), true, true, {}); !sent)
+        return fail(std::move(sent.error()));
+    return project;
+}
+
 TEST(WorkingCopy, RecordedInTheProject) {
     TempDir dir;
-    ASSERT_TRUE(save_package(original_lease(), dir.path / "Lease.docx"));
-    ASSERT_TRUE(save_package(their_draft(), dir.path / "Reply.docx"));
-    auto project = create_project_file(dir.path / "matter", "Matter");
+    auto project = lease_matter(dir);
     ASSERT_TRUE(project) << project.error().to_string();
-    ASSERT_TRUE(commit_our_party(*project, "Us"));
-    ASSERT_TRUE(commit_new_version(*project, "Lease", (dir.path / "Lease.docx").string(), true, true, {}));
     VersionFields theirs;
     theirs.party = "Them";
     ASSERT_TRUE(commit_new_version(*project, "Lease", (dir.path / "Reply.docx").string(), false, false, theirs));
@@ -330,12 +340,8 @@ TEST(WorkingCopy, RecordedInTheProject) {
 // into its document's folder and is recorded there only.
 TEST(WorkingCopy, KeptForAShownDraft) {
     TempDir dir;
-    ASSERT_TRUE(save_package(original_lease(), dir.path / "Lease.docx"));
-    ASSERT_TRUE(save_package(their_draft(), dir.path / "Reply.docx"));
-    auto project = create_project_file(dir.path / "matter", "Matter");
+    auto project = lease_matter(dir);
     ASSERT_TRUE(project) << project.error().to_string();
-    ASSERT_TRUE(commit_our_party(*project, "Us"));
-    ASSERT_TRUE(commit_new_version(*project, "Lease", (dir.path / "Lease.docx").string(), true, true, {}));
     ASSERT_TRUE(commit_new_version(*project, "Lease", (dir.path / "Reply.docx").string(), false, false, {}));
     const fs::path folder = document_folder_path(*project, 0);
     const DraftVersion draft{0, 1};
