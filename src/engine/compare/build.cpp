@@ -18,6 +18,7 @@
 #include "engine/compare/sections.h"
 #include "engine/compare/styles.h"
 #include "engine/redline/blocks.h"
+#include "engine/redline/formatting.h"
 #include "engine/redline/runs.h"
 #include "engine/redline/story.h"
 #include "office/rels/importer.h"
@@ -276,8 +277,9 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
     if (root_start) {
         BodyReader reader(context);
         std::vector<XmlElement> breaks;  // the section breaks' properties
+        InheritedNamespaces inherited(*root_start);
         Result<XmlElement> root = read_xml_part_streaming(package, info.main.name, "w:body", [&](XmlNode& node) {
-            if (XmlElement* element = node.as_element()) use_usual_prefixes(*element, &*root_start);
+            if (XmlElement* element = node.as_element()) use_usual_prefixes(*element, inherited);
             if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(*properties);
             if (XmlElement* element = node.as_element(); element && !namespaces.renames.empty())
                 rename_prefixes(*element, namespaces.renames);
@@ -496,6 +498,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     const StyleSheet revised_styles = read_document_styles(revised, context.revised_info);
     context.original_styles = &original_styles;
     context.revised_styles = &revised_styles;
+    EffectiveFormatMemo effective_formats;
+    context.effective_formats = &effective_formats;
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections),   std::move(revised_side.sections),

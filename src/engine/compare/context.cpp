@@ -116,6 +116,7 @@ RedlineWriter new_story_writer(const RedlineContext& context, PartImporter& impo
     RedlineWriter writer = new_redline_writer(context.options, importer, context.next_revision_id);
     writer.original_styles = context.original_styles;
     writer.revised_styles = context.revised_styles;
+    writer.effective_formats = context.effective_formats;
     return writer;
 }
 

@@ -6,12 +6,33 @@
 // is no formatting change.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "document/model/model.h"
 #include "engine/redline/state.h"
 
 namespace vantorel {
+
+// The key (run_props_key) of each reading of run formatting through a
+// document's styles (effective_run_properties, the w:rFonts hint dropped
+// where it does not matter) made in one comparison, by the side, the table
+// style, the paragraph style and the run's own properties: a document has
+// few of them, and its runs ask for the same ones again and again. Made
+// anew for every pair of runs instead, they took 330 million instructions
+// of the 2,931 of `vantorel compare` on the four-times pair (callgrind).
+struct EffectiveFormatMemo {
+    struct Reading {
+        std::optional<XmlElement> run_properties;
+        std::string key;
+    };
+    // By side (original, revised), then by the table style, the paragraph
+    // style, the hint and the run's format key; the properties tell apart
+    // the runs of one key that are written otherwise.
+    std::unordered_map<std::string, std::vector<Reading>> sides[2];
+};
 
 // Two formats of equal text, in the paragraphs the writer is writing, read
 // the same. `font_hint_matters`: whether the w:rFonts hint changes how the

@@ -161,6 +161,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .text_box_stories = {},
                          .original_styles = nullptr,
                          .revised_styles = nullptr,
+                         .effective_formats = nullptr,
                          .original_paragraph_properties = nullptr,
                          .revised_paragraph_properties = nullptr,
                          .original_table_style = std::nullopt,
