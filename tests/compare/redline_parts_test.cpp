@@ -3,6 +3,7 @@
 // comments and notes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +92,60 @@ TEST(BuildRedline, HugeBookmarkIdsKeepRevisionIdsReadable) {
         ASSERT_FALSE(marks.empty());
         for (const XmlElement* mark : marks) EXPECT_LE(*unsigned_decimal(*attr(*mark, "w:id")), max_revision_id);
     }
+}
+
+// The compressed bytes of an archive's entry as the file stores them.
+std::string stored_bytes(const std::filesystem::path& path, std::string_view name) {
+    auto archive = open_archive_file(path);
+    EXPECT_TRUE(archive) << path;
+    if (!archive) return {};
+    ArchiveZipSource source(*archive);
+    auto entries = read_zip_directory(source);
+    EXPECT_TRUE(entries) << path;
+    if (!entries) return {};
+    for (const ZipEntry& entry : *entries) {
+        if (entry.name != name) continue;
+        auto stored = stored_entry(*archive, entry);
+        EXPECT_TRUE(stored) << name;
+        if (!stored) return {};
+        std::string data(stored->compressed_size, '\0');
+        EXPECT_TRUE((*archive)->read_at(stored->offset, data));
+        return data;
+    }
+    ADD_FAILURE() << "no entry " << name << " in " << path;
+    return {};
+}
+
+// The pictures of a redline are never inflated: the revised document's
+// stay as its file stores them, and those copied from the original (a
+// deleted or replaced picture) are copied from the original's file the
+// same way.
+TEST(BuildRedline, PicturesPassThroughAsTheInputsStoreThem) {
+    const Package original = open("pd_picture.original.docx");
+    const Package revised = open("pd_picture.revised.docx");
+    auto redline = build_redline(original, revised, {}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("vantorel-pictures-redline-" + std::to_string(::getpid()) + ".docx");
+    ASSERT_TRUE(save_package(redline->package, out));
+    const std::string from_revised = stored_bytes(kPairs / "pd_picture.revised.docx", "word/media/image1.png");
+    std::vector<std::string> copied;
+    for (const Part& part : redline->package.parts) {
+        if (!part.name.starts_with("word/media/")) continue;
+        EXPECT_FALSE(part_held(part)) << part.name;
+        const std::string written = stored_bytes(out, part.name);
+        if (part.name == "word/media/image1.png") {
+            EXPECT_EQ(written, from_revised);
+            continue;
+        }
+        // A copy of the original's picture of that name.
+        const std::size_t mark = part.name.find("_orig");
+        const std::string source = mark == std::string::npos ? part.name : part.name.substr(0, mark) + ".png";
+        EXPECT_EQ(written, stored_bytes(kPairs / "pd_picture.original.docx", source)) << part.name;
+        copied.push_back(part.name);
+    }
+    EXPECT_EQ(copied.size(), 2u);
+    std::filesystem::remove(out);
 }
 
 TEST(MergeNamespaces, ConflictingPrefixIsRenumberedAndTheSourceRenamed) {

@@ -409,8 +409,9 @@ struct ProtectedSettings {
 ProtectedSettings protected_settings(const Package& package, const PackageInfo& info) {
     ProtectedSettings found{related_part_name(info, settings_relationship_type, "word/settings.xml"), std::nullopt};
     const Part* part = find_part(package, found.part);
-    // Most documents are not protected: the text is searched before it is parsed.
-    if (!part || part->data.find("documentProtection") == std::string::npos) return found;
+    // Most documents are not protected: the text is searched before it is
+    // parsed (a part that stays in its file is parsed).
+    if (!part || (part_held(*part) && part->data.find("documentProtection") == std::string::npos)) return found;
     Result<XmlElement> root = read_xml_part(package, found.part);
     if (!root) return found;
     const XmlElement* protection = child(*root, "w:documentProtection");

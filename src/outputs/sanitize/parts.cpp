@@ -207,12 +207,17 @@ std::vector<std::string> document_xml_parts(const Package& package) {
             out.push_back(part.name);
             continue;
         }
-        if (std::find(own.begin(), own.end(), part.name) != own.end() || !looks_like_xml(part.data)) continue;
+        if (std::find(own.begin(), own.end(), part.name) != own.end()) continue;
         const bool reached = std::find(from_main.begin(), from_main.end(), part.name) != from_main.end();
         // Pictures are XML at times (SVG); they are cleaned as pictures.
         const bool xml = unicode_lower(name).ends_with(".xml") ||
                          (types.of(name).ends_with("+xml") && !types.of(name).starts_with("image/"));
-        if (word_type(name) || (reached && xml)) out.push_back(part.name);
+        if (!word_type(name) && !(reached && xml)) continue;
+        // A part that stays in its file is read here only when it may be one.
+        std::string read;
+        const Result<std::string_view> data = part_bytes(package, part, read);
+        if (!data || !looks_like_xml(*data)) continue;
+        out.push_back(part.name);
     }
     return out;
 }
@@ -419,14 +424,19 @@ Status remove_xml_comments(SanitizeRun& run) {
     // Comments, and document type declarations: one that names an outside
     // resource makes a reader that fetches it report the opening (a beacon).
     std::vector<std::string> names;
-    for (const Part& part : run.package.parts)
-        if ((part.data.find("<!--") != std::string::npos || part.data.find("<!DOCTYPE") != std::string::npos) &&
-            is_xml_part(types, part.name))
+    std::string read;
+    for (const Part& part : run.package.parts) {
+        if (!is_xml_part(types, part.name)) continue;
+        Result<std::string_view> data = part_bytes(run.package, part, read);
+        if (!data) return fail(std::move(data.error()));
+        if (data->find("<!--") != std::string::npos || data->find("<!DOCTYPE") != std::string::npos)
             names.push_back(part.name);
+    }
     for (const std::string& name : names) {
-        const std::string& data = find_part(run.package, name)->data;
-        const bool comments = data.find("<!--") != std::string::npos;
-        const bool doctype = data.find("<!DOCTYPE") != std::string::npos;
+        const Result<std::string_view> data = part_bytes(run.package, *find_part(run.package, name), read);
+        if (!data) return fail(std::move(data.error()));
+        const bool comments = data->find("<!--") != std::string::npos;
+        const bool doctype = data->find("<!DOCTYPE") != std::string::npos;
         const std::string_view what = comments && doctype ? "XML comments and a document type declaration"
                                       : comments          ? "XML comments"
                                                           : "a document type declaration";
@@ -438,7 +448,7 @@ Status remove_xml_comments(SanitizeRun& run) {
                 name, what));
             continue;
         }
-        write_xml_part(run.package, name, *root, data.size());
+        write_xml_part(run.package, name, *root, data->size());
         run.comment_warnings.push_back(
             doctype ? fmt::format("Removed {} in {}, which no reader shows; a document type declaration may name "
                                   "an outside resource that tells who opened the document.",
