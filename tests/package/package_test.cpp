@@ -826,7 +826,10 @@ TEST(PackageBytes, PartsCompressedAheadAreWrittenAlike) {
     auto plain = package_bytes(package, times);
     ASSERT_TRUE(plain);
     Package compressed = package;
-    ASSERT_TRUE(compress_parts(compressed));
+    auto made = compressed_parts(compressed);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->size(), 3u);
+    keep_compressed_parts(compressed, std::move(*made));
     for (const Part& part : compressed.parts) {
         EXPECT_TRUE(part.stored) << part.name;
         EXPECT_TRUE(part_held(part)) << part.name;

@@ -712,14 +712,25 @@ Result<std::string_view> part_bytes(const Package& package, const Part& part, st
     return std::string_view(scratch);
 }
 
-Status compress_parts(Package& package) {
-    for (Part& part : package.parts) {
+Result<std::vector<StoredPart>> compressed_parts(const Package& package) {
+    std::vector<StoredPart> out;
+    for (std::size_t i = 0; i < package.parts.size(); ++i) {
+        const Part& part = package.parts[i];
         if (part.stored) continue;
         Result<StoredEntry> stored = deflate_to_stored(part.data);
         if (!stored) return fail(std::move(stored.error()).context(fmt::format("cannot compress {}", part.name)));
-        part.stored = std::make_shared<const StoredEntry>(std::move(*stored));
+        out.push_back({i, std::make_shared<const StoredEntry>(std::move(*stored))});
     }
-    return {};
+    return out;
+}
+
+void keep_compressed_parts(Package& package, std::vector<StoredPart> parts) {
+    for (StoredPart& made : parts) {
+        if (made.index >= package.parts.size()) continue;
+        Part& part = package.parts[made.index];
+        if (part.stored || part.data.size() != made.stored->uncompressed_size) continue;
+        part.stored = std::move(made.stored);
+    }
 }
 
 const Part* find_part(const Package& package, std::string_view name) {
@@ -916,11 +927,7 @@ Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
 
 std::uint64_t hash_bytes(std::string_view bytes) {
     SipHash13 hasher;
-    std::uint64_t length = bytes.size();
-    for (int i = 0; i < 8; ++i) {
-        hasher.update_byte(static_cast<std::uint8_t>(length & 0xFF));
-        length >>= 8;
-    }
+    hasher.update_word(bytes.size());
     hasher.update(bytes);
     return hasher.finish();
 }

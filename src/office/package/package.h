@@ -34,7 +34,7 @@ struct Part {
     // The part as a ZIP entry stores it, written as it is: for a part of a
     // file that no step has read, the entry in that file, whose bytes `data`
     // does not hold; for a part compressed before it is written
-    // (compress_parts), the compressed form of `data`. Shared by the copies
+    // (compressed_parts), the compressed form of `data`. Shared by the copies
     // of the part. Bytes that change drop it: put_part does.
     std::shared_ptr<const StoredEntry> stored{};
 
@@ -146,9 +146,21 @@ bool part_held(const Part& part);
 // below "cannot open {source}" for a package read from a file.
 Result<std::string_view> part_bytes(const Package& package, const Part& part, std::string& scratch);
 
-// Every part compressed as it will be written, its stored entry set, so
-// that writing the package later only copies. Errors: those of compressing.
-Status compress_parts(Package& package);
+// A part's stored entry made ahead of its writing, by the part's place.
+struct StoredPart {
+    std::size_t index = 0;
+    std::shared_ptr<const StoredEntry> stored;
+};
+
+// Each held part without a stored entry compressed as package_bytes would
+// compress it, the package only read (so another thread may read it at the
+// same time). Errors: those of compressing.
+Result<std::vector<StoredPart>> compressed_parts(const Package& package);
+
+// Gives each part its stored entry made by compressed_parts, so that writing
+// the package copies it; the package must be as it was then (a part whose
+// size no longer matches keeps none).
+void keep_compressed_parts(Package& package, std::vector<StoredPart> parts);
 
 // package_bytes written as they are made through a temporary file in the
 // path's folder renamed over the path, so that an interrupted save leaves

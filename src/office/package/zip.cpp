@@ -567,12 +567,13 @@ Result<StoredEntry> deflate_to_stored(std::string_view data) {
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor, data.size());
     std::string out;
     std::size_t produced = 0;
+    // Kept in the room of the bound, unshrunk: only the pages written are
+    // touched, and shrinking copies the data.
     try {
         out.resize_and_overwrite(bound, [&](char* bytes, std::size_t) {
             produced = libdeflate_deflate_compress(compressor, data.data(), data.size(), bytes, bound);
             return produced;
         });
-        out.shrink_to_fit();
     } catch (const std::exception&) {
         libdeflate_free_compressor(compressor);
         return fail("cannot compress: out of memory");
