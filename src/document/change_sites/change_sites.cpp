@@ -99,11 +99,13 @@ std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string
     const std::string needle = lowered_collapsed(text);
     if (needle.empty()) return found;
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+    // The texts as shown, the words a change deletes apart from those it
+    // inserts: quoted text never matches across the two.
     for (std::size_t i = 0; i < changes.size(); ++i)
-        if (lowered_collapsed(change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
+        if (lowered_collapsed(shown_change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
     if (!found.empty()) return found;
     for (std::size_t i = 0; i < changes.size(); ++i)
-        if (lowered_collapsed(change_text_with_tab(changes[i].target)).find(needle) != std::string::npos)
+        if (lowered_collapsed(shown_text_with_tab(changes[i].target)).find(needle) != std::string::npos)
             found.push_back(i);
     return found;
 }

@@ -71,6 +71,10 @@ std::string shown_change_text(const BlockChange& change);
 // A paragraph's runs concatenated, or a row's cell texts joined by tabs.
 std::string change_text_with_tab(const ChangeTarget& target);
 
+// change_text_with_tab with kReplacementSeparator between deleted and
+// inserted words, as shown_change_text has it.
+std::string shown_text_with_tab(const ChangeTarget& target);
+
 // Appends the text of the blocks: paragraphs separated by one line feed,
 // nested tables continuing the same sequence.
 void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text);

@@ -382,12 +382,11 @@ nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string
 }
 
 nlohmann::ordered_json turn_change_rows(const DisplayDocument& preview, const Review* review,
-                                        const DeclinedSet& declined, const LinkedGroups& linked, bool shown) {
+                                        const DeclinedSet& declined, const LinkedGroups& linked) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
     for (std::size_t i = 0; i < changes.size(); ++i)
-        rows.push_back(turn_change_row_json(i, shown ? shown_change_text(changes[i]) : change_text(changes[i]), review,
-                                            declined, linked));
+        rows.push_back(turn_change_row_json(i, shown_change_text(changes[i]), review, declined, linked));
     return rows;
 }
 
