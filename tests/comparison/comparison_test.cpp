@@ -378,8 +378,8 @@ TEST(CompareAndWrite, EntriesNothingRefersToStayOutOfTheRedline) {
     std::map<std::string, std::vector<std::string>> names;
     for (const char* side : {"clean", "junk"}) {
         const fs::path redline = dir.path / (std::string(side) + "-redline.docx");
-        const auto result = compare_and_write(original, dir.path / (std::string(side) + ".docx"), redline,
-                                              std::nullopt, test_options(), ReportOptions{});
+        const auto result = compare_and_write(original, dir.path / (std::string(side) + ".docx"), redline, std::nullopt,
+                                              test_options(), ReportOptions{});
         ASSERT_TRUE(result) << result.error().to_string();
         Result<Package> written = open_package(redline);
         ASSERT_TRUE(written);
