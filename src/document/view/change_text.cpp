@@ -137,7 +137,7 @@ std::vector<ShownPiece> shown_run_pieces(const DisplayParagraph& paragraph, std:
 
 std::string shown_change_text(const BlockChange& change) {
     const DisplayParagraph* found = change.target.paragraph();
-    if (found == nullptr) return change_text(change);
+    if (found == nullptr) return shown_text_with_tab(change.target);
     if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
     const DisplayParagraph& paragraph = *found;
     std::string text;
