@@ -209,7 +209,12 @@ void read_paragraph_properties(ParagraphFormat& format, const XmlElement& ppr) {
             format.page_break_before = switch_value(val);
         else if (name == "w:contextualSpacing")
             format.contextual_spacing = switch_value(val);
-        else if (name == "w:bidi")
+        else if (name == "w:framePr") {
+            const std::optional<std::string_view> side = attr(*element, "w:xAlign");
+            format.frame = side == "right" || side == "outside" ? ParagraphAlignment::Right
+                           : side == "center"                   ? ParagraphAlignment::Center
+                                                                : ParagraphAlignment::Left;
+        } else if (name == "w:bidi")
             format.bidi = switch_value(val);
         else if (name == "w:outlineLvl") {
             std::optional<std::uint8_t> level = val ? parse_decimal<std::uint8_t>(*val) : std::nullopt;

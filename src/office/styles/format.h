@@ -72,6 +72,11 @@ struct ParagraphFormat {
     bool keep_lines = false;
     bool widow_control = false;
     bool page_break_before = false;
+    // w:framePr: the paragraph stands in a frame of its own, placed apart
+    // from the text it is anchored in (a page number at a header's side, a
+    // drop capital), and takes no room of that text's lines; the frame's
+    // side (w:xAlign), left when it is placed by a distance instead.
+    std::optional<ParagraphAlignment> frame;
     std::optional<std::uint8_t> outline_level;  // 0 to 8
     bool bidi = false;
     std::vector<TabStop> tab_stops;         // sorted by position, positions distinct

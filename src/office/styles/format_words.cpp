@@ -163,6 +163,7 @@ std::vector<std::string> paragraph_words(const ParagraphFormat& before, const Pa
     switch_words(out, "Keep lines together", before.keep_lines, after.keep_lines);
     switch_words(out, "Widow control", before.widow_control, after.widow_control);
     switch_words(out, "Page break before", before.page_break_before, after.page_break_before);
+    switch_words(out, "Frame", before.frame.has_value(), after.frame.has_value());
     switch_words(out, "Right-to-left", before.bidi, after.bidi);
     if (before.outline_level != after.outline_level) {
         auto level = [](const std::optional<std::uint8_t>& l) {
