@@ -755,6 +755,7 @@ DisplayParagraph read_paragraph_block(const StoryContext& context, const XmlElem
             const ResolvedParagraphStyle before =
                 effective_paragraph_style(sheet, child(*change, "w:pPr"), table_style, level_ppr);
             paragraph.property_words = paragraph_change_words(before.format, paragraph.format);
+            numbering_change_words(child(*change, "w:pPr"), ppr, paragraph.property_words);
         }
         if (const XmlElement* style = child(*ppr, "w:pStyle")) {
             if (auto value = attr(*style, "w:val")) paragraph.style_id = std::string(*value);
