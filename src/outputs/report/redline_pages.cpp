@@ -274,8 +274,10 @@ std::optional<std::size_t> kept_lines_break(const ReportWriter& writer, const Pa
     if (fit == 0 || fit == lines.size()) return std::nullopt;
     if (format.keep_lines && total <= writer.bottom - writer.top) return 0;
     if (!format.widow_control) return std::nullopt;
-    if (fit == 1) return 0;                       // no lone first line at the foot
-    if (lines.size() - fit == 1) return fit - 1;  // no lone last line at the top
+    if (fit == 1) return 0;  // no lone first line at the foot
+    // No lone last line at the top either: one more goes with it, unless
+    // that leaves a lone first line behind, when all go.
+    if (lines.size() - fit == 1) return fit - 1 >= 2 ? fit - 1 : 0;
     return std::nullopt;
 }
 
