@@ -313,7 +313,7 @@ TEST(CompareRunner, ExtraFieldsAndMarksOfChangesMadeWithoutTracking) {
     for (const auto& change : json["changes"]) {
         std::vector<std::string> keys = keys_of(change);
         if (change["kind"] == "formatting") std::erase(keys, "formatting");
-        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text", "untracked"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text", "untracked", "change"}));
     }
     EXPECT_GT(json["untracked_changes"].get<int>(), 0);
     const int rows = json["untracked_rows"].get<int>();

@@ -314,6 +314,48 @@ TEST(RedlinePages, LinesAndRowsBreakAcrossPagesAsTheDocumentAsks) {
         for (const auto& [text, page] : c.pages) EXPECT_EQ(page_of(drawn.writer, text), page) << text;
     }
 
+    // Between two paragraphs the larger of the first's space after and the
+    // second's space before, not their sum.
+    DisplayParagraph spaced_after = paragraph("Above");
+    spaced_after.format.space_after = 160;  // 8 pt
+    DisplayParagraph spaced_before = paragraph("Below");
+    spaced_before.format.space_before = 240;  // 12 pt
+    const Drawn spaced({spaced_after, spaced_before, paragraph("Last")}, {small});
+    ASSERT_TRUE(text_item(spaced.writer, "Above") && text_item(spaced.writer, "Below"));
+    const float line = text_item(spaced.writer, "Last")->y - text_item(spaced.writer, "Below")->y;
+    EXPECT_NEAR(text_item(spaced.writer, "Below")->y - text_item(spaced.writer, "Above")->y, line + 12, 0.01);
+
+    // A footnote takes its room at the foot of the page its reference is on.
+    {
+        DisplayDocument notes;
+        Story footnotes;
+        footnotes.kind = StoryKind::Footnotes;
+        DisplayParagraph note = paragraph("N1\nN2\nN3");
+        note.note_id = "1";
+        footnotes.blocks.emplace_back(std::move(note));
+        notes.stories.push_back(std::move(footnotes));
+        std::vector<DisplayParagraph> body;
+        for (int i = 0; i < per_page - 2; ++i) body.push_back(paragraph("f" + std::to_string(i)));
+        body.back().note_references.push_back(NoteReference{0, "1", false});
+        body.push_back(paragraph("After"));
+        Drawn plain(body, {small});
+        EXPECT_EQ(page_of(plain.writer, "After"), 0);
+        // The same body with its notes known: three lines of note push the last paragraph on.
+        Story body_story;
+        body_story.name = "Document";
+        for (auto& p : body) body_story.blocks.emplace_back(p);
+        notes.stories.insert(notes.stories.begin(), std::move(body_story));
+        notes.sections = {small};
+        DocumentFonts document;
+        document.setup.sections = {small};
+        document.setup.default_font = "Carlito";
+        document.preview = std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &notes);
+        const ComparisonView view = build_view_model(notes, {});
+        ReportWriter writer = make_report_writer(builtin_fonts());
+        render_redline_pages(writer, document, view, nullptr, ReportOptions{});
+        EXPECT_EQ(page_of(writer, "After"), 1);
+    }
+
     // A framed paragraph takes no room: the next paragraph starts where it does.
     DisplayParagraph framed = paragraph("Frame");
     framed.format.frame = ParagraphAlignment::Right;

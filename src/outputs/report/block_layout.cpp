@@ -482,14 +482,18 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         label ? std::optional(lay_out_label(document, fonts, *label, measures.text_width)) : std::nullopt);
     const LayoutTabs stops =
         tab_stops(format.tab_stops, document.setup.default_tab_stop, measures.hanging, measures.indent_left);
-    // The text beside anchored pictures runs in what they leave of the width
-    // (every line of the paragraph: its lines are not laid out round the
-    // pictures' foot).
-    const float text_width = measures.text_width - anchored.beside_width;
-    first.width -= anchored.beside_width;
-    const LineWidths widths{first.width, text_width, first.x - measures.indent_left, 0};
+    // The lines beside anchored pictures run in what the pictures leave of
+    // the width, as many as reach down their height at the paragraph's line
+    // height; the lines below take the whole width again.
+    const float text_width = measures.text_width;
+    std::size_t narrowed = 0;
+    if (anchored.beside_width > 0) {
+        const float line = std::max(line_height(format, ReportLine{}, measures.line_factor, measures.font_size), 1.0f);
+        narrowed = static_cast<std::size_t>(std::ceil(anchored.beside_height / line));
+    }
+    const LineWidths widths{first.width, text_width, first.x - measures.indent_left,
+                            0,           narrowed,   anchored.beside_width};
     const auto lines = collect_laid_lines(layout_lines(fonts, styled, widths, stops));
-    const float shift = anchored.beside_left ? anchored.beside_width : 0;
 
     // A right-to-left paragraph is laid out from its start edge, the right
     // one: its lines, label and indents are those of a left-to-right one
@@ -517,9 +521,12 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         band.height = line_height(format, line, measures.line_factor, size);
         const float baseline = band.height - kDescent * size;
         // A frame sized to its text stands at its side of the width.
+        const bool beside = index < narrowed;
+        const float shift = beside && anchored.beside_left ? anchored.beside_width : 0;
+        const float narrowing = beside ? anchored.beside_width : 0;
         const AlignedLine aligned = align_line(format.frame.value_or(format.alignment), line,
                                                (on_first_line ? first.x : measures.indent_left) + shift,
-                                               on_first_line ? first.width : text_width);
+                                               (on_first_line ? first.width : text_width) - narrowing);
         layout_styled_text(fonts, line.runs, direction, placed(aligned.x, aligned.width), baseline,
                            aligned.first_justified, aligned.extra, pictures, band.items);
         if (on_first_line && first.label)
@@ -729,8 +736,10 @@ Band out_of_flow(ParagraphBands laid) {
 std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFonts& fonts,
                                  const std::vector<DisplayBlock>& blocks, float width) {
     std::vector<Band> bands;
+    float above = 0;  // the space after the paragraph just before
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (const DisplayTable* table = blocks[i].table()) {
+            above = 0;
             for (std::size_t r = 0; r < table->rows.size(); ++r)
                 bands.push_back(
                     lay_out_table(document, fonts, table->rows[r], to_twips(width), r + 1 == table->rows.size()));
@@ -747,9 +756,11 @@ std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFont
             bands.push_back(out_of_flow(std::move(laid)));
             continue;
         }
-        bands.push_back(Band{laid.space_before, {}});
+        // Between two paragraphs the larger of the two spaces, not their sum.
+        bands.push_back(Band{std::max(laid.space_before - above, 0.0f), {}});
         for (Band& band : laid.lines) bands.push_back(std::move(band));
         bands.push_back(Band{laid.space_after, {}});
+        above = laid.space_after;
     }
     return bands;
 }

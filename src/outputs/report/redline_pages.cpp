@@ -170,6 +170,11 @@ struct RowContext {
     const DocumentPages* body_pages = nullptr;  // set for a row of the body
     std::uint32_t drawn_page = 0;               // the document page the row began on, once drawn
     std::uint8_t drawn_column = 0;
+    // The space after the paragraph drawn just before (0 after anything
+    // else): the space between two paragraphs is the larger of the first's
+    // space after and the second's space before, as LibreOffice lays out a
+    // Word document, not their sum.
+    float* space_above = nullptr;
     // What the row draws across, widened band by band before they are placed,
     // so that its marks stand outside it.
     std::pair<float, float> drawn{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
@@ -301,7 +306,9 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
         if (cut.break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
             writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
             return cut.ends;
-        if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
+        const float above = row.space_above && p == 0 ? *row.space_above : 0;
+        if (!writer.pages.empty() && writer.y > writer.top + 0.5f)
+            writer.y += std::max(bands.space_before - above, 0.0f);
         widen_row(row, bands.lines, writer.left);
         // A frame is drawn where it is anchored and leaves the cursor there.
         const float anchor = writer.y;
@@ -321,7 +328,11 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
             writer.y += height;
         }
         writer.y += bands.space_after;
-        if (paragraph.format.frame && writer.pages.size() == anchor_page) writer.y = anchor;
+        if (row.space_above) *row.space_above = bands.space_after;
+        if (paragraph.format.frame && writer.pages.size() == anchor_page) {
+            writer.y = anchor;
+            if (row.space_above) *row.space_above = above;
+        }
     }
     return cut.ends;
 }
@@ -562,6 +573,65 @@ void note_reference_pages(const ViewRow& row, std::uint32_t page,
     }
 }
 
+// The room the footnotes of the body's rows take at the foot of the page
+// their references are drawn on: the notes are not drawn there (the report
+// shows the notes story after the body), but the page holds that much less
+// of the body, as the document's own pages do.
+class FootnoteRoom {
+public:
+    explicit FootnoteRoom(const DocumentFonts& document) : document_(document) {}
+
+    // Takes the height of the row's footnotes (and the separator above the
+    // page's first) from the foot of the page the cursor is on.
+    void reserve(ReportWriter& writer, const ViewRow& row) {
+        if (!document_.preview || writer.pages.empty()) return;
+        std::vector<const DisplayParagraph*> paragraphs;
+        if (const auto* paragraph = row.as_paragraph()) paragraphs.push_back(&paragraph->paragraph);
+        if (const auto* table_row = row.as_table_row())
+            for (const auto& cell : table_row->row.cells) paragraph_blocks(cell.blocks, paragraphs);
+        float height = 0;
+        for (const DisplayParagraph* paragraph : paragraphs)
+            for (const NoteReference& reference : paragraph->note_references)
+                if (!reference.endnote) height += note_height(writer, reference.id);
+        if (height <= 0) return;
+        if (page_ != writer.pages.size()) {
+            page_ = writer.pages.size();
+            height += kSeparator;
+        }
+        writer.bottom = std::max(writer.bottom - height, std::min(writer.y, writer.bottom));
+    }
+
+private:
+    // Word's separator paragraph and the gap above it.
+    static constexpr float kSeparator = 14;
+
+    float note_height(const ReportWriter& writer, const std::string& id) {
+        const float width = writer.right - writer.left;
+        if (const auto found = heights_.find(id); found != heights_.end() && found->second.first == width)
+            return found->second.second;
+        float height = 0;
+        for (const Story& story : document_.preview->stories) {
+            if (story.kind != StoryKind::Footnotes) continue;
+            std::vector<const DisplayParagraph*> paragraphs;
+            paragraph_blocks(story.blocks, paragraphs);
+            for (const DisplayParagraph* paragraph : paragraphs) {
+                if (paragraph->note_id != id) continue;
+                const StyledText runs = layout_paragraph_runs(*paragraph, "\t", true);
+                const ParagraphBands bands = lay_out_paragraph(document_, *writer.fonts, *paragraph, runs,
+                                                               ParagraphPiece{0, runs.text.size()}, width);
+                height += bands.space_before + bands.space_after;
+                for (const Band& line : bands.lines) height += line.height;
+            }
+        }
+        heights_[id] = {width, height};
+        return height;
+    }
+
+    const DocumentFonts& document_;
+    std::map<std::string, std::pair<float, float>> heights_;  // note id -> (width, height)
+    std::size_t page_ = 0;                                    // the page whose first note took the separator
+};
+
 // Gives the changes outside the body's rows the page of the body they stand
 // for: a note's change the page its reference was drawn on, a header's or
 // footer's the first page that shows it. Their place in the report (page and
@@ -784,6 +854,9 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         return need;
     };
 
+    FootnoteRoom footnotes(document);
+    float space_above = 0;
+    std::size_t space_page = 0;
     std::optional<BreakKind> ended;  // the break the row drawn last ended with
     std::vector<std::pair<NoteKey, std::uint32_t>> note_pages;
     for (std::size_t at = 0; at < shown.size(); ++at) {
@@ -818,6 +891,10 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         if (first == end) bar.reset();
         const bool in_body = at < sections.size() && sections[at].in_body != 0;
         RowContext row{writer, document, positions, first, end, bar, in_body ? state : nullptr};
+        // What stands above the row: a paragraph's space after on the same page.
+        if (writer.pages.size() != space_page || !view_row.as_paragraph()) space_above = 0;
+        space_page = writer.pages.size();
+        row.space_above = &space_above;
 
         if (ended) take_break(writer, *ended);
         ended.reset();
@@ -841,6 +918,7 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
                            std::move(ahead));
         }
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
+        if (in_body && row.drawn_page != 0) footnotes.reserve(writer, view_row);
         if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
         render_row_annotations(writer, view, t, first, end, review);
         if (last_page != 0 && row.drawn_page > last_page) break;
