@@ -321,6 +321,7 @@ struct DisplayDocument {
     // them stands on the page after, and page_count is provisional.
     bool own_pages_partial = false;
     bool even_and_odd_headers = false;
+    bool paragraph_spaces_added = false;  // the settings' doNotUseHTMLParagraphAutoSpacing
 
     bool operator==(const DisplayDocument&) const = default;
 };

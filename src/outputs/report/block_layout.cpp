@@ -760,7 +760,7 @@ std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFont
         bands.push_back(Band{std::max(laid.space_before - above, 0.0f), {}});
         for (Band& band : laid.lines) bands.push_back(std::move(band));
         bands.push_back(Band{laid.space_after, {}});
-        above = laid.space_after;
+        if (!document.setup.paragraph_spaces_added) above = laid.space_after;
     }
     return bands;
 }

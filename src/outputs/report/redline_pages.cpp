@@ -34,7 +34,6 @@ namespace {
 
 constexpr Rgb kFormattingBar = rgb(0xE3B514);
 constexpr Rgb kFormattingNumber = rgb(0x9D5D00);
-constexpr Rgb kCellSeparator = rgb(0xD6D6D6);
 constexpr Rgb kNoteColour = rgb(0x0067C0);
 // Printers leave about a quarter inch of the paper's edge unprinted: margin
 // labels never start closer to it.
@@ -172,8 +171,8 @@ struct RowContext {
     std::uint8_t drawn_column = 0;
     // The space after the paragraph drawn just before (0 after anything
     // else): the space between two paragraphs is the larger of the first's
-    // space after and the second's space before, as LibreOffice lays out a
-    // Word document, not their sum.
+    // space after and the second's space before, not their sum, unless the
+    // document's settings add them (as Word and LibreOffice lay it out).
     float* space_above = nullptr;
     // What the row draws across, widened band by band before they are placed,
     // so that its marks stand outside it.
@@ -306,7 +305,8 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
         if (cut.break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
             writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
             return cut.ends;
-        const float above = row.space_above && p == 0 ? *row.space_above : 0;
+        const float above =
+            row.space_above && p == 0 && !row.document.setup.paragraph_spaces_added ? *row.space_above : 0;
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f)
             writer.y += std::max(bands.space_before - above, 0.0f);
         widen_row(row, bands.lines, writer.left);
@@ -609,13 +609,19 @@ private:
         const float width = writer.right - writer.left;
         if (const auto found = heights_.find(id); found != heights_.end() && found->second.first == width)
             return found->second.second;
+        if (!indexed_) {
+            indexed_ = true;
+            for (const Story& story : document_.preview->stories) {
+                if (story.kind != StoryKind::Footnotes) continue;
+                std::vector<const DisplayParagraph*> paragraphs;
+                paragraph_blocks(story.blocks, paragraphs);
+                for (const DisplayParagraph* paragraph : paragraphs)
+                    if (paragraph->note_id) notes_[*paragraph->note_id].push_back(paragraph);
+            }
+        }
         float height = 0;
-        for (const Story& story : document_.preview->stories) {
-            if (story.kind != StoryKind::Footnotes) continue;
-            std::vector<const DisplayParagraph*> paragraphs;
-            paragraph_blocks(story.blocks, paragraphs);
-            for (const DisplayParagraph* paragraph : paragraphs) {
-                if (paragraph->note_id != id) continue;
+        if (const auto note = notes_.find(id); note != notes_.end()) {
+            for (const DisplayParagraph* paragraph : note->second) {
                 const StyledText runs = layout_paragraph_runs(*paragraph, "\t", true);
                 const ParagraphBands bands = lay_out_paragraph(document_, *writer.fonts, *paragraph, runs,
                                                                ParagraphPiece{0, runs.text.size()}, width);
@@ -628,8 +634,10 @@ private:
     }
 
     const DocumentFonts& document_;
-    std::map<std::string, std::pair<float, float>> heights_;  // note id -> (width, height)
-    std::size_t page_ = 0;                                    // the page whose first note took the separator
+    std::map<std::string, std::pair<float, float>> heights_;             // note id -> (width, height)
+    std::map<std::string, std::vector<const DisplayParagraph*>> notes_;  // note id -> its paragraphs
+    bool indexed_ = false;
+    std::size_t page_ = 0;  // the page whose first note took the separator
 };
 
 // Gives the changes outside the body's rows the page of the body they stand
