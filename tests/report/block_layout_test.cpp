@@ -89,6 +89,23 @@ TEST_F(BlockLayoutTest, SpacingBandsAroundEveryParagraph) {
     bands = lay_out_blocks(document, fonts, {DisplayBlock(a), DisplayBlock(table), DisplayBlock(b)}, 400);
     EXPECT_FLOAT_EQ(bands[2].height, 10);
     EXPECT_FLOAT_EQ(bands[3].height, 10);
+
+    // Between two paragraphs the larger of the two spaces stands, or their
+    // sum where the document's settings add them.
+    DisplayParagraph first = para("One"), second = para("Two");
+    first.format.space_after = 160;    // 8 pt
+    second.format.space_before = 240;  // 12 pt
+    const struct {
+        bool added;
+        float between;
+    } cases[] = {{false, 12}, {true, 20}};
+    for (const auto& c : cases) {
+        document.setup.paragraph_spaces_added = c.added;
+        bands = lay_out_blocks(document, fonts, {DisplayBlock(first), DisplayBlock(second)}, 400);
+        ASSERT_EQ(bands.size(), 6u);
+        EXPECT_FLOAT_EQ(bands[2].height + bands[3].height, c.between) << c.added;
+    }
+    document.setup.paragraph_spaces_added = false;
 }
 
 // An anchored picture takes no room in its line: beside the text it takes
