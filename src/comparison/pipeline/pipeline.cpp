@@ -10,6 +10,7 @@
 #include "engine/pptx/compare.h"
 #include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
+#include "office/rels/reached.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"
 #include "support/base/run_beside.h"
@@ -107,6 +108,9 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
         // every count is taken from.
         mark_built_here(*compared.redline);
         add_missing_root_relationships(*compared.redline);
+        // The revised document's entries that nothing refers to stay out, as
+        // they do out of a sanitized copy.
+        remove_unreferenced_parts(*compared.redline);
         // The redline's parts are not changed from here on, and each thread
         // only reads them until they are compressed. Compressed beside the
         // reading back, `vantorel compare -o` on the four-times pair takes

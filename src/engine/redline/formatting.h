@@ -17,29 +17,40 @@
 namespace vantorel {
 
 // The key (run_props_key) of each reading of run formatting through a
-// document's styles (effective_run_properties, the w:rFonts hint dropped
-// where it does not matter) made in one comparison, by the side, the table
-// style, the paragraph style and the run's own properties: a document has
-// few of them, and its runs ask for the same ones again and again. Made
-// anew for every pair of runs instead, they took 330 million instructions
-// of the 2,931 of `vantorel compare` on the four-times pair (callgrind).
+// document's styles (effective_run_properties, what the text's drawing does
+// not read left out) made in one comparison, by the side, the table style,
+// the paragraph style, the hint, the text's scripts and the run's own
+// properties: a document has few of them, and its runs ask for the same
+// ones again and again. Made anew for every pair of runs instead, they took
+// 330 million instructions of the 2,931 of `vantorel compare` on the
+// four-times pair (callgrind).
 struct EffectiveFormatMemo {
     struct Reading {
         std::optional<XmlElement> run_properties;
         std::string key;
     };
     // By side (original, revised), then by the table style, the paragraph
-    // style, the hint and the run's format key; the properties tell apart
-    // the runs of one key that are written otherwise.
+    // style, the hint, the scripts and the run's format key; the properties
+    // tell apart the runs of one key that are written otherwise.
     std::unordered_map<std::string, std::vector<Reading>> sides[2];
 };
 
+// Which kinds of characters a text holds, which decides the properties its
+// drawing reads.
+struct TextScripts {
+    bool beyond_ascii = false;
+    bool complex = false;     // right-to-left and other complex scripts
+    bool east_asian = false;  // CJK and the full-width forms
+};
+
+TextScripts text_scripts(std::string_view text);
+
 // Two formats of equal text, in the paragraphs the writer is writing, read
 // the same. `font_hint_matters`: whether the w:rFonts hint changes how the
-// text shows. False when the writer knows no styles, or inside a table
-// whose style formats rows or cells on their own.
+// text shows; `scripts`: what the text holds. False when the writer knows no
+// styles, or inside a table whose style formats rows or cells on their own.
 bool same_effective_run_format(const RedlineWriter& writer, const RunFormat& revised, const RunFormat& original,
-                               bool font_hint_matters);
+                               bool font_hint_matters, const TextScripts& scripts);
 
 // Two paragraphs' properties read the same, and so does the formatting
 // their styles give their runs. False where same_effective_run_format is.
