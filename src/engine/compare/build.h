@@ -62,8 +62,9 @@ NoteNumbering note_numbering(const XmlElement& story, NoteKind kind);
 void renumber_note_references(XmlElement& story, NoteKind kind, const NoteNumbering& numbering);
 
 // Gives the notes of this kind the ids theirs are numbered anew to, and puts
-// those without "w:type" in the order of their ids, as Word lists them;
-// every other child keeps its place.
+// those without "w:type" in the order of their ids, as Word lists them (in
+// a part listed otherwise, LibreOffice was seen to leave a changed note's
+// changes unresolved); every other child keeps its place.
 void renumber_notes(std::vector<XmlNode>& children, NoteKind kind, const NoteNumbering& numbering);
 
 }  // namespace vantorel
