@@ -247,8 +247,7 @@ std::vector<ItemField> closed_fields(const std::vector<Item>& items) {
             ++i;
             continue;
         }
-        field.as_diffed =
-            field.as_diffed || left_as_diffed(items[i].piece->element, instruction, instruction_changed);
+        field.as_diffed = field.as_diffed || left_as_diffed(items[i].piece->element, instruction, instruction_changed);
         fields.push_back(field);
         i = field.end + 1;
     }
