@@ -22,7 +22,8 @@ inline constexpr std::string_view kNamespaces =
     "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
     "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
     "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+    "xmlns:w16du=\"http://schemas.microsoft.com/office/word/2023/wordml/word16du\"";
 
 // A part whose root element is `root` holding `inner`, with the namespaces.
 inline std::string xml_part(std::string_view root, std::string_view inner) {

@@ -188,9 +188,11 @@ TEST(Settings, PrivacyFlagsPlacement) {
     const Case cases[] = {
         {"<w:removeDateAndTime/><w:zoom/><w:removePersonalInformation/>",
          {"w:removeDateAndTime", "w:zoom", "w:removePersonalInformation"}},
-        {"<w:view w:val=\"web\"/><w:writeProtection/><w:zoom/><w:b/>",
-         {"w:view", "w:writeProtection", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime", "w:b"}},
-        {"<w:a/><w:b/>", {"w:removePersonalInformation", "w:removeDateAndTime", "w:a", "w:b"}},
+        {"<w:view w:val=\"web\"/><w:writeProtection/><w:zoom/><w:defaultTabStop w:val=\"720\"/>",
+         {"w:view", "w:writeProtection", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime",
+          "w:defaultTabStop"}},
+        {"<w:defaultTabStop w:val=\"720\"/><w:characterSpacingControl w:val=\"doNotCompress\"/>",
+         {"w:removePersonalInformation", "w:removeDateAndTime", "w:defaultTabStop", "w:characterSpacingControl"}},
         {"", {"w:removePersonalInformation", "w:removeDateAndTime"}},
     };
     for (const Case& c : cases) {

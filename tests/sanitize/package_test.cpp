@@ -147,12 +147,12 @@ TEST(SanitizePackage, StyleEditingSessionIdsGo) {
 }
 
 TEST(SanitizePackage, DatesGoOnlyWithAnAuthor) {
-    const Package package =
-        make_package({{"word/document.xml", document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
-                                                         "<w:date w:fullDate=\"2024-01-01\"/><w:x w:date=\"d\"/>"
-                                                         "</w:sdtPr></w:sdt>")}});
+    const Package package = make_package(
+        {{"word/document.xml", document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
+                                            "<w:date w:fullDate=\"2024-01-01\"/><w:temporary w:date=\"d\"/>"
+                                            "</w:sdtPr></w:sdt>")}});
     const std::string document = part_data(sanitized(package).package, "word/document.xml");
-    EXPECT_NE(document.find("<w:x w:date=\"d\"/>"), std::string::npos);
+    EXPECT_NE(document.find("<w:temporary w:date=\"d\"/>"), std::string::npos);
 }
 
 TEST(SanitizePackage, FileNamesInPictureDescriptions) {
@@ -281,6 +281,7 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
     const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
     const std::string w14_uri = "http://schemas.microsoft.com/office/word/2010/wordml";
     const std::string strict_uri = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+    const std::string drawing_uri = "http://schemas.openxmlformats.org/drawingml/2006/main";
     const std::string decl(testing::kDeclaration);
     const Case cases[] = {
         {"a converter's prefix in a part that needs nothing", "word/webSettings.xml",
@@ -292,8 +293,8 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
          decl + "<x:document xmlns:x=\"" + main_uri +
              "\"><x:body><x:p><x:ins x:author=\"Author\"/></x:p></x:body></x:document>"},
         {"the default namespace", "word/comments.xml",
-         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>",
-         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>"},
+         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + drawing_uri + "\"><comment/></comments>",
+         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + drawing_uri + "\"><comment/></comments>"},
         {"relationships under a prefix", "word/_rels/settings.xml.rels",
          "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
          "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>"},
@@ -304,16 +305,15 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
          decl + "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
              "\"><w:comment w:author=\"Author\"/></w:comments>"},
         // "w14" and "wp14" mean namespaces of the part's own; Word's are written
-        // with other prefixes. Neither is taken for the other.
+        // with other prefixes. Neither is taken for the other: Word's ids are
+        // renumbered, and the part's own names, which no reader knows, go.
         {"Word's prefixes for other namespaces", "word/document.xml",
          "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
              w14_uri +
              "\"><w:body><w:p x14:paraId=\"7A7A7A7A\" w14:paraId=\"own\"><w14:paraId/>"
              "<w:ins w:author=\"Ann\" wp14:editId=\"own\"/></w:p></w:body></w:document>",
-         decl + "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
-             w14_uri +
-             "\"><w:body><w:p x14:paraId=\"00000001\" w14:paraId=\"own\"><w14:paraId/>"
-             "<w:ins w:author=\"Author\" wp14:editId=\"own\"/></w:p></w:body></w:document>"},
+         decl + "<w:document xmlns:w=\"" + main_uri + "\" xmlns:x14=\"" + w14_uri +
+             "\"><w:body><w:p x14:paraId=\"00000001\"><w:ins w:author=\"Author\"/></w:p></w:body></w:document>"},
         // Names of two namespaces read as one could not be told apart again.
         {"two namespaces under one prefix read", "word/document.xml",
          "<w:document xmlns:w=\"" + main_uri + "\" xmlns:s=\"" + strict_uri +
@@ -342,20 +342,22 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
 }
 
 TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
-    const Package package =
-        make_package({{"word/document.xml",
-                       document_xml("<w:p><w:r><w:drawing><wp:inline>"
-                                    "<wp:docPr id=\"3\" name=\"C:\\Users\\ann\\Pictures\\IMG_0001.JPG\"/>"
-                                    "<pic:cNvPr id=\"0\" name=\"Ann Other.jpg\"/>"
-                                    "<wps:cNvPr xmlns:wps=\"urn:wps\" id=\"4\" name=\"Shape 4\" descr=\"scan.pdf\"/>"
-                                    "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/>"
-                                    "<wp:docPr id=\"6\" name=\"/home/ann/photo\" title=\"~/photo\"/>"
-                                    "</wp:inline></w:drawing>"
-                                    "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-                                    "xmlns:o=\"urn:schemas-microsoft-com:office:office\" alt=\"C:/x/y\">"
-                                    "<v:imagedata r:id=\"rId1\" o:title=\"ann holiday\"/></v:shape>"
-                                    "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\">"
-                                    "<v:imagedata r:id=\"rId1\"/></v:shape></w:pict></w:r></w:p>")}});
+    constexpr std::string_view kShapes = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+    const Package package = make_package(
+        {{"word/document.xml", document_xml("<w:p><w:r><w:drawing><wp:inline>"
+                                            "<wp:docPr id=\"3\" name=\"C:\\Users\\ann\\Pictures\\IMG_0001.JPG\"/>"
+                                            "<pic:cNvPr id=\"0\" name=\"Ann Other.jpg\"/>"
+                                            "<wps:cNvPr xmlns:wps=\"" +
+                                            std::string(kShapes) +
+                                            "\" id=\"4\" name=\"Shape 4\" descr=\"scan.pdf\"/>"
+                                            "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/>"
+                                            "<wp:docPr id=\"6\" name=\"/home/ann/photo\" title=\"~/photo\"/>"
+                                            "</wp:inline></w:drawing>"
+                                            "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                                            "xmlns:o=\"urn:schemas-microsoft-com:office:office\" alt=\"C:/x/y\">"
+                                            "<v:imagedata r:id=\"rId1\" o:title=\"ann holiday\"/></v:shape>"
+                                            "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\">"
+                                            "<v:imagedata r:id=\"rId1\"/></v:shape></w:pict></w:r></w:p>")}});
     const SanitizedPackage out = sanitized(package);
     EXPECT_EQ(out.report.image_file_names, 7u);
     auto document = read_xml_part(out.package, "word/document.xml");
@@ -365,12 +367,14 @@ TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
     EXPECT_EQ(
         body,
         "<w:body><w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"3\" name=\"Picture 3\"/>"
-        "<pic:cNvPr id=\"0\" name=\"Picture 0\"/><wps:cNvPr xmlns:wps=\"urn:wps\" id=\"4\" name=\"Shape 4\"/>"
-        "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/><wp:docPr id=\"6\" name=\"Picture 6\"/>"
-        "</wp:inline></w:drawing><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:imagedata r:id=\"rId1\"/></v:shape>"
-        "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\"><v:imagedata r:id=\"rId1\"/>"
-        "</v:shape></w:pict></w:r></w:p></w:body>");
+        "<pic:cNvPr id=\"0\" name=\"Picture 0\"/><wps:cNvPr xmlns:wps=\"" +
+            std::string(kShapes) +
+            "\" id=\"4\" name=\"Shape 4\"/>"
+            "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/><wp:docPr id=\"6\" name=\"Picture 6\"/>"
+            "</wp:inline></w:drawing><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+            "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:imagedata r:id=\"rId1\"/></v:shape>"
+            "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\"><v:imagedata r:id=\"rId1\"/>"
+            "</v:shape></w:pict></w:r></w:p></w:body>");
 }
 
 TEST(SanitizePackage, DrawingNamesNotOfWordsKindAreReplaced) {

@@ -24,6 +24,7 @@
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/parts.h"
 #include "outputs/sanitize/run.h"
+#include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"
 #include "support/xml/walk.h"
 
@@ -35,18 +36,6 @@ using sanitize_text::local_name;
 // Attributes that name another style by its id.
 constexpr std::array<std::string_view, 8> kStyleReferences = {"w:pStyle", "w:rStyle", "w:tblStyle",     "w:basedOn",
                                                               "w:next",   "w:link",   "w:numStyleLink", "w:styleLink"};
-
-// A quoted text of at most a few hundred characters, cut at a character.
-std::string shown_quote(std::string_view text) {
-    std::string t = collapse_whitespace(trim_whitespace(text));
-    constexpr std::size_t kMost = 300;
-    if (t.size() > kMost) {
-        std::size_t cut = kMost;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-        t = t.substr(0, cut) + "\u2026";
-    }
-    return quoted_text(t);
-}
 
 bool is_on(const XmlElement& properties, std::string_view name, bool& defined) {
     const XmlElement* e = child(properties, name);
@@ -301,21 +290,6 @@ bool personal_address(std::string_view target) {
     return false;
 }
 
-constexpr std::string_view kCheck = "; check that it names no one who should not be named.";
-
-void add_once(std::vector<std::string>& warnings, std::string warning) {
-    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
-}
-
-// The text of an alternative branch, to tell a stale one.
-std::string branch_text(const XmlElement& branch) {
-    std::string text;
-    visit_elements(branch, [&](const XmlElement& e) {
-        if (e.name == "w:t" || local_name(e.name) == "t") text_content(e, text);
-    });
-    return collapse_whitespace(trim_whitespace(text));
-}
-
 bool blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A link field's instruction without its tooltip (the \o switch and the
@@ -402,19 +376,6 @@ void tell_field_links(const XmlElement& root, std::string_view part_name, Saniti
 void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run) {
     const bool story = is_story_root(root.name);
     const std::string_view root_local = local_name(root.name);
-    // A text box keeps its text twice: for Word (the choice) and for
-    // older readers (the fallback); a fallback that shows other text
-    // holds what the box once said, and goes.
-    walk(root, [&](XmlElement& e) {
-        if (e.name != "mc:AlternateContent") return WalkStep::Into;
-        const XmlElement* choice = child(e, "mc:Choice");
-        const XmlElement* fallback = child(e, "mc:Fallback");
-        if (choice && fallback && branch_text(*choice) != branch_text(*fallback)) {
-            remove_children_named(e.children, "mc:Fallback");
-            count_cleaned(run, "stale text-box copies (mc:Fallback)");
-        }
-        return WalkStep::Into;
-    });
     remove_elements_if(root, [&](const XmlElement& e) {
         const std::string_view n = e.name;
         if (n == "w:tag" || n == "w:alias") {

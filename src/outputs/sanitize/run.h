@@ -63,6 +63,10 @@ struct SanitizeRun {
     std::uint64_t customer_data_removed = 0;                             // customer data items
     std::vector<std::pair<std::string, std::string>> renamed_media{};    // old part name, new
     std::vector<std::string> hidden_text_warnings{}, link_warnings{}, place_warnings{};
+    // What was removed from each part because no reader shows it, by part
+    // (tell_removed), and what the sanitizer does not know and keeps.
+    std::vector<std::pair<std::string, std::vector<std::string>>> removals{};
+    std::vector<std::string> unknown_warnings{};
 };
 
 }  // namespace vantorel
