@@ -726,9 +726,11 @@ def _(doc, m):
     doc.part("word/webSettings.xml", word_part("w:webSettings", "<w:optimizeForBrowser/>"), WML + "webSettings+xml")
 
 
-@place("A30", "content types element of unknown name")
+@place("A30", "content type attribute of unknown name")
 def _(doc, m):
-    doc.types_extra = "<Note>%s</Note>" % m
+    doc.types_extra = '<Default Extension="txt" ContentType="text/plain" note="%s"/>' % m
+    doc.parts["word/notes.txt"] = "plain"
+    doc.rel("word/document.xml", REL + "oleObject", "notes.txt")
 
 
 @place("A31", "processing instruction in a part")

@@ -41,6 +41,19 @@ inline std::string relationships_xml(std::string_view inner) {
            std::string(inner) + "</Relationships>";
 }
 
+// A relationship type of the document's kinds: "styles", "image", "hyperlink".
+inline std::string relationship_type(std::string_view kind) {
+    return "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + std::string(kind);
+}
+
+// Paragraphs of links that refer to the relationships with these ids.
+inline std::string links_to(std::initializer_list<std::string> ids) {
+    std::string out;
+    for (const std::string& id : ids)
+        out += "<w:p><w:hyperlink r:id=\"" + id + "\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>";
+    return out;
+}
+
 inline std::string content_types_xml(std::string_view inner) {
     return std::string(kDeclaration) +
            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"

@@ -228,7 +228,9 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
          kept},
         {"bytes after the end", kept + "trailer", kept},
         {"nothing to remove", kept, std::nullopt},
-        {"the case of a type counts", kPngSignature + kHeader + chunk("tEXT", "a") + kData + kEnd, std::nullopt},
+        // Only the chunks drawing needs stay, compared with their case.
+        {"a chunk of a kind the sanitizer does not know", kPngSignature + kHeader + chunk("tEXT", "a") + kData + kEnd,
+         kPngSignature + kHeader + kData + kEnd},
         // Both first letters in lower case: an editor's own chunk, which decoders skip.
         {"a private chunk", kPngSignature + kHeader + chunk("prVt", "Ann's notes") + kData + kEnd,
          kPngSignature + kHeader + kData + kEnd},

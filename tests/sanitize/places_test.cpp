@@ -174,9 +174,8 @@ Package planted_package(const Planting& planting) {
         word_part("w:document", "<w:body>" + paragraph("Opening words.") + planting.body +
                                     "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body>"));
     add("word/_rels/document.xml.rels",
-        relationships(relationship("rIdStyles", std::string(kRel) + "styles", "styles.xml") +
-                      relationship("rIdSettings", std::string(kRel) + "settings", "settings.xml") +
-                      planting.document_rels));
+        relationships(relationship("rId1", std::string(kRel) + "styles", "styles.xml") +
+                      relationship("rId2", std::string(kRel) + "settings", "settings.xml") + planting.document_rels));
     add("word/styles.xml", word_part("w:styles", planting.defaults +
                                                      "<w:style w:type=\"paragraph\" w:default=\"1\" "
                                                      "w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>" +

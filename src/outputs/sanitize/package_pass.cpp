@@ -17,6 +17,7 @@
 #include "office/rels/rels.h"
 #include "office/revisions/revisions.h"
 #include "outputs/sanitize/check.h"
+#include "outputs/sanitize/field_rules.h"
 #include "outputs/sanitize/fields.h"
 #include "outputs/sanitize/images.h"
 #include "outputs/sanitize/known.h"
@@ -26,7 +27,10 @@
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/parts.h"
 #include "outputs/sanitize/places.h"
+#include "outputs/sanitize/relationships.h"
 #include "outputs/sanitize/run.h"
+#include "outputs/sanitize/stories.h"
+#include "outputs/sanitize/structure.h"
 #include "outputs/sanitize/svg.h"
 #include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"
@@ -587,6 +591,9 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
         });
     }
     clean_places(root, name, run);
+    clean_structure(root, name, run);
+    if (is_story_root(root.name)) clean_fields(root, name, run);
+    clean_stories(root, name, run);
     if (!run.printer_settings.empty()) remove_elements_named(root, kPrinterSettings);
     remove_user_permissions(root, run);
     // A web extension's (add-in's) stored settings belong to whoever used it.
@@ -747,6 +754,8 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
 
     for (const std::string& name : document_xml_parts(run.package))
         if (auto s = clean_part(run, name); !s) return fail(std::move(s.error()));
+    for (Status (*step)(SanitizeRun&) : {judge_relationships, renumber_relationship_ids, clean_content_types})
+        if (auto s = step(run); !s) return fail(std::move(s.error()));
 
     clean_svg_pictures(run);
     if (auto s = remove_xml_comments(run); !s) return fail(std::move(s.error()));

@@ -24,6 +24,7 @@
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/parts.h"
 #include "outputs/sanitize/run.h"
+#include "outputs/sanitize/stories.h"
 #include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"
 #include "support/xml/walk.h"
@@ -34,8 +35,9 @@ namespace {
 using sanitize_text::local_name;
 
 // Attributes that name another style by its id.
-constexpr std::array<std::string_view, 8> kStyleReferences = {"w:pStyle", "w:rStyle", "w:tblStyle",     "w:basedOn",
-                                                              "w:next",   "w:link",   "w:numStyleLink", "w:styleLink"};
+constexpr std::array<std::string_view, 10> kStyleReferences = {
+    "w:pStyle", "w:rStyle",       "w:tblStyle",  "w:basedOn",           "w:next",
+    "w:link",   "w:numStyleLink", "w:styleLink", "w:defaultTableStyle", "w:clickAndTypeStyle"};
 
 bool is_on(const XmlElement& properties, std::string_view name, bool& defined) {
     const XmlElement* e = child(properties, name);
@@ -102,7 +104,21 @@ Status survey_parts(SanitizeRun& run) {
         auto parsed = read_named_part(run.package, name, NameSet::Word);
         if (!parsed) return fail(std::move(parsed.error()));
         const XmlElement& root = parsed->root;
-        if (is_story_root(root.name)) add_field_words(root, used);
+        survey_stories(root, run);
+        if (is_story_root(root.name)) {
+            add_field_words(root, used);
+            for (const FieldSeen& field : fields_of(root)) {
+                const std::vector<std::string> words = field_words(field.instruction);
+                if (words.empty()) continue;
+                const std::string kind = unicode_upper(words[0]);
+                run.field_kinds.insert(kind);
+                for (std::size_t i = 1; i < words.size(); ++i) {
+                    const std::string word = unicode_lower(words[i]);
+                    if (kind == "TOC" && (word == "\\f" || word == "\\l")) run.field_kinds.insert("TOC-TC");
+                    if (kind != "SET" && kind != "ASK") run.field_references.insert(word);
+                }
+            }
+        }
         visit_elements(root, [&](const XmlElement& element) {
             const std::string_view n = element.name;
             if (n == "w:hyperlink") {
@@ -119,6 +135,7 @@ Status survey_parts(SanitizeRun& run) {
                 if (const XmlElement* block = child(element, "w:name")) {
                     const std::string block_name(attr(*block, "w:val").value_or(""));
                     if (block_names.insert(block_name).second) block_order.push_back(block_name);
+                    run.glossary_blocks.insert(block_name);
                 }
             } else if (n == "w:rFonts") {
                 for (std::string_view font : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
@@ -155,6 +172,7 @@ Status survey_parts(SanitizeRun& run) {
             }
         });
     }
+    finish_story_survey(run);
     // Word's own bookmarks ("_Toc", "_Ref") and those fields and links use
     // keep their names; the last edit's place goes (in the part pass).
     std::size_t counter = 0;
@@ -390,6 +408,14 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
             count_cleaned(run, n == "w:smartTagPr" ? "smart tag properties" : "custom XML element properties");
             return true;
         }
+        if (n == "w:placeholder") {
+            // A placeholder that names a building block the glossary does
+            // not have shows Word's own placeholder text.
+            const XmlElement* block = child(e, "w:docPart");
+            if (block && run.glossary_blocks.contains(std::string(attr(*block, "w:val").value_or("")))) return false;
+            tell_removed(run, part_name, "content controls' references to building blocks the document does not have");
+            return true;
+        }
         if (n == "w:aliases" || n == "w:description") {
             count_cleaned(run, n == "w:aliases" ? "style aliases" : "building-block descriptions");
             return true;
@@ -575,6 +601,52 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
             add_once(run.place_warnings,
                      fmt::format("The building blocks in {} keep their text, which Word inserts only when asked: {}{}",
                                  part_name, shown_quote(text), kCheck));
+    }
+    if (root_local == "chartSpace") {
+        // What the chart was made from and what it hides, which no reader sees.
+        remove_elements_if(root, [&](const XmlElement& e) {
+            const std::string_view local = local_name(e.name);
+            if (local == "pivotSource") {
+                tell_removed(run, part_name, "the pivot table the chart was made from");
+                return true;
+            }
+            if (local.starts_with("filtered")) {
+                tell_removed(run, part_name, "the series and categories the chart hides");
+                return true;
+            }
+            return false;
+        });
+        remove_elements_if(root,
+                           [&](const XmlElement& e) { return local_name(e.name) == "ext" && e.children.empty(); });
+    }
+    if (root_local == "chartSpace" || root_local == "userShapes" || (root_local == "drawing" && !story)) {
+        // The texts a chart or a diagram's drawing shows: titles and labels,
+        // the series' and the categories' names.
+        std::vector<std::string> texts;
+        std::set<std::string> seen;
+        std::vector<std::string_view> path;
+        walk(
+            static_cast<const XmlElement&>(root),
+            [&](const XmlElement& e) {
+                const std::string_view local = local_name(e.name);
+                path.push_back(local);
+                const bool label = local == "v" && std::any_of(path.begin(), path.end(), [](std::string_view step) {
+                                       return step == "strCache" || step == "strLit" || step == "multiLvlStrCache" ||
+                                              step == "dlblRangeCache" || step == "tx";
+                                   });
+                if (local == "t" || label) {
+                    const std::string text = collapse_whitespace(trim_whitespace(element_text(e)));
+                    if (!text.empty() && seen.insert(text).second) texts.push_back(text);
+                }
+                return WalkStep::Into;
+            },
+            [&](const XmlElement&) { path.pop_back(); });
+        std::string list;
+        for (const std::string& text : texts) list += (list.empty() ? "" : ", ") + shown_quote(text);
+        if (!list.empty())
+            add_once(run.place_warnings,
+                     fmt::format("The {} {} shows text that may name people: {}{}",
+                                 root_local == "drawing" ? "diagram's drawing" : "chart", part_name, list, kCheck));
     }
     if (root_local == "dataModel") {
         std::string text;

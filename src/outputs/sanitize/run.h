@@ -10,6 +10,7 @@
 
 #include "office/package/package.h"
 #include "outputs/sanitize/sanitize.h"
+#include "outputs/sanitize/stories.h"
 
 namespace vantorel {
 
@@ -67,6 +68,13 @@ struct SanitizeRun {
     // (tell_removed), and what the sanitizer does not know and keeps.
     std::vector<std::pair<std::string, std::vector<std::string>>> removals{};
     std::vector<std::string> unknown_warnings{};
+    std::map<std::string, std::string> move_names{};  // old, new
+    // Found by the survey: the kinds of the document's fields ("TOC-TC" for
+    // a contents table that gathers TC entries), the words of the fields
+    // that read bookmarks and values (lower-cased), and the building
+    // blocks of the glossary.
+    std::set<std::string> field_kinds{}, field_references{}, glossary_blocks{};
+    StorySurvey stories{};
 };
 
 }  // namespace vantorel
