@@ -324,9 +324,9 @@ class Doc:
             'w:gutter="0"/></w:sectPr></w:body></w:document>' % (
                 ns, ignorable, self.root_attrs, paragraph("Visible opening words."), "".join(self.body),
                 self.sect_attrs, self.sect_inner))
-        self.rel("word/document.xml", REL + "styles", "styles.xml", rel_id="rIdStyles")
-        self.rel("word/document.xml", REL + "settings", "settings.xml", rel_id="rIdSettings")
-        self.rel("", REL + "officeDocument", "word/document.xml", rel_id="rIdMain")
+        self.rel("word/document.xml", REL + "styles", "styles.xml", rel_id="rId1")
+        self.rel("word/document.xml", REL + "settings", "settings.xml", rel_id="rId2")
+        self.rel("", REL + "officeDocument", "word/document.xml", rel_id="rId1")
         files["word/styles.xml"] = word_part(
             "w:styles", "<w:docDefaults><w:rPrDefault><w:rPr>%s</w:rPr></w:rPrDefault></w:docDefaults>"
             '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'

@@ -172,9 +172,23 @@ struct Alternatives {
                 for (const XmlAttribute& attribute : source->attributes)
                     if (is_declaration(attribute.name)) declarations.push_back(attribute);
             for (XmlNode& node : branch.children) {
-                if (XmlElement* element = node.as_element())
-                    for (const XmlAttribute& declaration : declarations)
-                        if (!attr(*element, declaration.name)) element->attributes.push_back(declaration);
+                // Each moved element declares what it uses of them.
+                if (XmlElement* element = node.as_element()) {
+                    std::set<std::string_view> used;
+                    walk(static_cast<const XmlElement&>(*element), [&](const XmlElement& e) {
+                        used.insert(prefix_of(e.name));
+                        for (const XmlAttribute& a : e.attributes)
+                            if (!is_declaration(a.name)) used.insert(prefix_of(a.name));
+                        return WalkStep::Into;
+                    });
+                    for (const XmlAttribute& declaration : declarations) {
+                        const std::string_view prefix = declaration.name == "xmlns"
+                                                            ? std::string_view()
+                                                            : std::string_view(declaration.name).substr(6);
+                        if (used.contains(prefix) && !attr(*element, declaration.name))
+                            element->attributes.push_back(declaration);
+                    }
+                }
                 shown.push_back(std::move(node));
             }
         }

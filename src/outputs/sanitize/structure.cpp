@@ -55,26 +55,20 @@ bool looks_local(std::string_view value) {
            (text.starts_with('/') && text.find('/', 1) != std::string::npos);
 }
 
-// Unwraps inline custom XML and smart tags: their children take their place.
-bool unwrap_markup(XmlElement& root) {
+// Inline custom XML and smart tags keep the text they mark; the schema
+// they name and their element's name, which no reader shows, go.
+bool neutral_markup(XmlElement& root) {
     bool changed = false;
-    walk(root, [&](XmlElement& element) {
-        for (std::size_t i = 0; i < element.children.size(); ++i) {
-            XmlElement* wrapper = element.children[i].as_element();
-            if (!wrapper || (wrapper->name != "w:customXml" && wrapper->name != "w:smartTag")) continue;
-            std::vector<XmlNode> inner;
-            for (XmlNode& node : wrapper->children) {
-                const XmlElement* e = node.as_element();
-                if (e && (e->name == "w:customXmlPr" || e->name == "w:smartTagPr")) continue;
-                inner.push_back(std::move(node));
-            }
-            element.children.erase(element.children.begin() + static_cast<std::ptrdiff_t>(i));
-            element.children.insert(element.children.begin() + static_cast<std::ptrdiff_t>(i),
-                                    std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
-            --i;  // what took its place is looked at in its turn
+    walk_elements(root, [&](XmlElement& element) {
+        if (element.name != "w:customXml" && element.name != "w:smartTag") return;
+        if (attr(element, "w:uri")) {
+            remove_attr(element, "w:uri");
             changed = true;
         }
-        return WalkStep::Into;
+        if (attr(element, "w:element") != "element") {
+            set_attr(element, "w:element", "element");
+            changed = true;
+        }
     });
     return changed;
 }
@@ -121,7 +115,7 @@ void clean_structure(XmlElement& root, std::string_view part_name, SanitizeRun& 
             tell_removed(run, part_name, "the custom colours' names");
         });
     }
-    if (unwrap_markup(root)) tell_removed(run, part_name, "inline custom XML and smart tag markup");
+    if (neutral_markup(root)) tell_removed(run, part_name, "the schemas and names of inline custom XML and smart tags");
 
     walk_elements(root, [&](XmlElement& element) {
         const std::string_view name = element.name;
