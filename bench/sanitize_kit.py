@@ -1879,8 +1879,9 @@ def libreoffice_texts(files):
     import lo_session
     import uno  # noqa: F401
     out = {}
+    exports = tempfile.mkdtemp(prefix="vantorel-kit-text-")
     with lo_session.Office() as office:
-        for path in files:
+        for number, path in enumerate(files):
             entry = {"error": ""}
             try:
                 doc = office.load(path)
@@ -1888,7 +1889,7 @@ def libreoffice_texts(files):
                 out[path] = {"error": str(error)}
                 continue
             try:
-                txt = path + ".txt"
+                txt = os.path.join(exports, "%d.txt" % number)
                 doc.storeToURL(lo_session.file_url(txt), (lo_session.prop("FilterName", "Text (encoded)"),
                                                          lo_session.prop("FilterOptions", "UTF8")))
                 with open(txt, encoding="utf-8-sig") as f:
@@ -1907,18 +1908,20 @@ def libreoffice_texts(files):
                                 text = style.getPropertyValue(prefix + suffix)
                             except Exception:
                                 continue
-                            if text is not None:
-                                stories.append("%s %s%s: %s" % (name, prefix, suffix, text.getString()))
+                            # A page style's name and an empty header say nothing a reader reads.
+                            if text is not None and text.getString().strip():
+                                stories.append("%s: %s" % (prefix, text.getString()))
                 for collection in (doc.getFootnotes(), doc.getEndnotes()):
                     for i in range(collection.getCount()):
                         stories.append("note: " + collection.getByIndex(i).getString())
-                frames = doc.getTextFrames()
-                for name in frames.getElementNames():
-                    stories.append("frame: " + frames.getByName(name).getString())
-                entry["stories"] = stories
+                entry["stories"] = sorted(stories)
+            except Exception as error:  # a document LibreOffice reads only in part
+                entry["export"] = entry.get("export", "")
+                entry["stories"] = ["(not read: %s)" % error]
             finally:
                 doc.close(True)
             out[path] = entry
+    shutil.rmtree(exports, ignore_errors=True)
     return out
 
 

@@ -100,7 +100,13 @@ bool word_sequence(std::string_view name) {
 struct FieldJudge {
     SanitizeRun& run;
     std::string_view part;
-    std::string visible;  // the part's text, lower-cased
+    const XmlElement& root;
+    std::optional<std::string> visible_text{};  // the part's text, lower-cased, once a field asks
+
+    const std::string& visible() {
+        if (!visible_text) visible_text = unicode_lower(shown_text(root));
+        return *visible_text;
+    }
 
     Judged judge(std::string_view instruction, bool has_result) {
         const std::vector<std::string> words = field_words(instruction);
@@ -113,7 +119,7 @@ struct FieldJudge {
         switch (field_kind(kind)) {
         case FieldKind::Known:
             if (kind == "SEQ" && words.size() > 1 && !words[1].starts_with('\\') && !word_sequence(words[1]) &&
-                visible.find(unicode_lower(words[1])) == std::string::npos)
+                visible().find(unicode_lower(words[1])) == std::string::npos)
                 add_once(run.field_warnings,
                          fmt::format("The field {} in {} keeps its sequence's name, which no reader sees{}", code, part,
                                      kCheck));
@@ -302,7 +308,7 @@ bool generic_form_name(std::string_view name) {
 }  // namespace
 
 void clean_fields(XmlElement& root, std::string_view part_name, SanitizeRun& run) {
-    FieldJudge judge{run, part_name, unicode_lower(shown_text(root))};
+    FieldJudge judge{run, part_name, root};
     walk(root, [&](XmlElement& element) {
         judge.complex_fields(element);
         judge.simple_fields(element);

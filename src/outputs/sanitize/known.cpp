@@ -1001,14 +1001,20 @@ NamespaceKind namespace_kind(std::string_view uri) {
     return NamespaceKind::Unknown;
 }
 
+const ElementNames* listed_elements(std::string_view uri) {
+    // Looked up for every element of every part: hashed once.
+    static const ElementNames word(kWordElements.begin(), kWordElements.end());
+    static const ElementNames word2010(kWord2010Elements.begin(), kWord2010Elements.end());
+    static const ElementNames word2012(kWord2012Elements.begin(), kWord2012Elements.end());
+    if (uri == kWordTextNamespaces[0] || uri == kWordTextNamespaces[1]) return &word;
+    if (uri == "http://schemas.microsoft.com/office/word/2010/wordml") return &word2010;
+    if (uri == "http://schemas.microsoft.com/office/word/2012/wordml") return &word2012;
+    return nullptr;
+}
+
 bool known_element(std::string_view uri, std::string_view local) {
-    const auto listed = [&](std::span<const std::string_view> names) {
-        return std::binary_search(names.begin(), names.end(), local);
-    };
-    if (uri == kWordTextNamespaces[0] || uri == kWordTextNamespaces[1]) return listed(kWordElements);
-    if (uri == "http://schemas.microsoft.com/office/word/2010/wordml") return listed(kWord2010Elements);
-    if (uri == "http://schemas.microsoft.com/office/word/2012/wordml") return listed(kWord2012Elements);
-    return true;
+    const ElementNames* names = listed_elements(uri);
+    return !names || names->contains(local);
 }
 
 bool is_text_element(std::string_view local) {

@@ -6,6 +6,7 @@
 // report.
 
 #include <string_view>
+#include <unordered_set>
 
 namespace vantorel {
 
@@ -29,6 +30,10 @@ inline constexpr std::string_view kMarkupCompatibility = "http://schemas.openxml
 // Whether the element name is one of its namespace's, where the sanitizer
 // lists them (WordprocessingML's and Word's own extensions).
 bool known_element(std::string_view uri, std::string_view local);
+// The names known_element knows the namespace by; null for a namespace
+// read by its name alone.
+using ElementNames = std::unordered_set<std::string_view>;
+const ElementNames* listed_elements(std::string_view uri);
 
 // Whether an element of the WordprocessingML family, by its local name,
 // holds text of its own (the text a reader shows, or a field's code).

@@ -8,6 +8,7 @@
 #include "outputs/sanitize/markup.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,42 @@ std::optional<std::string_view> attribute_namespace(const NamespaceScope& scope,
     if (prefix == "xml") return kXmlNamespace;
     return namespace_of(scope, prefix);
 }
+
+// Judges namespaces for one part. A name's namespace is a view of the
+// declaration in scope, which a part writes once for thousands of names:
+// the last ones judged are known by where they stand, which spares most of
+// the list's comparisons on a large part. Made anew for each part, so that
+// no view outlives its tree.
+class Judge {
+public:
+    NamespaceKind kind_of(std::optional<std::string_view> uri) {
+        return uri ? judged(*uri).kind : NamespaceKind::Unknown;
+    }
+
+    // Whether an element of a known namespace has a name it knows.
+    bool known_name(std::string_view uri, std::string_view local) {
+        const ElementNames* names = judged(uri).names;
+        return !names || names->contains(local);
+    }
+
+private:
+    struct Judged {
+        const char* at = nullptr;
+        std::size_t size = 0;
+        NamespaceKind kind = NamespaceKind::Unknown;
+        const ElementNames* names = nullptr;
+    };
+    const Judged& judged(std::string_view uri) {
+        for (const Judged& judged : recent_)
+            if (judged.at == uri.data() && judged.size == uri.size()) return judged;
+        Judged& slot = recent_[next_];
+        slot = {uri.data(), uri.size(), namespace_kind(uri), listed_elements(uri)};
+        next_ = (next_ + 1) % recent_.size();
+        return slot;
+    }
+    std::array<Judged, 8> recent_{};
+    std::size_t next_ = 0;
+};
 
 NamespaceKind kind_of(std::optional<std::string_view> uri) {
     return uri ? namespace_kind(*uri) : NamespaceKind::Unknown;
@@ -208,30 +245,32 @@ struct Frame {
 
 }  // namespace
 
-bool clean_markup(XmlElement& root, std::string_view part_name, SanitizeRun& run) {
+bool clean_markup(XmlElement& root, std::string_view part_name, bool has_alternates, SanitizeRun& run) {
     {
         NamespaceScope scope;
         push_declarations(root, scope);
         if (kind_of(element_namespace(scope, root.name)) == NamespaceKind::Unknown) return false;
     }
     Alternatives alternatives{run, part_name};
-    walk_in_scope(root, [&](XmlElement& element, const NamespaceScope& scope) {
-        for (std::size_t i = 0; i < element.children.size(); ++i) {
-            const XmlElement* child = element.children[i].as_element();
-            if (!child) continue;
-            NamespaceScope own = scope;
-            push_declarations(*child, own);
-            if (is_mc(own, *child, "AlternateContent")) {
-                const std::size_t before = element.children.size();
-                alternatives.judge(element, i, scope);
-                // What replaced it is looked at in its turn.
-                if (element.children.size() != before) --i;
+    if (has_alternates)
+        walk_in_scope(root, [&](XmlElement& element, const NamespaceScope& scope) {
+            for (std::size_t i = 0; i < element.children.size(); ++i) {
+                const XmlElement* child = element.children[i].as_element();
+                if (!child || local_name(child->name) != "AlternateContent") continue;
+                NamespaceScope own = scope;
+                push_declarations(*child, own);
+                if (is_mc(own, *child, "AlternateContent")) {
+                    const std::size_t before = element.children.size();
+                    alternatives.judge(element, i, scope);
+                    // What replaced it is looked at in its turn.
+                    if (element.children.size() != before) --i;
+                }
             }
-        }
-    });
+        });
     bool changed = alternatives.changed;
 
     // The elements, attributes and text that go, found in one walk.
+    Judge judge;
     std::set<const XmlElement*> gone;
     std::vector<std::pair<XmlElement*, std::string>> attributes_gone;
     std::vector<XmlElement*> stray_text;
@@ -245,8 +284,8 @@ bool clean_markup(XmlElement& root, std::string_view part_name, SanitizeRun& run
             const std::size_t scope_size = scope.size();
             push_declarations(element, scope);
             const std::optional<std::string_view> uri = element_namespace(scope, element.name);
-            const NamespaceKind kind = kind_of(uri);
-            const bool unknown = kind == NamespaceKind::Unknown || !known_element(*uri, local_name(element.name));
+            const NamespaceKind kind = judge.kind_of(uri);
+            const bool unknown = kind == NamespaceKind::Unknown || !judge.known_name(*uri, local_name(element.name));
             open.push_back({&element, scope_size, uri, unknown});
             for (const XmlAttribute& attribute : element.attributes) {
                 if (is_declaration(attribute.name)) continue;
@@ -256,8 +295,10 @@ bool clean_markup(XmlElement& root, std::string_view part_name, SanitizeRun& run
                     tell_removed(run, part_name, "attributes without a namespace on WordprocessingML's elements");
                     continue;
                 }
+                // Most attributes share their element's prefix, and so its namespace.
+                if (kind != NamespaceKind::Unknown && prefix_of(attribute.name) == prefix_of(element.name)) continue;
                 const std::optional<std::string_view> space = attribute_namespace(scope, attribute.name);
-                if (kind_of(space) != NamespaceKind::Unknown) continue;
+                if (judge.kind_of(space) != NamespaceKind::Unknown) continue;
                 attributes_gone.emplace_back(&element, attribute.name);
                 tell_removed(run, part_name,
                              fmt::format("attributes of the namespace {}, which the sanitizer does not know",
@@ -276,7 +317,7 @@ bool clean_markup(XmlElement& root, std::string_view part_name, SanitizeRun& run
             open.pop_back();
             scope.resize(frame.scope_size);
             if (frame.unknown && &element != &root) {
-                const bool foreign = kind_of(frame.uri) == NamespaceKind::Unknown;
+                const bool foreign = judge.kind_of(frame.uri) == NamespaceKind::Unknown;
                 const std::string what =
                     foreign ? fmt::format("markup of the namespace {}, which the sanitizer does not know",
                                           namespace_label(frame.uri, element.name))
@@ -326,31 +367,44 @@ bool clean_markup(XmlElement& root, std::string_view part_name, SanitizeRun& run
 
     // Declarations of unknown namespaces that nothing uses any more, with
     // their prefixes in the lists of markup compatibility.
+    std::set<std::string> unknown_prefixes;
+    walk(static_cast<const XmlElement&>(root), [&](const XmlElement& element) {
+        for (const XmlAttribute& attribute : element.attributes)
+            if (is_declaration(attribute.name) && !known_namespace(attribute.value))
+                unknown_prefixes.insert(attribute.name == "xmlns" ? std::string() : attribute.name.substr(6));
+        return WalkStep::Into;
+    });
     std::set<std::string> used;
-    walk(root, [&](const XmlElement& element) {
-        used.insert(std::string(prefix_of(element.name)));
-        for (const XmlAttribute& attribute : element.attributes) {
-            if (is_declaration(attribute.name)) continue;
-            if (!prefix_of(attribute.name).empty()) used.insert(std::string(prefix_of(attribute.name)));
-            if (local_name(attribute.name) == "Requires")
-                for (std::string& prefix : words_of(attribute.value)) used.insert(std::move(prefix));
-        }
-        return WalkStep::Into;
-    });
-    std::set<std::string> dropped;
-    walk(root, [&](XmlElement& element) {
-        std::erase_if(element.attributes, [&](const XmlAttribute& attribute) {
-            if (!is_declaration(attribute.name) || known_namespace(attribute.value)) return false;
-            const std::string prefix = attribute.name == "xmlns" ? std::string() : attribute.name.substr(6);
-            if (used.contains(prefix)) return false;
-            dropped.insert(prefix);
-            tell_removed(
-                run, part_name,
-                fmt::format("the declaration of the namespace {}, which nothing uses", quoted_text(attribute.value)));
-            return true;
+    if (!unknown_prefixes.empty())
+        walk(static_cast<const XmlElement&>(root), [&](const XmlElement& element) {
+            const auto note = [&](std::string_view prefix) {
+                if (const auto it = unknown_prefixes.find(std::string(prefix)); it != unknown_prefixes.end())
+                    used.insert(*it);
+            };
+            note(prefix_of(element.name));
+            for (const XmlAttribute& attribute : element.attributes) {
+                if (is_declaration(attribute.name)) continue;
+                if (!prefix_of(attribute.name).empty()) note(prefix_of(attribute.name));
+                if (local_name(attribute.name) == "Requires")
+                    for (const std::string& prefix : words_of(attribute.value)) note(prefix);
+            }
+            return WalkStep::Into;
         });
-        return WalkStep::Into;
-    });
+    std::set<std::string> dropped;
+    if (!unknown_prefixes.empty())
+        walk(root, [&](XmlElement& element) {
+            std::erase_if(element.attributes, [&](const XmlAttribute& attribute) {
+                if (!is_declaration(attribute.name) || known_namespace(attribute.value)) return false;
+                const std::string prefix = attribute.name == "xmlns" ? std::string() : attribute.name.substr(6);
+                if (used.contains(prefix)) return false;
+                dropped.insert(prefix);
+                tell_removed(run, part_name,
+                             fmt::format("the declaration of the namespace {}, which nothing uses",
+                                         quoted_text(attribute.value)));
+                return true;
+            });
+            return WalkStep::Into;
+        });
     if (!dropped.empty()) {
         changed = true;
         walk(root, [&](XmlElement& element) {

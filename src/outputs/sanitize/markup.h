@@ -19,7 +19,8 @@ struct SanitizeRun;
 // unknown namespaces nothing uses any more; names in the report the unknown
 // elements that hold the document's content. True when the tree changed.
 // A part whose root is of no known namespace is left to the part-level
-// judgement.
-bool clean_markup(XmlElement& root, std::string_view part_name, SanitizeRun& run);
+// judgement. `has_alternates`: whether the part may hold alternate content
+// (its bytes name it), which spares looking for it in most parts.
+bool clean_markup(XmlElement& root, std::string_view part_name, bool has_alternates, SanitizeRun& run);
 
 }  // namespace vantorel

@@ -542,7 +542,8 @@ bool binds_to_properties(const XmlElement& binding) {
 Status clean_part(SanitizeRun& run, const std::string& name) {
     auto written = read_xml_part_as_written(run.package, name);
     if (!written) return fail(std::move(written.error()));
-    const bool markup_changed = clean_markup(*written, name, run);
+    const bool markup_changed = clean_markup(
+        *written, name, find_part(run.package, name)->data.find("AlternateContent") != std::string::npos, run);
     NamedPart parsed = read_names(std::move(*written), name, NameSet::Word);
     XmlElement& root = parsed.root;
     const XmlElement before = root;

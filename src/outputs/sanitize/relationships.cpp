@@ -38,26 +38,19 @@ using sanitize_text::local_name;
 
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
 
-// The values of every attribute of a part: an id its relationships give
-// is referred to when one of them is that id. Null when the part is no XML
-// the sanitizer can read (it may refer to anything).
-struct Values {
-    std::optional<std::set<std::string>> of;
-};
-
-Values attribute_values(const Package& package, std::string_view part) {
-    Values out;
-    if (part.empty()) {
-        out.of.emplace();  // the package itself refers to nothing by id
-        return out;
-    }
-    // A source the package lacks cannot be read either.
-    if (!find_part(package, part)) return out;
+// Which of the ids a part refers to: an id is referred to when one of the
+// part's attributes has it as its value. None when the part is no XML the
+// sanitizer can read, or is missing (it may refer to anything).
+std::optional<std::set<std::string>> ids_referred_to(const Package& package, std::string_view part,
+                                                     const std::set<std::string, std::less<>>& ids) {
+    std::set<std::string> out;
+    if (part.empty() || ids.empty()) return out;  // the package itself refers to nothing by id
+    if (!find_part(package, part)) return std::nullopt;
     auto root = read_xml_part_as_written(package, part);
-    if (!root) return out;
-    out.of.emplace();
+    if (!root) return std::nullopt;
     walk(*root, [&](const XmlElement& element) {
-        for (const XmlAttribute& attribute : element.attributes) out.of->insert(attribute.value);
+        for (const XmlAttribute& attribute : element.attributes)
+            if (const auto it = ids.find(std::string_view(attribute.value)); it != ids.end()) out.insert(*it);
         return WalkStep::Into;
     });
     return out;
@@ -97,8 +90,15 @@ Status judge_relationships(SanitizeRun& run) {
         const std::string source = relationship_source(rels_name);
         auto root = read_xml_part_as_written(package, rels_name);
         if (!root) return fail(std::move(root.error()));
-        const Values values = attribute_values(package, source);
-        const auto referred = [&](std::string_view id) { return !values.of || values.of->contains(std::string(id)); };
+        std::set<std::string, std::less<>> ids;
+        for (const XmlNode& node : root->children)
+            if (const XmlElement* element = node.as_element())
+                if (relationship_use(attr(*element, "Type").value_or("")) != RelationshipUse::Implied)
+                    ids.emplace(attr(*element, "Id").value_or(""));
+        const std::optional<std::set<std::string>> referred_ids = ids_referred_to(package, source, ids);
+        const auto referred = [&](std::string_view id) {
+            return !referred_ids || referred_ids->contains(std::string(id));
+        };
         bool changed = false;
         std::erase_if(root->children, [&](const XmlNode& node) {
             const XmlElement* element = node.as_element();
