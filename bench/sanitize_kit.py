@@ -1463,6 +1463,52 @@ def _(doc, m):
                     'w:h="16838"/></w:sectPr></w:pPr><w:r><w:t>Section one.</w:t></w:r></w:p>%s' % (first, refs))
 
 
+@place("E24", "text box marked hidden")
+def _(doc, m):
+    doc.body.append(text_box_anchor(m).replace('name="Text Box 40"/>', 'name="Text Box 40" hidden="1"/>'))
+
+
+@place("E25", "VML text box made invisible by its style")
+def _(doc, m):
+    doc.body.append('<w:p><w:r><w:pict><v:shape id="Box25" type="#_x0000_t202" style="position:absolute;margin-left:'
+                    '10pt;margin-top:10pt;width:100pt;height:30pt;visibility:hidden;z-index:1"><v:textbox>'
+                    '<w:txbxContent>%s</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>' % paragraph(m))
+
+
+@place("E26", "text of half a point in black")
+def _(doc, m):
+    doc.body.append('<w:p><w:r><w:t xml:space="preserve">Shown. </w:t></w:r>%s</w:p>' % run(m, '<w:sz w:val="1"/>'))
+
+
+@place("E27", "text in the colour of its shading")
+def _(doc, m):
+    doc.body.append('<w:p><w:r><w:t xml:space="preserve">Shown. </w:t></w:r>%s</w:p>' % run(
+        m, '<w:color w:val="1F3864"/><w:shd w:val="clear" w:color="auto" w:fill="1F3864"/>'))
+
+
+@place("E28", "text lowered far below its line")
+def _(doc, m):
+    doc.body.append('<w:p><w:r><w:t xml:space="preserve">Shown. </w:t></w:r>%s</w:p>' % run(
+        m, '<w:position w:val="-4000"/>'))
+
+
+@place("E29", "white text on a white page")
+def _(doc, m):
+    doc.body.append('<w:p><w:r><w:t xml:space="preserve">Shown. </w:t></w:r>%s</w:p>' % run(
+        m, '<w:color w:val="FFFFFF"/>'))
+
+
+@place("E30", "a linked object's field codes naming its file")
+def _(doc, m):
+    rel_id = doc.rel("word/document.xml", REL + "image", "media/image1.png")
+    doc.parts["word/media/image1.png"] = png()
+    doc.body.append('<w:p><w:r><w:object w:dxaOrig="1440" w:dyaOrig="720"><v:shape id="_x0000_i1030" '
+                    'type="#_x0000_t75" style="width:72pt;height:36pt" o:ole=""><v:imagedata r:id="%s" o:title=""/>'
+                    '</v:shape><o:OLEObject Type="Embed" ProgID="Package" ShapeID="_x0000_i1030" DrawAspect="Content" '
+                    'ObjectID="_1000000001"><o:FieldCodes>\\s "C:\\Users\\%s\\plan.xlsx"</o:FieldCodes>'
+                    '</o:OLEObject></w:object></w:r></w:p>' % (rel_id, m))
+
+
 # ---- F: pictures ----
 
 @place("F01", "comment after the first scan of a progressive JPEG")

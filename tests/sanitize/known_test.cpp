@@ -287,6 +287,60 @@ TEST(KnownSafe, Fields) {
     for (const KnownRow& row : rows) check_row(row);
 }
 
+TEST(KnownSafe, WhatNoReaderSees) {
+    const auto anchored = [](std::string_view text, long x, std::string_view properties) {
+        return "<w:p><w:r><w:drawing><wp:anchor><wp:positionH relativeFrom=\"page\"><wp:posOffset>" +
+               std::to_string(x) +
+               "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset>"
+               "</wp:positionV><wp:extent cx=\"1800000\" cy=\"400000\"/><wp:docPr id=\"4\" name=\"Text Box 4\"" +
+               std::string(properties) + "/><w:txbxContent>" + para(text) +
+               "</w:txbxContent></wp:anchor></w:drawing></w:r></w:p>";
+    };
+    const std::string page = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+    const auto notes = [](std::string_view body, std::string_view inner) {
+        return package_of(body, rel("rId6", relationship_type("footnotes"), "footnotes.xml"),
+                          {{"word/footnotes.xml", xml_part("w:footnotes", inner)}});
+    };
+    const auto run = [](std::string_view text, std::string_view properties) {
+        return "<w:r><w:rPr>" + std::string(properties) + "</w:rPr><w:t>" + std::string(text) + "</w:t></w:r>";
+    };
+    const KnownRow rows[] = {
+        {"a footnote no reference shows",
+         notes("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>",
+               "<w:footnote w:id=\"1\">" + para("Shown note.") + "</w:footnote><w:footnote w:id=\"2\">" +
+                   para("KitLonely") + "</w:footnote>"),
+         "KitLonely", Fate::Removed},
+        {"a footnote its reference shows",
+         notes("<w:p><w:r><w:footnoteReference w:id=\"01\"/></w:r></w:p>",
+               "<w:footnote w:id=\"1\">" + para("KitReferred") + "</w:footnote>"),
+         "KitReferred", Fate::Kept},
+        {"a text box placed far off the page", package_of(anchored("KitAway", 900000000, "") + page), "KitAway",
+         Fate::Removed},
+        {"a text box on the page", package_of(anchored("KitHere", 900000, "") + page), "KitHere", Fate::Kept},
+        {"a text box marked hidden", package_of(anchored("KitHidden", 900000, " hidden=\"1\"") + page), "KitHidden",
+         Fate::Removed},
+        {"a frame placed off the page",
+         package_of("<w:p><w:pPr><w:framePr w:w=\"2000\" w:h=\"400\" w:x=\"90000\" w:y=\"90000\"/></w:pPr><w:r>"
+                    "<w:t>KitFramed</w:t></w:r></w:p>" +
+                    page),
+         "KitFramed", Fate::Named},
+        {"text of half a point", package_of("<w:p>" + run("KitTiny", "<w:sz w:val=\"1\"/>") + "</w:p>"), "KitTiny",
+         Fate::Named},
+        {"text moved a thousand points off its line",
+         package_of("<w:p>" + run("KitMoved", "<w:position w:val=\"-2400\"/>") + "</w:p>"), "KitMoved", Fate::Named},
+        {"white text on a white page", package_of("<w:p>" + run("KitWhite", "<w:color w:val=\"FFFFFF\"/>") + "</w:p>"),
+         "KitWhite", Fate::Named},
+        {"white text in a dark cell",
+         package_of("<w:tbl><w:tr><w:tc><w:tcPr><w:shd w:val=\"clear\" w:fill=\"1F3864\"/></w:tcPr><w:p>" +
+                    run("KitCell", "<w:color w:val=\"FFFFFF\"/>") + "</w:p></w:tc></w:tr></w:tbl>"),
+         "KitCell", Fate::Kept},
+        {"text in the colour of its own shading",
+         package_of("<w:p>" + run("KitShaded", "<w:color w:val=\"1F3864\"/><w:shd w:fill=\"1F3864\"/>") + "</w:p>"),
+         "KitShaded", Fate::Named},
+    };
+    for (const KnownRow& row : rows) check_row(row);
+}
+
 // Of each alternate content the branches a reader shows stay: the first
 // choice Word understands, the fallback readers that understand less
 // take; a choice that needs what no reader understands goes, and the

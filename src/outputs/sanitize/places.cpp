@@ -269,16 +269,42 @@ bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, con
     return run.defaults_hidden;
 }
 
-// Text in white at one point or smaller, which a white page does not show.
-bool invisible_run(const XmlElement& r) {
+std::optional<long> half_points(const XmlElement& properties, std::string_view name) {
+    const XmlElement* e = child(properties, name);
+    if (!e) return std::nullopt;
+    const std::string value = trim_whitespace(attr(*e, "w:val").value_or(""));
+    const std::string_view digits = std::string_view(value).substr(value.starts_with('-') ? 1 : 0);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::stol(value);
+}
+
+// A fill behind text that is not white, or a highlight.
+bool filled(const XmlElement* properties) {
+    if (!properties) return false;
+    if (has_child(*properties, "w:highlight")) return true;
+    const XmlElement* shading = child(*properties, "w:shd");
+    if (!shading) return false;
+    const std::string fill = unicode_lower(trim_whitespace(attr(*shading, "w:fill").value_or("auto")));
+    return fill != "auto" && fill != "ffffff" && !fill.empty();
+}
+
+// Text no reader can see on the page: one point or smaller, moved a
+// thousand points off its line, in the colour of its own shading, or in
+// white where nothing behind it is filled.
+bool invisible_run(const XmlElement& r, bool on_fill) {
     const XmlElement* properties = child(r, "w:rPr");
     if (!properties) return false;
+    if (const auto size = half_points(*properties, "w:sz"); size && *size <= 2) return true;
+    if (const auto moved = half_points(*properties, "w:position"); moved && (*moved >= 2000 || *moved <= -2000))
+        return true;
     const XmlElement* colour = child(*properties, "w:color");
-    const XmlElement* size = child(*properties, "w:sz");
-    if (!colour || !size || !white(attr(*colour, "w:val").value_or(""))) return false;
-    const std::string half_points = trim_whitespace(attr(*size, "w:val").value_or(""));
-    return !half_points.empty() && half_points.find_first_not_of("0123456789") == std::string::npos &&
-           half_points.size() < 3 && std::stoi(half_points) <= 2;
+    if (!colour) return false;
+    const std::string value = unicode_lower(trim_whitespace(attr(*colour, "w:val").value_or("")));
+    if (const XmlElement* shading = child(*properties, "w:shd");
+        shading && unicode_lower(trim_whitespace(attr(*shading, "w:fill").value_or(""))) == value)
+        return true;
+    return white(value) && !on_fill && !filled(properties);
 }
 
 bool is_hyperlink_type(std::string_view type) { return type.ends_with("/hyperlink"); }
@@ -551,25 +577,37 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
     // Hidden and invisible text, in every story.
     if (story) {
         std::vector<std::string> hidden, invisible;
-        visit_elements(root, [&](const XmlElement& paragraph) {
-            if (paragraph.name != "w:p") return;
-            const XmlElement* paragraph_properties = child(paragraph, "w:pPr");
-            // The paragraph's runs, inside links, fields and controls too,
-            // but not inside a nested paragraph (a text box's).
-            walk(paragraph, [&](const XmlElement& e) {
-                if (&e != &paragraph && (e.name == "w:p" || e.name == "w:txbxContent")) return WalkStep::Skip;
-                if (e.name != "w:r") return WalkStep::Into;
-                const std::string text = run_text(e);
-                if (is_blank_text(text)) return WalkStep::Skip;
-                if (hidden_run(e, paragraph_properties, run)) {
-                    ++run.hidden_runs;
-                    hidden.push_back(text);
-                } else if (invisible_run(e)) {
-                    invisible.push_back(text);
-                }
-                return WalkStep::Skip;
-            });
-        });
+        // Whether what is being walked stands on a fill: a shaded cell or
+        // paragraph, a text box, a page with a background of its own.
+        std::vector<bool> on_fill{run.page_coloured};
+        walk(
+            static_cast<const XmlElement&>(root),
+            [&](const XmlElement& paragraph) {
+                const std::string_view n = paragraph.name;
+                const XmlElement* properties = n == "w:tc"  ? child(paragraph, "w:tcPr")
+                                               : n == "w:p" ? child(paragraph, "w:pPr")
+                                                            : nullptr;
+                on_fill.push_back(on_fill.back() || filled(properties) || n == "w:txbxContent");
+                if (n != "w:p") return WalkStep::Into;
+                const bool fill = on_fill.back();
+                // The paragraph's runs, inside links, fields and controls too,
+                // but not inside a nested paragraph (a text box's).
+                walk(paragraph, [&](const XmlElement& e) {
+                    if (&e != &paragraph && (e.name == "w:p" || e.name == "w:txbxContent")) return WalkStep::Skip;
+                    if (e.name != "w:r") return WalkStep::Into;
+                    const std::string text = run_text(e);
+                    if (is_blank_text(text)) return WalkStep::Skip;
+                    if (hidden_run(e, properties, run)) {
+                        ++run.hidden_runs;
+                        hidden.push_back(text);
+                    } else if (invisible_run(e, fill)) {
+                        invisible.push_back(text);
+                    }
+                    return WalkStep::Skip;
+                });
+                return WalkStep::Into;
+            },
+            [&](const XmlElement&) { on_fill.pop_back(); });
         const auto quote_all = [](const std::vector<std::string>& texts) {
             std::string out;
             std::set<std::string> seen;
@@ -582,9 +620,10 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                 fmt::format("The hidden text in {} is kept: {}; Word shows it only when asked to show hidden text.",
                             part_name, quote_all(hidden)));
         if (!invisible.empty())
-            run.hidden_text_warnings.push_back(fmt::format(
-                "The text in {} in white at one point or smaller, which no reader sees on a white page, is kept: {}.",
-                part_name, quote_all(invisible)));
+            run.hidden_text_warnings.push_back(
+                fmt::format("The text in {} that no reader can see on the page (one point or smaller, in white or "
+                            "the colour of its shading, or moved far off its line) is kept: {}.",
+                            part_name, quote_all(invisible)));
     }
     if (root.name == "w:glossaryDocument") {
         std::string text;

@@ -75,6 +75,7 @@ struct SanitizeRun {
     // blocks of the glossary.
     std::set<std::string> field_kinds{}, field_references{}, glossary_blocks{};
     StorySurvey stories{};
+    bool page_coloured = false;  // the document's pages have a background colour of their own
 };
 
 }  // namespace vantorel

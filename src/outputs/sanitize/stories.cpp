@@ -143,6 +143,10 @@ void survey_stories(const XmlElement& root, SanitizeRun& run) {
         }
         if (local_name(root.name) == "commentsEx" && n == "w15:commentEx" && attr(e, "w15:paraIdParent"))
             s.replies.insert(unicode_upper(attr(e, "w15:paraId").value_or("")));
+        if (root.name == "w:document" && n == "w:background") {
+            const std::string colour = unicode_lower(trim_whitespace(attr(e, "w:color").value_or("")));
+            run.page_coloured = !colour.empty() && colour != "ffffff" && colour != "auto";
+        }
         if (root.name == "w:document" && n == "w:sectPr") {
             Section section;
             for (const XmlNode& node : e.children) {
@@ -242,8 +246,13 @@ void clean_stories(XmlElement& root, std::string_view part_name, SanitizeRun& ru
         static_cast<const XmlElement&>(root),
         [&](const XmlElement& e) {
             path.push_back(&e);
+            // Marked hidden, a drawing is not shown either.
             const bool off = (e.name == "wp:anchor" && anchor_off_page(e, page)) ||
-                             (e.name.starts_with("v:") && attr(e, "style") && shape_off_page(e, page));
+                             (e.name.starts_with("v:") && attr(e, "style") && shape_off_page(e, page)) ||
+                             (e.name == "wp:docPr" && attr(e, "hidden") && switch_value(attr(e, "hidden"))) ||
+                             (e.name.starts_with("v:") &&
+                              unicode_lower(trim_whitespace(
+                                  style_value(attr(e, "style").value_or(""), "visibility").value_or(""))) == "hidden");
             if (!off) return WalkStep::Into;
             const XmlElement* whole = nullptr;
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
@@ -261,7 +270,8 @@ void clean_stories(XmlElement& root, std::string_view part_name, SanitizeRun& ru
         [&](const XmlElement&) { path.pop_back(); });
     if (!gone.empty()) {
         remove_elements_if(root, [&](const XmlElement& e) { return gone.contains(&e); });
-        tell_removed(run, part_name, "drawings and text boxes placed off the page, where no reader sees them");
+        tell_removed(run, part_name,
+                     "drawings and text boxes placed off the page or marked hidden, where no reader sees them");
     }
     // A frame off the page is a paragraph of the text; it stays, and is told.
     walk(static_cast<const XmlElement&>(root), [&](const XmlElement& e) {

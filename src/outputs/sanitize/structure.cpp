@@ -170,6 +170,25 @@ void clean_structure(XmlElement& root, std::string_view part_name, SanitizeRun& 
                     add_once(run.place_warnings, fmt::format("The signature line in {} shows the signer {}{}",
                                                              part_name, quoted_text(*signer), kCheck));
         }
+        // A linked object's field codes, which no reader sees: the paths
+        // they name are told with the links, anything else with its text.
+        if (name == "o:FieldCodes") {
+            const std::string codes = trim_whitespace(element_text(element));
+            std::string rest;
+            std::size_t start = 0;
+            while (start < codes.size()) {
+                const std::size_t end = std::min(codes.find_first_of(" \t\"", start), codes.size());
+                const std::string word = codes.substr(start, end - start);
+                if (looks_local(word))
+                    run.flagged_targets.insert(word);
+                else if (!word.empty() && !word.starts_with('\\'))
+                    rest += (rest.empty() ? "" : " ") + word;
+                start = end + 1;
+            }
+            if (!rest.empty())
+                add_once(run.place_warnings, fmt::format("The field codes of an object in {} keep {}{}", part_name,
+                                                         shown_quote(rest), kCheck));
+        }
         if (local == "textpath")
             if (const auto text = attr(element, "string"); text && !is_blank_text(*text))
                 add_once(run.place_warnings, fmt::format("The watermark or WordArt in {} shows {}{}", part_name,
