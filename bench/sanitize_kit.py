@@ -767,6 +767,16 @@ def _(doc, m):
             rel_id="rIdTemplate")
 
 
+@place("A37", "header part's file named after its author")
+def _(doc, m):
+    doc.header("Header text.")
+    name = "header%d.xml" % doc.count
+    doc.parts["word/%s_header.xml" % m] = doc.parts.pop("word/" + name)
+    doc.overrides["word/%s_header.xml" % m] = doc.overrides.pop("word/" + name)
+    source = doc.rels["word/document.xml"]
+    source[:] = [(i, t, "%s_header.xml" % m if target == name else target, e, x) for i, t, target, e, x in source]
+
+
 # ---- B: settings and the parts beside the text ----
 
 @place("B01", "schema library with local paths")

@@ -665,6 +665,10 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
                   "The picture word/media/image8.jpg could not be read as JPEG, so any metadata it holds is kept.",
                   "The picture word/media/image9.heic is in a format whose metadata the sanitizer cannot remove "
                   "(HEIF, AVIF or other ISO media); check it before sharing the document.",
+                  // Pictures are renamed in word/media/ alone.
+                  "The part pictures/photo.jpeg keeps its file name, which is not of the kind Word gives; check that "
+                  "it names "
+                  "no one who should not be named.",
                   "The embedded font word/fonts/font1.odttf is kept with the names inside it (its family, maker and "
                   "copyright), which may name a person or an organisation."}));
 }

@@ -803,11 +803,17 @@ TEST(SanitizePackage, XmlCommentsGoFromEveryPart) {
     }));
     EXPECT_EQ(part_data(out.package, "word/fontTable.xml").find("<!--"), std::string::npos);
     EXPECT_EQ(part_data(out.package, "docProps/extra.xml"), std::string(testing::kDeclaration) + "<x/>");
-    EXPECT_EQ(out.report.warnings,
-              (std::vector<std::string>{"Removed the XML comments in word/fontTable.xml, which no reader shows.",
-                                        "Removed the XML comments in docProps/extra.xml, which no reader shows.",
-                                        "word/notes.vml holds XML comments but could not be read as XML, so they are "
-                                        "kept; check it before sharing the document."}));
+    EXPECT_EQ(
+        out.report.warnings,
+        (std::vector<std::string>{
+            "Removed the XML comments in word/fontTable.xml, which no reader shows.",
+            "Removed the XML comments in docProps/extra.xml, which no reader shows.",
+            "word/notes.vml holds XML comments but could not be read as XML, so they are "
+            "kept; check it before sharing the document.",
+            "The part docProps/extra.xml keeps its file name, which is not of the kind Word gives; check that it names "
+            "no one who should not be named.",
+            "The part word/notes.vml keeps its file name, which is not of the kind Word gives; check that it names "
+            "no one who should not be named."}));
 }
 
 // A document type declaration that names an outside resource (a beacon a
@@ -825,8 +831,11 @@ TEST(SanitizePackage, DocumentTypeDeclarationsGoFromEveryPart) {
         "that tells who opened the document.";
     EXPECT_EQ(
         out.report.warnings,
-        (std::vector<std::string>{"Removed a document type declaration in word/webSettings.xml" + why,
-                                  "Removed XML comments and a document type declaration in docProps/extra.xml" + why}));
+        (std::vector<std::string>{
+            "Removed a document type declaration in word/webSettings.xml" + why,
+            "Removed XML comments and a document type declaration in docProps/extra.xml" + why,
+            "The part docProps/extra.xml keeps its file name, which is not of the kind Word gives; check that it names "
+            "no one who should not be named."}));
 }
 
 TEST(SanitizePackage, SvgPicturesKeepWhatIsDrawn) {

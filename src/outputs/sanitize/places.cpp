@@ -714,43 +714,156 @@ void tell_personal_links(SanitizeRun& run, std::string_view source, const std::v
 
 namespace {
 
-// Word's own name for a picture part: "image", a number and an extension.
-bool word_media_name(std::string_view file) {
-    if (!file.starts_with("image")) return false;
+// The stems Word names its parts' files with, lower-cased: a stem, a
+// number and an extension ("header2.xml", "image7.png") is Word's own
+// kind of file name, and so is an embedded file's ("Microsoft_Excel_
+// Worksheet1.xlsx", in the program's own language).
+constexpr std::array<std::string_view, 55> kWordStems = {"activex",
+                                                         "afchunk",
+                                                         "app",
+                                                         "audio",
+                                                         "chart",
+                                                         "colors",
+                                                         "comments",
+                                                         "commentsextended",
+                                                         "commentsextensible",
+                                                         "commentsids",
+                                                         "core",
+                                                         "custom",
+                                                         "customdata",
+                                                         "customdataprops",
+                                                         "customizations",
+                                                         "data",
+                                                         "document",
+                                                         "drawing",
+                                                         "endnotes",
+                                                         "font",
+                                                         "fonttable",
+                                                         "footer",
+                                                         "footnotes",
+                                                         "hdphoto",
+                                                         "header",
+                                                         "image",
+                                                         "ink",
+                                                         "item",
+                                                         "itemprops",
+                                                         "labelinfo",
+                                                         "layout",
+                                                         "media",
+                                                         "model3d",
+                                                         "numbering",
+                                                         "oleobject",
+                                                         "origin",
+                                                         "package",
+                                                         "people",
+                                                         "printersettings",
+                                                         "quickstyle",
+                                                         "settings",
+                                                         "sig",
+                                                         "style",
+                                                         "styles",
+                                                         "styleswitheffects",
+                                                         "tasks",
+                                                         "taskpanes",
+                                                         "theme",
+                                                         "themeoverride",
+                                                         "thumbnail",
+                                                         "vbadata",
+                                                         "vbaproject",
+                                                         "video",
+                                                         "webextension",
+                                                         "websettings"};
+
+bool word_file_name(std::string_view file) {
+    if (file.starts_with("Microsoft_")) return true;
     const std::size_t dot = file.rfind('.');
-    if (dot == std::string_view::npos || dot <= 5 || dot + 1 == file.size()) return false;
-    const std::string_view number = file.substr(5, dot - 5);
-    return number.find_first_not_of("0123456789") == std::string_view::npos;
+    std::string_view stem = dot == std::string_view::npos ? file : file.substr(0, dot);
+    while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.remove_suffix(1);
+    return contains_name(kWordStems, unicode_lower(stem));
+}
+
+// The stem Word gives a part that a relationship of this type reaches.
+std::string stem_for(std::string_view type) {
+    const std::string_view last = type.substr(type.rfind('/') + 1);
+    struct Stem {
+        std::string_view type, stem;
+    };
+    constexpr Stem stems[] = {{"control", "activeX"},
+                              {"diagramData", "data"},
+                              {"diagramLayout", "layout"},
+                              {"diagramQuickStyle", "quickStyle"},
+                              {"diagramColors", "colors"},
+                              {"diagramDrawing", "drawing"},
+                              {"chartUserShapes", "drawing"},
+                              {"aFChunk", "afchunk"},
+                              {"glossaryDocument", "document"},
+                              {"officeDocument", "document"},
+                              {"video", "media"},
+                              {"audio", "media"}};
+    for (const Stem& s : stems)
+        if (equal_ignoring_ascii_case(last, s.type)) return std::string(s.stem);
+    const std::string out(last);
+    return word_file_name(out) ? out : std::string("part");
 }
 
 }  // namespace
 
 Status rename_media_parts(SanitizeRun& run) {
-    constexpr std::string_view kMedia = "word/media/";
     std::set<std::string> taken;
     for (const Part& part : run.package.parts) taken.insert(unicode_lower(part.name));
-    std::map<std::string, std::string> renamed;  // old part name, new
-    std::size_t counter = 0;
+    // The type of a relationship that reaches each part, for its new stem.
+    std::map<std::string, std::string> reached_by;
+    std::vector<std::string> relationship_parts;
+    for (const Part& part : run.package.parts)
+        if (std::string_view(part.name).ends_with(".rels")) relationship_parts.push_back(part.name);
+    for (const std::string& rels_name : relationship_parts) {
+        auto rels = read_xml_part(run.package, rels_name);
+        if (!rels) continue;
+        const std::string source = relationship_source(rels_name);
+        for (const Relationship& relationship : parse_relationships(rels->children))
+            if (!relationship.external)
+                if (const Part* reached = part_named(run.package, resolve_part_target(source, relationship.target)))
+                    reached_by.try_emplace(reached->name, relationship.rel_type);
+    }
+    std::map<std::string, std::string> renamed;   // old part name, new
+    std::map<std::string, std::size_t> counters;  // by folder and stem
     for (const Part& part : run.package.parts) {
-        if (!std::string_view(part.name).starts_with(kMedia)) continue;
-        const std::string_view file = std::string_view(part.name).substr(kMedia.size());
-        if (file.empty() || file.find('/') != std::string_view::npos || word_media_name(file)) continue;
+        const std::string_view name = part.name;
+        if (name.ends_with(".rels") || name == "[Content_Types].xml") continue;
+        const std::size_t slash = name.rfind('/');
+        const std::string_view folder =
+            slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+        const std::string_view file = name.substr(folder.size());
+        if (file.empty() || word_file_name(file)) continue;
+        // A picture's file is renamed; any other part keeps its name, which
+        // the report's other sentences and the user's own copy know it by,
+        // and is told.
+        if (folder != "word/media/") {
+            add_once(run.place_warnings,
+                     fmt::format("The part {} keeps its file name, which is not of the kind Word gives{}", part.name,
+                                 kCheck));
+            continue;
+        }
         const std::size_t dot = file.rfind('.');
         // The extension stays as written: the content types may know the
-        // picture by it alone.
+        // part by it alone.
         const std::string extension = dot == std::string_view::npos ? std::string() : std::string(file.substr(dot));
-        std::string name;
-        do name = fmt::format("{}image{}{}", kMedia, ++counter, extension);
-        while (taken.contains(unicode_lower(name)));
-        taken.insert(unicode_lower(name));
-        renamed[part.name] = name;
+        const std::string stem = folder == "word/media/"          ? std::string("image")
+                                 : reached_by.contains(part.name) ? stem_for(reached_by.at(part.name))
+                                                                  : std::string("part");
+        std::size_t& counter = counters[std::string(folder) + stem];
+        std::string fresh;
+        do fresh = fmt::format("{}{}{}{}", folder, stem, ++counter, extension);
+        while (taken.contains(unicode_lower(fresh)));
+        taken.insert(unicode_lower(fresh));
+        renamed[part.name] = fresh;
+        // A part's own relationships follow it.
+        const std::string own = relationships_part_name(part.name);
+        if (has_part(run.package, own)) renamed[own] = relationships_part_name(fresh);
     }
     if (renamed.empty()) return {};
     // Every relationship that reaches a renamed part names its new file;
     // the target keeps its folder steps, as written.
-    std::vector<std::string> relationship_parts;
-    for (const Part& part : run.package.parts)
-        if (std::string_view(part.name).ends_with(".rels")) relationship_parts.push_back(part.name);
     for (const std::string& rels_name : relationship_parts) {
         auto rels = read_xml_part(run.package, rels_name);
         if (!rels) return fail(std::move(rels.error()));
@@ -767,7 +880,7 @@ Status rename_media_parts(SanitizeRun& run) {
             const std::size_t slash = target->rfind('/');
             const std::string folder =
                 slash == std::string_view::npos ? std::string() : std::string(target->substr(0, slash + 1));
-            set_attr(*element, "Target", folder + now.substr(kMedia.size()));
+            set_attr(*element, "Target", folder + now.substr(now.rfind('/') + 1));
             changed = true;
         }
         if (changed) write_xml_part(run.package, rels_name, *rels);
@@ -791,7 +904,7 @@ Status rename_media_parts(SanitizeRun& run) {
     }
     for (Part& part : run.package.parts)
         if (const auto it = renamed.find(part.name); it != renamed.end()) {
-            run.renamed_media.emplace_back(part.name, it->second);
+            if (!std::string_view(part.name).ends_with(".rels")) run.renamed_media.emplace_back(part.name, it->second);
             part.name = it->second;
         }
     return {};
