@@ -1012,10 +1012,6 @@ const ElementNames* listed_elements(std::string_view uri) {
     return nullptr;
 }
 
-bool known_element(std::string_view uri, std::string_view local) {
-    const ElementNames* names = listed_elements(uri);
-    return !names || names->contains(local);
-}
 
 bool is_text_element(std::string_view local) {
     return std::find(kTextElements.begin(), kTextElements.end(), local) != kTextElements.end();

@@ -27,11 +27,9 @@ inline bool known_namespace(std::string_view uri) { return namespace_kind(uri) !
 
 inline constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
-// Whether the element name is one of its namespace's, where the sanitizer
-// lists them (WordprocessingML's and Word's own extensions).
-bool known_element(std::string_view uri, std::string_view local);
-// The names known_element knows the namespace by; null for a namespace
-// read by its name alone.
+// The element names of a namespace, where the sanitizer lists them
+// (WordprocessingML's and Word's own extensions); null for a namespace read
+// by its name alone.
 using ElementNames = std::unordered_set<std::string_view>;
 const ElementNames* listed_elements(std::string_view uri);
 

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "outputs/sanitize/known.h"
+#include "outputs/sanitize/metadata.h"
 #include "outputs/sanitize/name_parts.h"
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/places.h"

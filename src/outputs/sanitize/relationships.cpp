@@ -26,6 +26,7 @@
 #include "outputs/sanitize/name_parts.h"
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/parts.h"
+#include "outputs/sanitize/places.h"
 #include "outputs/sanitize/run.h"
 #include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"

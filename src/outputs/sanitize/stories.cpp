@@ -148,7 +148,7 @@ void survey_stories(const XmlElement& root, SanitizeRun& run) {
             run.page_coloured = !colour.empty() && colour != "ffffff" && colour != "auto";
         }
         if (root.name == "w:document" && n == "w:sectPr") {
-            Section section;
+            SectionStories section;
             for (const XmlNode& node : e.children) {
                 const XmlElement* c = node.as_element();
                 if (!c) continue;
@@ -177,8 +177,8 @@ void finish_story_survey(SanitizeRun& run) {
     std::set<std::string> shown, named;
     for (bool footer : {false, true}) {
         std::map<std::string, std::string> current;  // type, relationship id
-        for (const Section& section : s.sections) {
-            for (const StoryReference& reference : section.references)
+        for (const SectionStories& section : s.sections) {
+            for (const HeaderFooterReference& reference : section.references)
                 if (reference.footer == footer) {
                     current[reference.type] = reference.id;
                     named.insert(reference.id);

@@ -12,14 +12,14 @@ namespace vantorel {
 
 struct SanitizeRun;
 
-struct StoryReference {
+struct HeaderFooterReference {
     bool footer = false;
     std::string type;  // "default", "first", "even"
     std::string id;    // the relationship's
 };
 
-struct Section {
-    std::vector<StoryReference> references;
+struct SectionStories {
+    std::vector<HeaderFooterReference> references;
     bool title_page = false;
 };
 
@@ -27,7 +27,7 @@ struct Section {
 struct StorySurvey {
     std::set<std::string> footnotes, endnotes, comments;  // the ids the text refers to
     std::set<std::string> replies;                        // paragraph ids of comments that answer others
-    std::vector<Section> sections;
+    std::vector<SectionStories> sections;
     bool even_and_odd = false;
     double page_width = 0, page_height = 0;   // in points, the largest
     std::set<std::string> hidden_references;  // header and footer relationships no section shows
