@@ -1012,7 +1012,6 @@ const ElementNames* listed_elements(std::string_view uri) {
     return nullptr;
 }
 
-
 bool is_text_element(std::string_view local) {
     return std::find(kTextElements.begin(), kTextElements.end(), local) != kTextElements.end();
 }
