@@ -14,8 +14,8 @@ its entries, archives inside them, compressed picture chunks, UTF-16 text);
 as named when a warning of the report quotes it, or, for a part kept whole
 that is no XML, names that part. LibreOffice (one session) then opens every
 document and every copy: each copy must open, and show the text its
-document shows (LibreOffice's text export, the headers and footers of the
-page styles in use, the notes and the text frames).
+document shows (LibreOffice's text export, the texts of the headers and
+footers of the page styles in use, and the notes).
 
 Prints one line per place and the totals; exits 1 when a place is kept
 silently, a copy does not open or its text differs, or sanitizing fails.
@@ -1153,6 +1153,18 @@ def _(doc, m):
                   '<w:basedOn w:val="PBase1"/></w:style><w:style w:type="paragraph" w:styleId="PLeaf"><w:name '
                   'w:val="P leaf"/><w:basedOn w:val="PBase2"/></w:style>')
     doc.body.append(paragraph(m, ppr='<w:pStyle w:val="PLeaf"/>'))
+
+
+@place("D28", "text hidden by a table style two levels up")
+def _(doc, m):
+    doc.styles = ('<w:style w:type="table" w:styleId="TBase"><w:name w:val="T base"/><w:rPr><w:vanish/></w:rPr>'
+                  '</w:style><w:style w:type="table" w:styleId="TMid"><w:name w:val="T mid"/><w:basedOn w:val="TBase"/>'
+                  '</w:style><w:style w:type="table" w:styleId="TLeaf"><w:name w:val="T leaf"/><w:basedOn '
+                  'w:val="TMid"/></w:style>')
+    doc.body.append('<w:tbl><w:tblPr><w:tblStyle w:val="TLeaf"/><w:tblW w:w="0" w:type="auto"/></w:tblPr><w:tblGrid>'
+                    '<w:gridCol w:w="4000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr>'
+                    '%s</w:tc></w:tr></w:tbl>' % paragraph(m))
+    doc.para("After the table.")
 
 
 @place("D06", "element in a namespace of unknown kind that is not ignorable")

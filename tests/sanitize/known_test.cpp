@@ -338,6 +338,16 @@ TEST(KnownSafe, WhatNoReaderSees) {
          package_of("<w:tbl><w:tr><w:tc><w:tcPr><w:shd w:val=\"clear\" w:fill=\"1F3864\"/></w:tcPr><w:p>" +
                     run("KitCell", "<w:color w:val=\"FFFFFF\"/>") + "</w:p></w:tc></w:tr></w:tbl>"),
          "KitCell", Fate::Kept},
+        {"text a table's style hides, two levels up",
+         package_of("<w:tbl><w:tblPr><w:tblStyle w:val=\"Leaf\"/></w:tblPr><w:tr><w:tc>" + para("KitTableHidden") +
+                        "</w:tc></w:tr></w:tbl>",
+                    rel("rId5", relationship_type("styles"), "styles.xml"),
+                    {{"word/styles.xml",
+                      xml_part("w:styles",
+                               "<w:style w:type=\"table\" w:styleId=\"Base\"><w:rPr><w:vanish/></w:rPr></w:style>"
+                               "<w:style w:type=\"table\" w:styleId=\"Mid\"><w:basedOn w:val=\"Base\"/></w:style>"
+                               "<w:style w:type=\"table\" w:styleId=\"Leaf\"><w:basedOn w:val=\"Mid\"/></w:style>")}}),
+         "KitTableHidden", Fate::Named},
         {"text in the colour of its own shading",
          package_of("<w:p>" + run("KitShaded", "<w:color w:val=\"1F3864\"/><w:shd w:fill=\"1F3864\"/>") + "</w:p>"),
          "KitShaded", Fate::Named},

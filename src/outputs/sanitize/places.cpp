@@ -247,7 +247,10 @@ bool white(std::string_view colour) {
 // Whether the run is hidden: its own switch first, then its character
 // style's, then its paragraph style's (the default one for a paragraph
 // that names none), then the document's defaults.
-bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, const SanitizeRun& run) {
+// The table's style, under the paragraph's, decides for the runs of its
+// cells; `table` is what the enclosing table's style chain says, if anything.
+bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, std::optional<bool> table,
+                const SanitizeRun& run) {
     const XmlElement* properties = child(r, "w:rPr");
     if (properties) {
         bool defined = false;
@@ -266,6 +269,7 @@ bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, con
             paragraph_style = attr(*style, "w:val").value_or("");
     if (!run.known_styles.contains(paragraph_style)) paragraph_style = run.default_paragraph_style;
     if (const auto it = run.style_vanish.find(paragraph_style); it != run.style_vanish.end()) return it->second;
+    if (table) return *table;
     return run.defaults_hidden;
 }
 
@@ -580,6 +584,8 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
         // Whether what is being walked stands on a fill: a shaded cell or
         // paragraph, a text box, a page with a background of its own.
         std::vector<bool> on_fill{run.page_coloured};
+        // What the styles of the tables around say of hiding, innermost last.
+        std::vector<std::optional<bool>> table_hides{std::nullopt};
         walk(
             static_cast<const XmlElement&>(root),
             [&](const XmlElement& paragraph) {
@@ -588,6 +594,16 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                                                : n == "w:p" ? child(paragraph, "w:pPr")
                                                             : nullptr;
                 on_fill.push_back(on_fill.back() || filled(properties) || n == "w:txbxContent");
+                std::optional<bool> hides = table_hides.back();
+                if (n == "w:tbl") {
+                    hides.reset();
+                    if (const XmlElement* table = child(paragraph, "w:tblPr"))
+                        if (const XmlElement* style = child(*table, "w:tblStyle"))
+                            if (const auto it = run.style_vanish.find(std::string(attr(*style, "w:val").value_or("")));
+                                it != run.style_vanish.end())
+                                hides = it->second;
+                }
+                table_hides.push_back(hides);
                 if (n != "w:p") return WalkStep::Into;
                 const bool fill = on_fill.back();
                 // The paragraph's runs, inside links, fields and controls too,
@@ -597,7 +613,7 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                     if (e.name != "w:r") return WalkStep::Into;
                     const std::string text = run_text(e);
                     if (is_blank_text(text)) return WalkStep::Skip;
-                    if (hidden_run(e, properties, run)) {
+                    if (hidden_run(e, properties, table_hides.back(), run)) {
                         ++run.hidden_runs;
                         hidden.push_back(text);
                     } else if (invisible_run(e, fill)) {
@@ -607,7 +623,10 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                 });
                 return WalkStep::Into;
             },
-            [&](const XmlElement&) { on_fill.pop_back(); });
+            [&](const XmlElement&) {
+                on_fill.pop_back();
+                table_hides.pop_back();
+            });
         const auto quote_all = [](const std::vector<std::string>& texts) {
             std::string out;
             std::set<std::string> seen;
