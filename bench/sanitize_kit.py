@@ -1275,6 +1275,12 @@ def _(doc, m):
                     '<w:bookmarkEnd w:id="6"/></w:p>' % m)
 
 
+@place("D29", "hidden bookmark's name (beginning with an underscore)")
+def _(doc, m):
+    doc.body.append('<w:p><w:bookmarkStart w:id="7" w:name="_%sMark"/><w:r><w:t>hidden mark</w:t></w:r>'
+                    '<w:bookmarkEnd w:id="7"/></w:p>' % m)
+
+
 @place("D22", "comment's author and initials")
 def _(doc, m):
     doc.part("word/comments.xml", word_part(

@@ -354,6 +354,10 @@ std::vector<Place> places() {
         body("<w:p><w:bookmarkStart w:id=\"5\" w:name=\"Mrk93_refmark\"/><w:r><w:t>target</w:t></w:r>"
              "<w:bookmarkEnd w:id=\"5\"/></w:p><w:p><w:fldSimple w:instr=\" REF Mrk93_refmark \\h \"><w:r><w:t>"
              "target</w:t></w:r></w:fldSimple></w:p>"));
+    add("hidden bookmark of a name Word does not give", {"Mrk103_hiddenmark"}, Expect::Gone,
+        body("<w:p><w:bookmarkStart w:id=\"8\" w:name=\"_Mrk103_hiddenmark\"/><w:r><w:t>marked</w:t></w:r>"
+             "<w:bookmarkEnd w:id=\"8\"/><w:bookmarkStart w:id=\"9\" w:name=\"_Toc12\"/><w:bookmarkEnd "
+             "w:id=\"9\"/></w:p>"));
     add("last edit bookmark", {"_GoBack"}, Expect::Gone,
         body("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>edited"
              "</w:t></w:r></w:p>"));

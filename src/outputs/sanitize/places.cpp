@@ -74,6 +74,17 @@ std::string fresh_name(std::string_view stem, std::size_t& counter, const std::s
     }
 }
 
+// The hidden bookmarks Word makes: of contents and cross-references
+// ("_Toc12", "_Ref34"), links ("_Hlt56", "_Hlk78"), and its own few.
+bool word_hidden_bookmark(std::string_view name) {
+    if (name == "_GoBack" || name == "_PictureBullets") return true;
+    for (std::string_view stem : {"_Toc", "_Ref", "_Hlt", "_Hlk", "_MON_", "_Int_", "_Ole"})
+        if (name.size() > stem.size() && name.starts_with(stem) &&
+            name.substr(stem.size()).find_first_not_of("0123456789_") == std::string_view::npos)
+            return true;
+    return false;
+}
+
 struct StyleSeen {
     std::string name;
     std::string based_on;
@@ -177,14 +188,19 @@ Status survey_parts(SanitizeRun& run) {
     // keep their names; the last edit's place goes (in the part pass).
     std::size_t counter = 0;
     std::set<std::string> taken;
+    std::size_t hidden_counter = 0;
     for (const std::string& b : bookmarks) taken.insert(unicode_lower(b));
     for (const std::string& bookmark : bookmark_order) {
-        if (bookmark.empty() || bookmark.starts_with('_') || generic_name(bookmark, "Bookmark")) continue;
+        if (bookmark.empty() || word_hidden_bookmark(bookmark) || generic_name(bookmark, "Bookmark") ||
+            generic_name(bookmark, "_Bookmark"))
+            continue;
         if (used.contains(unicode_lower(bookmark))) {
             run.kept_bookmarks.insert(bookmark);
             continue;
         }
-        run.bookmark_names[bookmark] = fresh_name("Bookmark", counter, taken);
+        // A hidden bookmark (its name begins with "_") stays hidden.
+        run.bookmark_names[bookmark] = bookmark.starts_with('_') ? fresh_name("_Bookmark", hidden_counter, taken)
+                                                                 : fresh_name("Bookmark", counter, taken);
     }
     counter = 0;
     taken.clear();
