@@ -58,6 +58,10 @@ struct ChangeCounts {
     std::uint64_t formatting_changes = 0;
     std::uint64_t untracked_blocks = 0;   // unsupported content carried untracked or left out
     std::uint64_t untracked_stories = 0;  // header and footer stories of the original not shown
+    // The paragraphs (paragraph_opening) whose word diff its bound cut short:
+    // part of each stands deleted and inserted whole, where a longer search
+    // would have found words in common.
+    std::vector<std::string> coarse_paragraphs{};
 
     bool operator==(const ChangeCounts&) const = default;
 };

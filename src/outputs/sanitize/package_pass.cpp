@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/redline/runs.h"
+#include "office/package/package.h"
 #include "office/rels/rels.h"
 #include "office/revisions/revisions.h"
 #include "outputs/sanitize/check.h"
@@ -773,6 +774,9 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     run.report.tracked_changes_accepted = options.accept_changes;
     run.report.comments_removed = options.remove_comments;
     if (auto s = add_warnings(run); !s) return fail(std::move(s.error()));
+    // No editor opens a package without its relationships; a package read
+    // by its names is given them once it is cleaned.
+    add_missing_root_relationships(run.package);
 
     return final_check(run.package, std::move(run.report), options);
 }
