@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "document/model/tokens.h"
 #include "engine/redline/blocks.h"
@@ -909,7 +910,9 @@ Paragraph paragraph_part(const Paragraph& paragraph, std::size_t from, std::size
 // A paired cell: its blocks as a story of their own.
 XmlElement cell_pair(RedlineWriter& writer, const Cell& original, const Cell& revised) {
     XmlElement cell = revised.shell;
+    ++writer.cell_depth;
     std::vector<XmlNode> nodes = redline_story(writer, original.blocks, revised.blocks);
+    --writer.cell_depth;
     ensure_paragraph(nodes);
     if (!revised.trailing_markers.empty()) append_copies(last_paragraph(nodes)->children, revised.trailing_markers);
     for (XmlNode& node : nodes) cell.children.push_back(std::move(node));
@@ -1077,7 +1080,7 @@ XmlElement redlined_text_box(RedlineWriter& writer, const XmlElement& original, 
 }
 
 std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> first, std::span<const ContentItem> second,
-                                                std::span<const ContentItem> one) {
+                                                std::span<const ContentItem> one, bool space_with_second) {
     const auto two = [&](std::size_t t) -> const ContentItem& {
         return t < first.size() ? first[t] : second[t - first.size()];
     };
@@ -1102,6 +1105,12 @@ std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> fir
     }
     const auto enough = [](std::size_t kept, std::size_t all) { return kept >= 1 && 2 * kept >= all; };
     if (!point || !enough(first_kept, words(first)) || !enough(second_kept, words(second))) return std::nullopt;
+    if (!space_with_second) return point;
+    std::vector<bool> kept(one.size(), false);
+    for (const DiffRun& run : runs)
+        if (run.op == DiffOp::Equal)
+            for (std::size_t k = 0; k < run.length; ++k) kept[run.revised + k] = true;
+    while (*point > 0 && !kept[*point - 1] && one[*point - 1].kind == TokenKind::Space) --*point;
     return point;
 }
 

@@ -106,9 +106,14 @@ XmlElement redlined_text_box(RedlineWriter& writer, const XmlElement& original, 
 // paragraphs of the other, the two joined or the one split: the position
 // among the one's items where the words of the second begin, when at least
 // half of the words of each of the two (one at the least) stand in the one
-// in their order; none when it does not read as a join.
+// in their order; none when it does not read as a join. The white space
+// between the two, deleted by the split or inserted by the join, goes with
+// the first, or with space_with_second with the second, as it must in a
+// table cell: LibreOffice drops the white space that ends a cell's
+// paragraph as it reads a document saved in Word 2010's compatibility mode
+// or an earlier one.
 std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> first, std::span<const ContentItem> second,
-                                                std::span<const ContentItem> one);
+                                                std::span<const ContentItem> one, bool space_with_second);
 
 // Two paragraphs of the original that the revised document joined, written
 // word by word against the joined one cut at `point`: the first with its own

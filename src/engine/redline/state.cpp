@@ -160,6 +160,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .alignment_memo = {},
                          .comment_ids = {},
                          .story_depth = 0,
+                         .cell_depth = 0,
                          .stretch = {},
                          .text_box_stories = {},
                          .original_styles = nullptr,

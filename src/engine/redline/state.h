@@ -184,6 +184,7 @@ struct RedlineWriter {
     AlignmentMemo alignment_memo;
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls
+    unsigned cell_depth = 0;   // nesting of paired table cells being written
     ChangeStretch stretch;     // of the paragraph being written
     // The stories of text boxes written word by word, read into block
     // lists: kept while the top-level story's alignment memo may refer to
