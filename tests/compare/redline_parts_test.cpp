@@ -780,6 +780,60 @@ std::vector<std::string> field_readings(XmlElement root) {
 // STYLEREF naming another level), in the body, a header and a footnote.
 // And a table of contents whose entries link to renamed bookmarks keeps
 // each entry's link whole with its PAGEREF field.
+// The steps over the written body (fields written whole, text boxes as
+// their fallback, notes renumbered, prefixes made the usual ones) find what
+// the main parts hold however they are written: the redline of a pair is
+// the same with both main parts in UTF-16, and with a paragraph declaring
+// the main namespace under another prefix as with it written as usual.
+TEST(BuildRedline, BodyStepsFindWhatTheMainPartsHoldHoweverWritten) {
+    const auto main_part = [](const Redline& redline) {
+        const Part* part = find_part(redline.package, "word/document.xml");
+        return part ? part->data : std::string();
+    };
+    const auto redline_of = [&](const Package& original, const Package& revised) {
+        Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+        EXPECT_TRUE(redline) << (redline ? "" : redline.error().to_string());
+        return redline ? main_part(*redline) : std::string();
+    };
+    const auto in_utf16 = [](Package package) {
+        Part* part = find_part(package, "word/document.xml");
+        EXPECT_TRUE(part);
+        std::string text = part->data;
+        const std::size_t declared = text.find("UTF-8");
+        if (declared != std::string::npos) text.replace(declared, 5, "UTF-16");
+        part->data = ascii_as_utf16(text, true);
+        return package;
+    };
+    for (const char* pair : {"pd_fields", "pd_body_text_boxes", "lo_footnotes", "pd_footnote_id_zero"}) {
+        SCOPED_TRACE(pair);
+        const Package original = open(std::string(pair) + ".original.docx");
+        const Package revised = open(std::string(pair) + ".revised.docx");
+        const std::string usual = redline_of(original, revised);
+        EXPECT_FALSE(usual.empty());
+        EXPECT_EQ(redline_of(in_utf16(original), in_utf16(revised)), usual);
+    }
+    const Package original = open("lo_text.original.docx");
+    const auto with_paragraph = [&](const std::string& paragraph) {
+        Package package = original;
+        Part* part = find_part(package, "word/document.xml");
+        EXPECT_TRUE(part);
+        const std::size_t body = part->data.find("<w:body>");
+        EXPECT_NE(body, std::string::npos);
+        part->data.insert(body + 8, paragraph);
+        return package;
+    };
+    const std::string main_namespace = "\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    std::string declared = redline_of(
+        original, with_paragraph("<x:p xmlns:x=" + main_namespace + "><x:r><x:t>Declared here</x:t></x:r></x:p>"));
+    EXPECT_EQ(declared.find("<x:"), std::string::npos);
+    // The paragraph keeps its declaration, under the usual prefix.
+    const std::string kept = "<w:p xmlns:w=" + main_namespace + ">";
+    const std::size_t at = declared.find(kept);
+    ASSERT_NE(at, std::string::npos);
+    declared.replace(at, kept.size(), "<w:p>");
+    EXPECT_EQ(declared, redline_of(original, with_paragraph("<w:p><w:r><w:t>Declared here</w:t></w:r></w:p>")));
+}
+
 TEST(BuildRedline, FieldsAreTrackedWhole) {
     const std::pair<const char*, std::vector<const char*>> cases[] = {
         {"pd_fields", {"word/document.xml"}},

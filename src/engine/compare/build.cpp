@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <functional>
 #include <future>
 #include <limits>
 #include <optional>
@@ -287,8 +287,15 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
         BodyReader reader(context);
         std::vector<XmlElement> breaks;  // the section breaks' properties
         InheritedNamespaces inherited(*root_start);
+        // Prefixes are renamed only where the root renames one or the body
+        // declares a namespace of its own (the word "xmlns" anywhere in it,
+        // text too): most bodies do neither (-1.6% instructions on the
+        // four-times pair).
+        const std::size_t body_at = main->data.find("<w:body");
+        const bool renaming = inherited.renames() || body_at == std::string::npos ||
+                              main->data.find("xmlns", body_at) != std::string::npos;
         Result<XmlElement> root = read_xml_part_streaming(package, info.main.name, "w:body", [&](XmlNode& node) {
-            if (XmlElement* element = node.as_element()) use_usual_prefixes(*element, inherited);
+            if (XmlElement* element = node.as_element(); element && renaming) use_usual_prefixes(*element, inherited);
             if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(*properties);
             if (XmlElement* element = node.as_element(); element && !namespaces.renames.empty())
                 rename_prefixes(*element, namespaces.renames);
@@ -344,12 +351,20 @@ struct BodyNeeds {
     bool notes = true;       // footnoteReference, endnoteReference
 };
 
+// Whether `needle` shows in `bytes`. glibc's memmem searches the
+// four-times pair's two main parts in two fifths of the processor time a
+// Boyer-Moore-Horspool search took (perf samples).
+bool contains_bytes(std::string_view bytes, std::string_view needle) {
+#if defined(__GLIBC__)
+    return ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size()) != nullptr;
+#else
+    return bytes.find(needle) != std::string_view::npos;
+#endif
+}
+
 BodyNeeds body_needs(std::span<const std::string_view> parts) {
     const auto holds = [&](std::string_view name) {
-        const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
-        return std::ranges::any_of(parts, [&](std::string_view bytes) {
-            return std::search(bytes.begin(), bytes.end(), searcher) != bytes.end();
-        });
+        return std::ranges::any_of(parts, [&](std::string_view bytes) { return contains_bytes(bytes, name); });
     };
     BodyNeeds needs;
     needs.fields = holds("fldChar") || holds("fldSimple") || holds("nstrText");

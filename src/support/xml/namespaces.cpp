@@ -278,6 +278,8 @@ InheritedNamespaces::InheritedNamespaces(const XmlElement& root) : state_(std::m
 
 InheritedNamespaces::~InheritedNamespaces() = default;
 
+bool InheritedNamespaces::renames() const { return state_->scope.renamed_count() != 0; }
+
 bool use_usual_prefixes(XmlElement& element, InheritedNamespaces& inherited) {
     // The walk closes every element it opens: the root's declarations are
     // all that stay in scope from one subtree to the next.

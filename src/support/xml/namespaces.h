@@ -55,6 +55,11 @@ public:
     InheritedNamespaces& operator=(const InheritedNamespaces&) = delete;
     ~InheritedNamespaces();
 
+    // Whether the root's declarations give any prefix a name other than
+    // its own: where they do not and nothing below declares a namespace,
+    // use_usual_prefixes changes nothing.
+    bool renames() const;
+
 private:
     struct State;
     friend bool use_usual_prefixes(XmlElement& element, InheritedNamespaces& inherited);
