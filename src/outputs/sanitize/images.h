@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "outputs/sanitize/picture_formats.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
