@@ -50,6 +50,11 @@ TEST(ChangedRunRanges, TableOfParagraphs) {
         {"an inserted paragraph's properties come with it",
          para({run("new", I), run(" text", I)}, N, true),
          {{0, 2, false, true}}},
+        // Two last paragraphs written as one, the new one's words inserted
+        // and the old one's deleted: nothing of it stayed to be reformatted.
+        {"so do a replaced paragraph's",
+         para({run("new", I), run(" "), run("old", D)}, N, true),
+         {{0, 3, false, true}}},
         {"two ranges and properties",
          para({run("a", MT), run(" x "), run("b", MF)}, N, true),
          {{0, 0, false, true}, {0, 1, false, false}, {2, 3, false, false}}},

@@ -58,6 +58,12 @@ EndSide content_side(const DisplayParagraph& paragraph) {
     return side;
 }
 
+// Some text of the paragraph stays as it was.
+bool has_unchanged_text(const DisplayParagraph& paragraph) {
+    return std::ranges::any_of(paragraph.runs,
+                               [](const DisplayRun& run) { return !is_changed_run(run) && !is_blank_text(run.text); });
+}
+
 bool mark_only(const DisplayParagraph& paragraph) {
     if (paragraph.properties_changed) return false;
     for (const DisplayRun& run : paragraph.runs)
@@ -94,9 +100,9 @@ std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph) {
     // A change of the properties of a paragraph whose text stays is a part
     // of its own beside changed runs, as a reader sees two edits (a word
     // replaced and the paragraph centred), each accepted or declined alone.
-    // Those of a paragraph wholly inserted or deleted come and go with it.
-    const bool properties_apart =
-        paragraph.properties_changed && !ranges.empty() && content_side(paragraph) == EndSide::None;
+    // Those of a paragraph whose text all changed (inserted, deleted,
+    // moved) come and go with it.
+    const bool properties_apart = paragraph.properties_changed && !ranges.empty() && has_unchanged_text(paragraph);
     if (ranges.size() >= 2 || properties_apart) {
         if (paragraph.properties_changed) parts.push_back({0, 0, 0, 0, false, true});
         for (const auto& [start, end] : ranges) parts.push_back({0, 0, start, end, false, false});

@@ -67,7 +67,7 @@ bool block_has_changes(const DisplayRow& row);
 // The separate parts of the paragraph's changes; empty when it has none.
 // Runs changed apart (unchanged text between them) are parts of their own,
 // and so is a change of the paragraph's properties beside changed runs,
-// unless its text is wholly inserted or deleted.
+// unless none of its text stays unchanged.
 std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph);
 
 // Per top-level block of a story (a paragraph, or null for a table): whether

@@ -183,9 +183,14 @@ bool properties_of_replacement(const DisplayParagraph& paragraph, const ChangeSc
     return inserted && deleted;
 }
 
-// Everything changed within the scope is the copy a moved paragraph left.
+// Everything changed within the scope is the copy a moved paragraph left;
+// the properties of a paragraph whose text all moved away go with it.
 bool moved_from_only(const DisplayParagraph& paragraph, const ChangeScope& scope) {
-    if (scope.properties || (scope.mark && paragraph.mark != RevisionMark::MovedFrom)) return false;
+    if (scope.mark && paragraph.mark != RevisionMark::MovedFrom) return false;
+    if (scope.properties && !std::ranges::all_of(paragraph.runs, [](const DisplayRun& run) {
+            return run.mark == RevisionMark::MovedFrom || run.text.empty();
+        }))
+        return false;
     bool any = scope.mark;
     for (std::size_t i = scope.start; i < scope.end; ++i) {
         const DisplayRun& run = paragraph.runs[i];
