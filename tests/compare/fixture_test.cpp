@@ -490,12 +490,12 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": []})"},
         // A tracked-inserted section break whose new section shows the
         // original's header and footer: no header or footer changed. The
-        // break's empty paragraph is the change, listed as its mark; on an
+        // break's empty paragraph is the change, listed as the break; on an
         // existing paragraph's mark the break is no change (section
         // properties follow the revised document).
         {"ls_section_break_inserted",
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Section break inserted"}]})"},
         {"ls_section_break_inserted_explicit",
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
@@ -564,15 +564,15 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
                                                  {"kind": "deletion", "text": "space deleted"}]})"},
         // The pairs every count of a comparison must agree on: an empty
-        // paragraph is its mark, a row inserted, deleted or moved whole one
-        // change with its cells' text, a deleted or empty last paragraph
-        // one change and not the mark carried before it.
+        // paragraph is its mark, named so, a row inserted, deleted or moved
+        // whole one change with its cells' text, a deleted or empty last
+        // paragraph one change and not the mark carried before it.
         {"empty_paragraph",
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Empty paragraph inserted"}]})"},
         {"empty_last_paragraph",
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Empty paragraph inserted"}]})"},
         {"last_paragraph_deleted",
          R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [

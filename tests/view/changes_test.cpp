@@ -74,6 +74,47 @@ TEST(ChangedRunRanges, TableOfParagraphs) {
     }
 }
 
+// Which paragraph marks are part of a change beside them, and which way.
+TEST(CarriedMarks, MarksThatArePartOfAChangeBeside) {
+    using C = MarkCarry;
+    struct Case {
+        const char* name;
+        std::vector<DisplayParagraph> paragraphs;
+        std::vector<MarkCarry> carried;
+    };
+    const DisplayParagraph empty_inserted = para({}, I);
+    const DisplayParagraph new_paragraph = para({run("New words", I)}, I);
+    const DisplayParagraph plain_paragraph = para({run("Stays")});
+    const std::vector<Case> cases = {
+        {"an empty paragraph after a new one",
+         {new_paragraph, empty_inserted, plain_paragraph},
+         {C::None, C::WithPrevious, C::None}},
+        {"and before one", {plain_paragraph, empty_inserted, new_paragraph}, {C::None, C::WithNext, C::None}},
+        {"a deleted one beside an insertion",
+         {new_paragraph, para({}, D), plain_paragraph},
+         {C::None, C::WithPrevious, C::None}},
+        {"a run of them alone is one change",
+         {plain_paragraph, empty_inserted, empty_inserted, empty_inserted, plain_paragraph},
+         {C::None, C::None, C::WithPrevious, C::WithPrevious, C::None}},
+        // A paragraph begun at the end of one that stays.
+        {"a mark inserted before an inserted paragraph",
+         {para({run("Stays")}, I), new_paragraph, plain_paragraph},
+         {C::WithNext, C::None, C::None}},
+        {"a mark inserted before a paragraph that stays is a split",
+         {para({run("Stays")}, I), plain_paragraph},
+         {C::None, C::None}},
+        // The story's last paragraph keeps the story's final mark.
+        {"the mark before new last paragraphs",
+         {para({run("Stays")}, I), para({run("New", I)})},
+         {C::WithNext, C::None}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const DisplayParagraph*> blocks;
+        for (const DisplayParagraph& paragraph : c.paragraphs) blocks.push_back(&paragraph);
+        EXPECT_EQ(carried_marks(blocks), c.carried) << c.name;
+    }
+}
+
 TEST(ChangedBlocks, EmptyWithoutTrackedChanges) {
     DisplayDocument doc =
         document({story("Document", StoryKind::Body, {plain("a"), table({row({cell({plain("b")})})})})});

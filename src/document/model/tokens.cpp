@@ -88,6 +88,54 @@ bool keeps_in_run_key(const XmlNode& node) {
              n == "w:moveFrom" || n == "w:rPrChange");
 }
 
+namespace {
+
+bool is_instruction_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A hidden bookmark name Word generates: _Toc, _Ref or _Hlk, then digits.
+bool is_generated_bookmark(std::string_view word) {
+    for (std::string_view prefix : {"_Toc", "_Ref", "_Hlk"}) {
+        if (!word.starts_with(prefix) || word.size() == prefix.size()) continue;
+        const std::string_view digits = word.substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string field_instruction_key(std::string_view instruction) {
+    std::string key;
+    std::size_t at = 0;
+    while (at < instruction.size()) {
+        if (is_instruction_blank(instruction[at])) {
+            ++at;
+            continue;
+        }
+        std::string word;
+        bool quoted = false;
+        if (instruction[at] == '"') {
+            quoted = true;
+            for (++at; at < instruction.size() && instruction[at] != '"'; ++at) {
+                if (instruction[at] == '\\' && at + 1 < instruction.size()) ++at;
+                word += instruction[at];
+            }
+            if (at < instruction.size()) ++at;  // the closing quote
+        } else {
+            for (; at < instruction.size() && !is_instruction_blank(instruction[at]) && instruction[at] != '"'; ++at)
+                word += instruction[at];
+        }
+        if (is_generated_bookmark(word)) word.resize(4);
+        if (!key.empty()) key += ' ';
+        const bool needs_quotes =
+            quoted && (word.empty() || std::any_of(word.begin(), word.end(), is_instruction_blank));
+        if (needs_quotes) key += '"';
+        key += word;
+        if (needs_quotes) key += '"';
+    }
+    return key;
+}
+
 std::string run_props_key(const XmlElement* run_properties) {
     if (!run_properties) return {};
     // Build the reduced copy directly: only kept children are copied.

@@ -44,6 +44,16 @@ bool is_word_char(char32_t c);
 // SipHash-1-3, zero keys, over the UTF-8 bytes followed by one 0xFF byte.
 std::uint64_t hash_text(std::string_view text);
 
+// A field instruction as two fields are compared: fields whose instructions
+// give the same result read the same. Its words (the field's name, its
+// switches and arguments) in order with one space between them; quotes
+// kept only around an argument that holds white space; a backslash that
+// escapes a character inside quotes taken out ("M\/d" is "M/d"); and the
+// generated names of hidden bookmarks (_Toc, _Ref or _Hlk and digits), which
+// change whenever a table of contents or a cross-reference is rebuilt,
+// without their digits.
+std::string field_instruction_key(std::string_view instruction);
+
 // The run formatting key of a w:rPr (null or none: no formatting, empty key).
 // Revision marks, w:lang, w:noProof and rsid attributes do not count.
 std::string run_props_key(const XmlElement* run_properties);

@@ -12,6 +12,7 @@
 #include "engine/redline/runs.h"
 #include "engine/redline/story.h"
 #include "office/styles/format_words.h"
+#include "support/base/text_rules.h"
 #include "support/base/utf8.h"
 #include "support/diff/diff.h"
 #include "support/xml/canonical.h"
@@ -793,8 +794,13 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     }
     XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
     if (property_change && !unrelated) {
-        // The text that now carries the new properties: not the words deleted.
+        // The text that now carries the new properties: not the words
+        // deleted; of a paragraph without text, what it holds.
         property_change->text = accepted_visible_text(paragraph);
+        if (is_blank_text(property_change->text)) {
+            std::string names = object_names(paragraph);
+            property_change->text = names.empty() ? std::string(kParagraphFormattingText) : std::move(names);
+        }
         record_change(writer.summary, std::move(*property_change), property_change_position);
     }
     return paragraph;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <map>
 #include <span>
 #include <utility>
 
@@ -136,6 +137,25 @@ void name_white_space_changes(RedlineSummary& summary, std::size_t first) {
     }
 }
 
+// The changes listed from `first` on that show no text are named by the
+// objects their pieces hold, in order, each once where it repeats.
+void name_objects_of_changes(RedlineWriter& writer, std::size_t first) {
+    auto& noted = writer.change_object_names;
+    const auto from =
+        std::stable_partition(noted.begin(), noted.end(), [&](const auto& entry) { return entry.first < first; });
+    std::map<std::size_t, std::string> named;
+    for (auto it = from; it != noted.end(); ++it) {
+        std::string& names = named[it->first];
+        if (names == it->second || names.ends_with(" " + it->second)) continue;
+        if (!names.empty()) names += ' ';
+        names += it->second;
+    }
+    noted.erase(from, noted.end());
+    for (auto& [index, names] : named)
+        if (index < writer.summary.changes.size() && is_blank_text(writer.summary.changes[index].text))
+            writer.summary.changes[index].text = std::move(names);
+}
+
 }  // namespace
 
 // Wrapper nesting is followed with an explicit stack of open wrappers, so
@@ -200,6 +220,7 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
     flush_group(writer, stack.back());
     if (depth == 0) {
         end_change_stretch(writer.stretch);
+        name_objects_of_changes(writer, first_change);
         name_white_space_changes(writer.summary, first_change);
     }
     return std::move(stack.back().nodes);
@@ -284,9 +305,13 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                     end_change_stretch(writer.stretch);
                 continue;
             }
+            std::string names = is_blank_text(text) ? object_names(*element) : std::string();
             record_stretch_change(writer.summary, writer.stretch,
                                   {std::move(text), element_id_number(*change), ChangeKind::Formatting,
                                    direct_run_change_words(child(*change, "w:rPr"), properties)});
+            if (!names.empty())
+                writer.change_object_names.emplace_back(
+                    *writer.stretch.entries[static_cast<std::size_t>(ChangeKind::Formatting)], std::move(names));
         }
         std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
         return;
@@ -304,6 +329,12 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         return;
     }
     std::string text = visible_text(wrapper);
+    std::string names = is_blank_text(text) ? object_names(wrapper) : std::string();
+    // The objects of a change are its text when it has no other: noted for
+    // the entry this piece goes to (the end of the paragraph names them).
+    const auto note_names = [&](std::size_t entry) {
+        if (!names.empty()) writer.change_object_names.emplace_back(entry, std::move(names));
+    };
     if (state == RevisionState::MovedTo) {
         end_change_stretch(writer.stretch);
         if (continues_previous && !writer.summary.changes.empty() &&
@@ -312,6 +343,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         } else {
             record_change(writer.summary, {std::move(text), element_id_number(wrapper), ChangeKind::Move});
         }
+        note_names(writer.summary.changes.size() - 1);
         out.emplace_back(std::move(wrapper));
         return;
     }
@@ -319,6 +351,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     // A group split only by markers goes on directly from the one before it.
     if (continues_previous && writer.stretch.entries[static_cast<std::size_t>(kind)]) writer.stretch.last = kind;
     record_stretch_change(writer.summary, writer.stretch, {std::move(text), element_id_number(wrapper), kind});
+    note_names(*writer.stretch.entries[static_cast<std::size_t>(kind)]);
     out.emplace_back(std::move(wrapper));
 }
 
@@ -377,9 +410,77 @@ void visible_text(const XmlElement& element, std::string& out, bool accepted) {
     });
 }
 
+// What a drawing or a VML picture shows, by what it holds.
+std::string_view drawing_name(const XmlElement& drawing) {
+    if (find_element(drawing, "c:chart")) return "[chart]";
+    if (find_element(drawing, "dgm:relIds")) return "[diagram]";
+    if (find_element(drawing, "o:OLEObject")) return "[object]";
+    if (find_element(drawing, "w:txbxContent")) return "[text box]";
+    if (find_element(drawing, "pic:pic") || find_element(drawing, "v:imagedata")) return "[picture]";
+    return "[shape]";
+}
+
+// The name of a field from its instruction: "[field PAGE]".
+std::string field_name(const XmlElement& instruction) {
+    std::string text;
+    text_content(instruction, text);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return "[field]";
+    const std::size_t end = text.find_first_of(" \t\r\n\\\"", start);
+    return fmt::format("[field {}]", text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
 }  // namespace
 
 void visible_text(const XmlElement& element, std::string& out) { visible_text(element, out, false); }
+
+std::string object_names(const XmlElement& element) {
+    std::vector<std::string> names;
+    bool field_chars = false;
+    const auto add = [&](std::string name) {
+        if (names.empty() || names.back() != name) names.push_back(std::move(name));
+    };
+    walk(element, [&](const XmlElement& current, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty()) return WalkStep::Into;
+        if (ancestors.back()->name == "mc:AlternateContent")
+            return &current == chosen_alternative(*ancestors.back()) ? WalkStep::Into : WalkStep::Skip;
+        const std::string& name = current.name;
+        if (name == "w:drawing" || name == "w:pict") {
+            add(std::string(drawing_name(current)));
+        } else if (name == "w:object") {
+            add("[object]");
+        } else if (name == "m:oMath" || name == "m:oMathPara") {
+            add("[equation]");
+        } else if (name == "w:instrText" || name == "w:delInstrText") {
+            add(field_name(current));
+        } else if (name == "w:fldChar") {
+            field_chars = true;
+        } else if (name == "w:footnoteReference") {
+            add("[footnote]");
+        } else if (name == "w:endnoteReference") {
+            add("[endnote]");
+        } else if (name == "w:sym") {
+            add("[symbol]");
+        } else if (name != "w:rPr" && name != "w:pPr") {
+            return WalkStep::Into;
+        }
+        return WalkStep::Skip;
+    });
+    if (names.empty() && field_chars) names.emplace_back("[field]");
+    std::string out;
+    for (const std::string& name : names) {
+        if (!out.empty()) out += ' ';
+        out += name;
+    }
+    return out;
+}
+
+std::string listed_text(const XmlElement& element) {
+    std::string text = visible_text(element);
+    if (!is_blank_text(text)) return text;
+    std::string names = object_names(element);
+    return names.empty() ? text : names;
+}
 
 std::string visible_text(const XmlElement& element) {
     std::string out;

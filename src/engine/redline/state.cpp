@@ -158,6 +158,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .comment_ids = {},
                          .story_depth = 0,
                          .stretch = {},
+                         .change_object_names = {},
                          .text_box_stories = {},
                          .original_styles = nullptr,
                          .revised_styles = nullptr,

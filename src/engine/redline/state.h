@@ -180,6 +180,10 @@ struct RedlineWriter {
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls
     ChangeStretch stretch;     // of the paragraph being written
+    // The objects (object_names) of the pieces of changes of the paragraph
+    // being written that showed no text, by listed change: a change whose
+    // text stays blank is named by them once the paragraph is written.
+    std::vector<std::pair<std::size_t, std::string>> change_object_names;
     // The stories of text boxes written word by word, read into block
     // lists: kept while the top-level story's alignment memo may refer to
     // them.

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "document/display/reader.h"
 #include "document/view/change_text.h"
 #include "engine/untracked/untracked.h"
@@ -14,6 +16,14 @@
 namespace vantorel {
 
 namespace {
+
+// The text of a listed change of a paragraph mark alone (mark_change_text).
+bool reads_as_mark_change(std::string_view text) {
+    return text == kParagraphMarkText || text == "Paragraph split" || text == "Paragraphs joined" ||
+           text.starts_with("Section break ") || text.starts_with("Empty paragraph ") ||
+           (text.find(" empty paragraphs ") != std::string_view::npos && !text.empty() && text.front() >= '0' &&
+            text.front() <= '9');
+}
 
 bool exists_on(SharedSide side, RevisionMark mark) {
     return side == SharedSide::Original ? on_original_side(mark) : on_revised_side(mark);
@@ -316,6 +326,25 @@ std::vector<const DisplayParagraph*> match_paragraphs(const ChangedParagraph& p,
 
 }  // namespace
 
+bool names_the_change(std::string_view text) {
+    if (reads_as_mark_change(text) || text == "Empty row inserted" || text == "Empty row deleted") return true;
+    // Object names alone, each in brackets.
+    std::size_t at = 0;
+    bool any = false;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        if (text[at] != '[') return false;
+        const std::size_t close = text.find(']', at);
+        if (close == std::string_view::npos) return false;
+        at = close + 1;
+        any = true;
+    }
+    return any;
+}
+
 std::size_t count_flags(const std::vector<bool>& flags) {
     std::size_t count = 0;
     for (bool flag : flags) count += flag ? 1 : 0;
@@ -353,11 +382,11 @@ std::vector<ChangedParagraph> changed_paragraphs(const DisplayDocument& preview,
             if (held ? exists_on(side, holder) : exists_on(side, paragraph.mark)) ++shared_count;
             out.push_back(entry);
         };
-        const std::vector<bool> carried = marks_carried_for_last(story);
+        const std::vector<MarkCarry> carried = carried_marks(story);
         for (std::size_t b = 0; b < story.blocks.size(); ++b) {
             const DisplayBlock& block = story.blocks[b];
             if (const DisplayParagraph* paragraph = block.paragraph()) {
-                if (is_changed_paragraph(*paragraph) && !carried[b]) {
+                if (is_changed_paragraph(*paragraph) && carried[b] == MarkCarry::None) {
                     const std::size_t changes = std::max<std::size_t>(1, changed_run_ranges(*paragraph).size());
                     add(*paragraph, RevisionMark::None, true, counter, changes);
                     counter += changes;
@@ -464,7 +493,7 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocum
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const ChangePart& part = parts[k];
             // A paragraph mark's own change (complete_listed_changes).
-            if (text == kParagraphMarkText && part.includes_mark) {
+            if (reads_as_mark_change(text) && part.includes_mark) {
                 numbers[c] = holder.first_change + k;
                 break;
             }
@@ -485,6 +514,53 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocum
     }
     return numbers;
 }
+
+namespace {
+
+bool paragraph_without_text(const DisplayParagraph& paragraph) {
+    return std::ranges::all_of(paragraph.runs, [](const DisplayRun& run) { return run.text.empty(); });
+}
+
+// What a change of a paragraph mark alone reads as, its mark `mark`: an
+// empty paragraph (or section break) inserted or deleted, with the empty
+// paragraphs after it carried with it ("3 empty paragraphs inserted"), or
+// for a paragraph with text a split (a mark inserted) or a join (deleted).
+std::string mark_change_text(const Story& story, const DisplayParagraph& paragraph) {
+    const bool inserted = on_revised_side(paragraph.mark) && !on_original_side(paragraph.mark);
+    const std::string_view done = inserted ? "inserted" : "deleted";
+    std::size_t at = 0;
+    while (at < story.blocks.size() && story.blocks[at].paragraph() != &paragraph) ++at;
+    if (!paragraph_without_text(paragraph)) {
+        // An empty last paragraph added or taken away: the story keeps its
+        // final mark, and the mark before it is the change.
+        const DisplayParagraph* last = at + 2 == story.blocks.size() ? story.blocks[at + 1].paragraph() : nullptr;
+        if (last && paragraph_without_text(*last) && !is_changed_paragraph(*last))
+            return fmt::format("Empty paragraph {}", done);
+        return inserted ? "Paragraph split" : "Paragraphs joined";
+    }
+    if (paragraph.ends_section) return fmt::format("Section break {}", done);
+    std::size_t count = 1;
+    const std::vector<MarkCarry> carried = carried_marks(story);
+    for (std::size_t b = at; b < story.blocks.size(); ++b) {
+        for (std::size_t k = b + 1; k < story.blocks.size() && carried[k] == MarkCarry::WithPrevious; ++k) {
+            const DisplayParagraph* next = story.blocks[k].paragraph();
+            if (next && paragraph_without_text(*next) && next->mark == paragraph.mark) ++count;
+        }
+        break;
+    }
+    if (count == 1) return fmt::format("Empty paragraph {}", done);
+    return fmt::format("{} empty paragraphs {}", count, done);
+}
+
+// A row whose cells hold nothing a reader sees: "Empty row inserted".
+std::optional<std::string> empty_row_text(const DisplayRow& row, ChangeKind kind) {
+    if (!collapse_whitespace(change_text_with_tab(ChangeTarget{&row})).empty()) return std::nullopt;
+    if (kind == ChangeKind::Insertion) return "Empty row inserted";
+    if (kind == ChangeKind::Deletion) return "Empty row deleted";
+    return std::nullopt;
+}
+
+}  // namespace
 
 void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& redline) {
     const std::vector<BlockChange> blocks = changed_blocks(redline.stories);
@@ -510,6 +586,10 @@ void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& red
                 first.text = change_text(change);
                 for (std::size_t k = 1; k < held[n].size(); ++k) dropped[held[n][k]] = true;
             }
+            if (whole)
+                for (std::size_t c : held[n])
+                    if (std::optional<std::string> empty = empty_row_text(*row, summary.changes[c].kind))
+                        summary.changes[c].text = std::move(*empty);
             continue;
         }
         bool companion = false;
@@ -531,11 +611,17 @@ void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& red
             companion = row_moved_from_only(*change.target.row());
         }
         if (companion) continue;
-        std::string text = only_mark ? std::string(kParagraphMarkText) : collapse_whitespace(change_text(change));
+        const ChangeKind kind = unlisted_change_kind(change);
+        const DisplayParagraph* paragraph = change.target.paragraph();
+        std::string text;
+        if (only_mark || (paragraph && paragraph_without_text(*paragraph) && paragraph->mark != RevisionMark::None))
+            text = mark_change_text(redline.stories[change.story], *paragraph);
+        else
+            text = collapse_whitespace(change_text(change));
+        if (text.empty() && change.target.row()) text = empty_row_text(*change.target.row(), kind).value_or("");
         if (text.empty()) text = kParagraphMarkText;
         const std::vector<std::uint32_t> ids = block_revision_ids(change.target);
-        added.emplace_back(next,
-                           RedlineChange{std::move(text), ids.empty() ? 0 : ids.front(), unlisted_change_kind(change)});
+        added.emplace_back(next, RedlineChange{std::move(text), ids.empty() ? 0 : ids.front(), kind});
     }
     if (added.empty() && std::none_of(dropped.begin(), dropped.end(), [](bool d) { return d; })) return;
     std::vector<RedlineChange> changes = std::move(summary.changes);
