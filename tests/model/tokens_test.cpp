@@ -165,7 +165,9 @@ TEST(FieldInstructionKey, InstructionsThatGiveTheSameResultReadTheSame) {
         const char* key;
     } cases[] = {
         {" PAGE ", "PAGE"},
-        {"PAGE  \\* MERGEFORMAT", "PAGE \\* MERGEFORMAT"},
+        {"PAGE  \\* MERGEFORMAT", "PAGE"},
+        {"PAGE \\* roman \\* MERGEFORMAT", "PAGE \\* roman"},
+        {"PAGE \\* ARABIC", "PAGE \\* ARABIC"},
         {"DATE \\@\"M/d/yy\"", "DATE \\@ M/d/yy"},
         {"DATE \\@ \"M\\/d\\/yy\"", "DATE \\@ M/d/yy"},
         {"DATE \\@ \"MMMM yyyy\"", "DATE \\@ \"MMMM yyyy\""},

@@ -169,6 +169,26 @@ std::vector<MarkCarry> carried_marks(std::span<const DisplayParagraph* const> bl
         if (blocks[k + 1] && side != EndSide::None && content_side(*blocks[k + 1]) == side)
             carried[k] = MarkCarry::WithNext;
     }
+    // The white space put in place of a paragraph mark deleted (two joined)
+    // or taken out at a mark inserted (one split), all that changed of the
+    // paragraph after it, at its start: part of the join or the split.
+    for (std::size_t k = 0; k + 1 < blocks.size(); ++k) {
+        if (!mark_only_change(blocks[k]) || without_text(*blocks[k]) || !blocks[k + 1]) continue;
+        const EndSide side = side_of(blocks[k]->mark);
+        if (side == EndSide::None) continue;
+        const DisplayParagraph& next = *blocks[k + 1];
+        if (next.mark != RevisionMark::None || next.properties_changed) continue;
+        std::size_t first = 0;
+        while (first < next.runs.size() && next.runs[first].text.empty()) ++first;
+        if (first == next.runs.size()) continue;
+        const DisplayRun& space = next.runs[first];
+        const EndSide opposite = side == EndSide::Inserted ? EndSide::Deleted : EndSide::Inserted;
+        const bool only =
+            std::ranges::none_of(next.runs.begin() + static_cast<std::ptrdiff_t>(first) + 1, next.runs.end(),
+                                 [](const DisplayRun& run) { return is_changed_run(run); });
+        if (only && !space.formatting_changed && side_of(space.mark) == opposite && is_blank_text(space.text))
+            carried[k + 1] = MarkCarry::WithPrevious;
+    }
     // Empty paragraphs whose mark alone changed, each run of them beside a
     // fuller change: part of it, the one before them first; a run beside
     // none is one change, of its first paragraph.

@@ -85,6 +85,10 @@ enum class MarkCarry : std::uint8_t { None, WithNext, WithPrevious };
 // - so does the mark of a paragraph with text, changed alone, before a
 //   paragraph whose content is all of the mark's side (inserted after an
 //   inserted mark): a paragraph begun or taken away at its end;
+// - the white space put in place of a mark deleted (two paragraphs joined)
+//   or taken out at a mark inserted (one split), when it is all that
+//   changed of the next paragraph, at its start, goes with the previous
+//   change, the mark's;
 // - an empty paragraph inserted or deleted beside a fuller change (more
 //   than a mark) is part of it, of the one before it when both are;
 //   consecutive ones go together, and a run of them beside no fuller

@@ -113,7 +113,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     std::optional<XmlElement> original_root;
     if (Result<XmlElement> read = read_xml_part(context.original, names.part)) {
         original_root = std::move(*read);
-        resolve_revisions(*original_root, accept_all);
+        resolve_revisions(*original_root, accept_all_cells_kept);
     }
 
     XmlElement root;
@@ -121,7 +121,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
         Result<XmlElement> read = read_xml_part(redline, names.part);
         if (!read) return fail(std::move(read.error()));
         root = std::move(*read);
-        resolve_revisions(root, accept_all);
+        resolve_revisions(root, accept_all_cells_kept);
     } else {
         if (!original_root) return {};
         root = XmlElement(original_root->name);
@@ -307,7 +307,7 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
     }
     // Sections as the document reads with its own changes accepted, as the
     // redline's body is: a tracked-deleted section break is no section.
-    resolve_revisions(*root, accept_all);
+    resolve_revisions(*root, accept_all_cells_kept);
     side.sections = section_story_refs_of(*root, info);
     if (const XmlElement* body = child(*root, "w:body")) {
         side.section_breaks = count_section_breaks(*body);

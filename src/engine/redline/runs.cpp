@@ -53,6 +53,9 @@ std::uint32_t revision_id_number(std::string_view value) {
 
 namespace {
 
+// The temporary attribute of a written run whose drawing's change is listed.
+constexpr std::string_view kObjectWordsAttribute = "vantorel-object-words";
+
 std::uint32_t element_id_number(const XmlElement& element) {
     std::optional<std::string_view> id = attr(element, "w:id");
     return id ? revision_id_number(*id) : 0;
@@ -156,6 +159,48 @@ void name_objects_of_changes(RedlineWriter& writer, std::size_t first) {
             writer.summary.changes[index].text = std::move(names);
 }
 
+// A field whose instruction changed while its result reads the same (a
+// cross-reference to another bookmark, a STYLEREF of another level) is
+// written whole, deleted and inserted: what a reader sees is one change of
+// the field, listed once, as a change of its formatting ("Field REF
+// changed"), where an insertion and a deletion side by side read the same.
+void join_field_changes(RedlineWriter& writer, std::size_t first) {
+    auto& noted = writer.change_fields;
+    const auto from =
+        std::stable_partition(noted.begin(), noted.end(), [&](const auto& entry) { return entry.first < first; });
+    std::map<std::size_t, std::string> fields(from, noted.end());
+    noted.erase(from, noted.end());
+    if (fields.empty()) return;
+    std::vector<RedlineChange>& changes = writer.summary.changes;
+    std::vector<bool> dropped(changes.size(), false);
+    for (std::size_t k = first; k + 1 < changes.size(); ++k) {
+        RedlineChange& a = changes[k];
+        const RedlineChange& b = changes[k + 1];
+        // The new field, then the old one it replaces, as a change is written.
+        if (a.kind != ChangeKind::Insertion || b.kind != ChangeKind::Deletion || collapse_whitespace(a.text).empty() ||
+            collapse_whitespace(a.text) != collapse_whitespace(b.text))
+            continue;
+        const auto field = fields.contains(k) ? fields.find(k) : fields.find(k + 1);
+        if (field == fields.end()) continue;
+        --writer.summary.insertions;
+        --writer.summary.deletions;
+        ++writer.summary.formatting_changes;
+        a = RedlineChange{a.text,
+                          a.id,
+                          ChangeKind::Formatting,
+                          {fmt::format("Field {} changed", field->second.substr(7, field->second.size() - 8))}};
+        dropped[k + 1] = true;
+        ++k;
+    }
+    std::size_t kept = first;
+    for (std::size_t k = first; k < changes.size(); ++k) {
+        if (dropped[k]) continue;
+        if (kept != k) changes[kept] = std::move(changes[k]);
+        ++kept;
+    }
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(kept), changes.end());
+}
+
 }  // namespace
 
 // Wrapper nesting is followed with an explicit stack of open wrappers, so
@@ -221,6 +266,7 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
     if (depth == 0) {
         end_change_stretch(writer.stretch);
         name_objects_of_changes(writer, first_change);
+        join_field_changes(writer, first_change);
         name_white_space_changes(writer.summary, first_change);
     }
     return std::move(stack.back().nodes);
@@ -239,6 +285,9 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         if (run) nodes.emplace_back(std::move(*run));
         run.reset();
     };
+    // The words of the drawings' changes, by the runs that hold them, which
+    // carry the index for the listing below.
+    std::vector<const std::vector<std::string>*> object_words;
 
     for (const MarkedPiece* piece : group) {
         if (piece->source.kind == PieceSourceKind::InlineElement) {
@@ -258,6 +307,10 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                     change->attributes = new_revision_element(writer, "w:rPrChange").attributes;
                 }
                 push_child(*run, std::move(properties));
+            }
+            if (piece->object_words) {
+                run->attributes.push_back({std::string(kObjectWordsAttribute), fmt::format("{}", object_words.size())});
+                object_words.push_back(piece->object_words.get());
             }
         }
         if (piece->page_break_before && !is_deleting_state(state)) {
@@ -291,13 +344,24 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         // trimmed the whole text, `vantorel compare` on the four-times pair
         // ran 3,339 million instructions against 3,306 (callgrind).
         std::string text;
-        for (const XmlNode& node : nodes) {
-            const XmlElement* element = node.as_element();
+        for (XmlNode& node : nodes) {
+            XmlElement* element = node.as_element();
             if (!element || element->name != "w:r") continue;
+            const std::vector<std::string>* drawing_words = nullptr;
+            if (const std::optional<std::string_view> index = attr(*element, kObjectWordsAttribute)) {
+                drawing_words = object_words[revision_id_number(*index)];
+                std::erase_if(element->attributes,
+                              [](const XmlAttribute& a) { return a.name == kObjectWordsAttribute; });
+            }
             const XmlElement* properties = child(*element, "w:rPr");
             const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
             text.clear();
-            visible_text(*element, text);
+            // A drawing that changed reads as it now stands (the words of
+            // its boxes' own changes are listed with them).
+            if (drawing_words)
+                text = accepted_visible_text(*element);
+            else
+                visible_text(*element, text);
             if (!change) {
                 if (is_blank_text(text))
                     pass_blank_text(writer.stretch);
@@ -306,9 +370,11 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                 continue;
             }
             std::string names = is_blank_text(text) ? object_names(*element) : std::string();
-            record_stretch_change(writer.summary, writer.stretch,
-                                  {std::move(text), element_id_number(*change), ChangeKind::Formatting,
-                                   direct_run_change_words(child(*change, "w:rPr"), properties)});
+            std::vector<std::string> words = direct_run_change_words(child(*change, "w:rPr"), properties);
+            if (drawing_words) words.insert(words.end(), drawing_words->begin(), drawing_words->end());
+            record_stretch_change(
+                writer.summary, writer.stretch,
+                {std::move(text), element_id_number(*change), ChangeKind::Formatting, std::move(words)});
             if (!names.empty())
                 writer.change_object_names.emplace_back(
                     *writer.stretch.entries[static_cast<std::size_t>(ChangeKind::Formatting)], std::move(names));
@@ -351,7 +417,10 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     // A group split only by markers goes on directly from the one before it.
     if (continues_previous && writer.stretch.entries[static_cast<std::size_t>(kind)]) writer.stretch.last = kind;
     record_stretch_change(writer.summary, writer.stretch, {std::move(text), element_id_number(wrapper), kind});
-    note_names(*writer.stretch.entries[static_cast<std::size_t>(kind)]);
+    const std::size_t entry = *writer.stretch.entries[static_cast<std::size_t>(kind)];
+    note_names(entry);
+    if (std::string field = instruction_name(wrapper); !field.empty())
+        writer.change_fields.emplace_back(entry, std::move(field));
     out.emplace_back(std::move(wrapper));
 }
 
@@ -420,12 +489,16 @@ std::string_view drawing_name(const XmlElement& drawing) {
     return "[shape]";
 }
 
-// The name of a field from its instruction: "[field PAGE]".
+// The name of a field from the start of its instruction: "[field PAGE]";
+// empty for a piece of an instruction that does not start with its name (a
+// switch written in a run of its own).
 std::string field_name(const XmlElement& instruction) {
     std::string text;
     text_content(instruction, text);
     const std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return "[field]";
+    if (start == std::string::npos) return {};
+    const char first = text[start];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return {};
     const std::size_t end = text.find_first_of(" \t\r\n\\\"", start);
     return fmt::format("[field {}]", text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
@@ -433,6 +506,19 @@ std::string field_name(const XmlElement& instruction) {
 }  // namespace
 
 void visible_text(const XmlElement& element, std::string& out) { visible_text(element, out, false); }
+
+std::string instruction_name(const XmlElement& element) {
+    std::string name;
+    walk(element, [&](const XmlElement& current) {
+        if (!name.empty()) return WalkStep::Stop;
+        if (current.name == "w:instrText" || current.name == "w:delInstrText") {
+            name = field_name(current);
+            return WalkStep::Skip;
+        }
+        return WalkStep::Into;
+    });
+    return name;
+}
 
 std::string object_names(const XmlElement& element) {
     std::vector<std::string> names;
@@ -452,7 +538,8 @@ std::string object_names(const XmlElement& element) {
         } else if (name == "m:oMath" || name == "m:oMathPara") {
             add("[equation]");
         } else if (name == "w:instrText" || name == "w:delInstrText") {
-            add(field_name(current));
+            if (std::string field = field_name(current); !field.empty()) add(std::move(field));
+            field_chars = true;
         } else if (name == "w:fldChar") {
             field_chars = true;
         } else if (name == "w:footnoteReference") {

@@ -159,6 +159,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .story_depth = 0,
                          .stretch = {},
                          .change_object_names = {},
+                         .change_fields = {},
                          .text_box_stories = {},
                          .original_styles = nullptr,
                          .revised_styles = nullptr,
@@ -166,7 +167,8 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .revised_paragraph_properties = nullptr,
                          .original_table_style = std::nullopt,
                          .revised_table_style = std::nullopt,
-                         .conditional_tables = 0};
+                         .conditional_tables = 0,
+                         .cell_depth = 0};
 }
 
 RedlineWriter with_comment_ids(RedlineWriter writer, CommentIdMap comment_ids) {

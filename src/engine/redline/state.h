@@ -184,6 +184,9 @@ struct RedlineWriter {
     // being written that showed no text, by listed change: a change whose
     // text stays blank is named by them once the paragraph is written.
     std::vector<std::pair<std::size_t, std::string>> change_object_names;
+    // The fields (instruction_name) the changes of that paragraph hold, by
+    // listed change.
+    std::vector<std::pair<std::size_t, std::string>> change_fields;
     // The stories of text boxes written word by word, read into block
     // lists: kept while the top-level story's alignment memo may refer to
     // them.
@@ -205,6 +208,8 @@ struct RedlineWriter {
     // which the style chain read here does not take in: inside one,
     // formatting is compared as written.
     unsigned conditional_tables = 0;
+    // Table cells being written, one inside another.
+    unsigned cell_depth = 0;
 };
 
 RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& importer,
