@@ -103,6 +103,9 @@ TEST(CarriedMarks, MarksThatArePartOfAChangeBeside) {
         {"a mark inserted before a paragraph that stays is a split",
          {para({run("Stays")}, I), plain_paragraph},
          {C::None, C::None}},
+        {"and before an empty one inserted",
+         {para({run("Stays")}, I), empty_inserted, new_paragraph},
+         {C::WithNext, C::WithNext, C::None}},
         // The story's last paragraph keeps the story's final mark.
         {"the mark before new last paragraphs",
          {para({run("Stays")}, I), para({run("New", I)})},

@@ -161,12 +161,16 @@ std::vector<MarkCarry> carried_marks(std::span<const DisplayParagraph* const> bl
         }
     }
     // The mark of a paragraph with text ahead of a paragraph whose content
-    // is all of the mark's side: a new paragraph begun (or one taken away)
-    // at its end.
+    // is all of the mark's side, or of an empty one whose mark is, or of a
+    // table (the writer marks the mark before a table only for its rows
+    // inserted or deleted after it): a new paragraph begun (or one taken
+    // away) at its end.
     for (std::size_t k = 0; k + 1 < blocks.size(); ++k) {
         if (carried[k] != MarkCarry::None || !mark_only_change(blocks[k]) || without_text(*blocks[k])) continue;
         const EndSide side = side_of(blocks[k]->mark);
-        if (blocks[k + 1] && side != EndSide::None && content_side(*blocks[k + 1]) == side)
+        const DisplayParagraph* next = blocks[k + 1];
+        if (side != EndSide::None &&
+            (!next || content_side(*next) == side || (without_text(*next) && side_of(next->mark) == side)))
             carried[k] = MarkCarry::WithNext;
     }
     // The white space put in place of a paragraph mark deleted (two joined)

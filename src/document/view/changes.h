@@ -84,7 +84,8 @@ enum class MarkCarry : std::uint8_t { None, WithNext, WithPrevious };
 //   goes with the next change;
 // - so does the mark of a paragraph with text, changed alone, before a
 //   paragraph whose content is all of the mark's side (inserted after an
-//   inserted mark): a paragraph begun or taken away at its end;
+//   inserted mark), or an empty one whose mark is of its side, or a table
+//   (whose rows it goes with): a paragraph begun or taken away at its end;
 // - the white space put in place of a mark deleted (two paragraphs joined)
 //   or taken out at a mark inserted (one split), when it is all that
 //   changed of the next paragraph, at its start, goes with the previous

@@ -159,18 +159,30 @@ void name_objects_of_changes(RedlineWriter& writer, std::size_t first) {
             writer.summary.changes[index].text = std::move(names);
 }
 
-// A field whose instruction changed while its result reads the same (a
+// "[picture]" (one object's name alone) as what replacing it reads:
+// "Picture replaced"; none for any other text.
+std::optional<std::string> replaced_object_words(std::string_view text) {
+    if (text.size() < 3 || text.front() != '[' || text.back() != ']' || text.find(']') != text.size() - 1 ||
+        text.starts_with("[field"))
+        return std::nullopt;
+    std::string words(text.substr(1, text.size() - 2));
+    if (words[0] >= 'a' && words[0] <= 'z') words[0] = static_cast<char>(words[0] - 'a' + 'A');
+    return words + " replaced";
+}
+
+// An insertion and a deletion side by side that read the same are one
+// change a reader sees, listed once as a change of formatting: a field
+// whose instruction changed while its result reads the same (a
 // cross-reference to another bookmark, a STYLEREF of another level) is
-// written whole, deleted and inserted: what a reader sees is one change of
-// the field, listed once, as a change of its formatting ("Field REF
-// changed"), where an insertion and a deletion side by side read the same.
-void join_field_changes(RedlineWriter& writer, std::size_t first) {
+// written whole, deleted and inserted ("Field REF changed"); a picture (or
+// another object) replaced by another reads as its name on both sides
+// ("Picture replaced").
+void join_same_reading_changes(RedlineWriter& writer, std::size_t first) {
     auto& noted = writer.change_fields;
     const auto from =
         std::stable_partition(noted.begin(), noted.end(), [&](const auto& entry) { return entry.first < first; });
     std::map<std::size_t, std::string> fields(from, noted.end());
     noted.erase(from, noted.end());
-    if (fields.empty()) return;
     std::vector<RedlineChange>& changes = writer.summary.changes;
     std::vector<bool> dropped(changes.size(), false);
     for (std::size_t k = first; k + 1 < changes.size(); ++k) {
@@ -181,14 +193,16 @@ void join_field_changes(RedlineWriter& writer, std::size_t first) {
             collapse_whitespace(a.text) != collapse_whitespace(b.text))
             continue;
         const auto field = fields.contains(k) ? fields.find(k) : fields.find(k + 1);
-        if (field == fields.end()) continue;
+        std::optional<std::string> words;
+        if (field != fields.end())
+            words = fmt::format("Field {} changed", field->second.substr(7, field->second.size() - 8));
+        else
+            words = replaced_object_words(a.text);
+        if (!words) continue;
         --writer.summary.insertions;
         --writer.summary.deletions;
         ++writer.summary.formatting_changes;
-        a = RedlineChange{a.text,
-                          a.id,
-                          ChangeKind::Formatting,
-                          {fmt::format("Field {} changed", field->second.substr(7, field->second.size() - 8))}};
+        a = RedlineChange{a.text, a.id, ChangeKind::Formatting, {std::move(*words)}};
         dropped[k + 1] = true;
         ++k;
     }
@@ -266,7 +280,7 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
     if (depth == 0) {
         end_change_stretch(writer.stretch);
         name_objects_of_changes(writer, first_change);
-        join_field_changes(writer, first_change);
+        join_same_reading_changes(writer, first_change);
         name_white_space_changes(writer.summary, first_change);
     }
     return std::move(stack.back().nodes);
