@@ -474,6 +474,29 @@ TEST(RedlineStory, AFieldThatReadsTheSameIsListedOnce) {
                                                                        {ChangeKind::Deletion, "12"}}));
 }
 
+// A picture replaced by another where it stood reads as "[picture]" on both
+// sides: one change, listed once as the picture replaced, not a deletion and
+// an insertion that read the same.
+TEST(RedlineStory, APictureReplacedIsListedOnce) {
+    const auto picture = [](std::string_view image) {
+        return "<w:r><w:drawing xmlns:wp=\"p\" xmlns:a=\"a\" xmlns:pic=\"c\" "
+               "xmlns:r=\"r\"><wp:inline><a:graphic><a:graphicData>"
+               "<pic:pic><pic:blipFill><a:blip r:embed=\"" +
+               std::string(image) +
+               "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    const auto paragraph = [&](std::string_view image) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">The site plan: </w:t></w:r>" + picture(image) + "</w:p>";
+    };
+    const StoryResult result = write_story(paragraph("rId5"), paragraph("rId6"));
+    EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(paragraph("rId6")));
+    ASSERT_EQ(result.summary.changes.size(), 1u);
+    EXPECT_EQ(result.summary.changes[0].kind, ChangeKind::Formatting);
+    EXPECT_EQ(result.summary.changes[0].text, "[picture]");
+    EXPECT_EQ(result.summary.changes[0].format_words, std::vector<std::string>{"Picture replaced"});
+    EXPECT_EQ(result.summary.insertions + result.summary.deletions, 0u);
+}
+
 TEST(RedlineStory, ChangesThatShowNothingListNothing) {
     const std::string empty_bold = "<w:r><w:rPr><w:b/></w:rPr></w:r>";
     const std::string empty_text_big = "<w:r><w:rPr><w:sz w:val=\"40\"/></w:rPr><w:t/></w:r>";

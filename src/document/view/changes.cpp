@@ -1,8 +1,12 @@
 #include "document/view/changes.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "document/view/change_text.h"
+#include "office/styles/format_words.h"
 #include "support/base/text_rules.h"
 
 namespace vantorel {
@@ -240,7 +244,7 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
             if (const DisplayTable* table = block.table()) {
                 for (const DisplayRow& row : table->rows) {
                     if (!block_has_changes(row)) continue;
-                    if (!take(BlockChange{ChangeTarget{&row}, std::nullopt, s, nullptr})) return;
+                    if (!take(BlockChange{ChangeTarget{&row}, std::nullopt, s})) return;
                 }
                 continue;
             }
@@ -249,21 +253,36 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
             std::vector<ChangePart> parts = changed_run_ranges(paragraph);
             if (parts.size() >= 2) {
                 for (const ChangePart& part : parts)
-                    if (!take(BlockChange{ChangeTarget{&paragraph}, part, s, nullptr})) return;
+                    if (!take(BlockChange{ChangeTarget{&paragraph}, part, s})) return;
             } else {
-                if (!take(BlockChange{ChangeTarget{&paragraph}, std::nullopt, s, nullptr})) return;
+                if (!take(BlockChange{ChangeTarget{&paragraph}, std::nullopt, s})) return;
             }
         }
     }
 }
 
 void attach_excerpt(BlockChange& change) {
-    if (change.part)
-        change.excerpt =
-            std::make_shared<const DisplayParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
+    if (change.part) change.excerpt = ChangeExcerpt(*change.target.paragraph(), *change.part);
 }
 
 }  // namespace
+
+struct ChangeExcerpt::Cell {
+    const DisplayParagraph* paragraph;
+    ChangePart part;
+    // Copies of a change may be read on more than one thread.
+    std::once_flag built;
+    std::optional<DisplayParagraph> excerpt;
+};
+
+ChangeExcerpt::ChangeExcerpt(const DisplayParagraph& paragraph, const ChangePart& part)
+    : cell_(std::make_shared<Cell>(&paragraph, part)) {}
+
+const DisplayParagraph* ChangeExcerpt::get() const {
+    if (!cell_) return nullptr;
+    std::call_once(cell_->built, [&] { cell_->excerpt = change_excerpt(*cell_->paragraph, cell_->part); });
+    return &*cell_->excerpt;
+}
 
 std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories) {
     std::vector<BlockChange> changes;
@@ -325,9 +344,15 @@ std::vector<std::string> change_format_words(const BlockChange& change) {
     else if (const DisplayRow* row = change.target.row())
         for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
     std::vector<std::string> words;
+    // Each property once, as the first of its runs tells it: two runs that
+    // went from 14 pt to 20 pt and to 16 pt read as one size change.
     auto add = [&](const std::vector<std::string>& more) {
-        for (const std::string& word : more)
-            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+        for (const std::string& word : more) {
+            const std::string_view property = change_word_property(word);
+            if (std::none_of(words.begin(), words.end(),
+                             [&](const std::string& kept) { return change_word_property(kept) == property; }))
+                words.push_back(word);
+        }
     };
     for (const DisplayParagraph* paragraph : paragraphs) {
         if (paragraph->properties_changed) add(paragraph->property_words);
