@@ -172,12 +172,12 @@ void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_
                     StoryParagraphRows& story_paragraph_rows, std::unordered_set<std::size_t>& carried_rows) {
     if (story.kind != StoryKind::Body) view.rows.push_back(ViewRow{ViewRow::Title{story.name}});
     std::size_t paragraph_index = 0;  // within the story
-    const std::vector<bool> carried = marks_carried_for_last(story);
+    const std::vector<MarkCarry> carried = carried_marks(story);
     for (std::size_t b = 0; b < story.blocks.size(); ++b) {
         const DisplayBlock& block = story.blocks[b];
         if (const DisplayParagraph* paragraph = block.paragraph()) {
             const std::size_t row_index = view.rows.size();
-            if (carried[b]) carried_rows.insert(row_index);
+            if (carried[b] != MarkCarry::None) carried_rows.insert(row_index);
             story_paragraph_rows[{story_index, paragraph_index}] = row_index;
             view.row_first_paragraph[row_index] = view.paragraph_rows.size();
             view.paragraph_rows.push_back(ParagraphRow{row_index, 0});
