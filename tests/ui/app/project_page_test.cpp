@@ -185,8 +185,12 @@ TEST_F(ProjectPage, AClickOnAVersionSelectsItAndFillsTheSlots) {
     click_project_version(window.view, window.services(), second.path, 0, 1, 2, false, false);
     EXPECT_EQ(window.view.original_path, first.path);
     EXPECT_EQ(window.view.revised_path, second.path);
-    // Shift makes the revised one the original: the two change places.
+    // Shift makes the revised one the original: the two change places, once
+    // the window has asked whether the newer is meant as the original.
     click_project_version(window.view, window.services(), second.path, 0, 1, 2, false, true);
+    EXPECT_EQ(window.view.original_path, first.path);
+    ASSERT_EQ(window.answers.size(), 1u);
+    window.answers.back()(window.view, window.services());
     EXPECT_EQ(window.view.original_path, second.path);
     EXPECT_EQ(window.view.revised_path, first.path);
 
@@ -360,13 +364,15 @@ TEST_F(ProjectPage, VersionsAreFoundWhicheverSeparatorThePathUses) {
 }
 
 TEST_F(ProjectPage, UntrackedMarksOfAnEarlierRunOfTheSamePairAreDropped) {
-    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", ""}, "Seller");
     testing::FakeWindow window;
     window.view = build_app_view({project_file(), offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"}, std::nullopt,
                                  window.services());
     window.advance(std::chrono::milliseconds(0));
     window.run_job();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    start_untracked_check(window.view, window.services());
     ASSERT_EQ(window.jobs.size(), 1u);
 
     // "Compare again" on the same files applies a new comparison before the

@@ -332,18 +332,20 @@ TEST_F(ProjectPane, UntrackedChangesAreCountedUnderTheDraftsCaption) {
 }
 
 TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked) {
-    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", ""}, "Seller");
     const fs::path v1 = offer_ / "Offer v1.docx";
     const fs::path v2 = offer_ / "Offer v2.docx";
 
-    // The comparison starts before the launch project is open; the check
-    // runs once the comparison is applied.
+    // The draft's sender is named after the comparison: the check runs then.
     testing::FakeWindow window;
     window.view = build_app_view({(matter_ / "Matter.vantorel"), v1, v2}, std::nullopt, window.services());
     window.advance(std::chrono::milliseconds(0));
     window.run_job();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
     EXPECT_FALSE(window.view.review_state.untracked);
+    EXPECT_TRUE(window.jobs.empty());
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    start_untracked_check(window.view, window.services());
     ASSERT_TRUE(window.view.project_pane.untracked_pair);
     ASSERT_EQ(window.jobs.size(), 1u);
     start_untracked_check(window.view, window.services());  // the same pair: no second check
@@ -383,10 +385,12 @@ TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked
 }
 
 TEST_F(ProjectPane, AnUntrackedCheckWhoseComparisonWentIsDropped) {
-    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", ""}, "Seller");
     testing::FakeWindow window;
     launch_with_offers(window);
     window.run_job();
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    start_untracked_check(window.view, window.services());
     ASSERT_EQ(window.jobs.size(), 1u);
     drop_on_slot(window.view, window.services(), Slot::Revised, std::nullopt);
     window.shown.clear();
@@ -493,10 +497,17 @@ TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
               (std::vector<std::string>{
                   fmt::format("Offer \u00B7 v3 Working copy added: none of the {} changes declined", changes)}));
 
-    // Again: the second copy gets a free name.
+    // Again: a second working copy of the draft is asked for first, then
+    // gets a free name.
     start_turn_or_save_copy(window.view, window.services());
+    EXPECT_FALSE(window.view.turn_running);
+    ASSERT_EQ(window.questions,
+              (std::vector<std::string>{"Offer \u00B7 v3 Working copy is already our working copy of this draft. Write "
+                                        "another one? [Write another working copy]"}));
+    window.answers.back()(window.view, window.services());
     window.run_jobs();
     EXPECT_TRUE(fs::is_regular_file(offer_ / "Offer v2 - working copy (2).docx"));
+    EXPECT_EQ(window.view.project_pane.project->documents[0].versions.size(), 4u);
 }
 
 }  // namespace

@@ -325,11 +325,20 @@ void RootWidget::refresh_icons() {
 
 RootWidget::~RootWidget() {
     // A note or comment typed just before the window closed still waits for
-    // its delayed save, whose timer goes with this widget: it is written now.
-    // Only the warning line is kept of the services: nothing is drawn any more.
+    // its delayed save, whose timer goes with this widget: it is written now,
+    // and so is what was typed and not yet sent or left: a new comment or a
+    // reply, the open issue's fields, the selected version's details. Only
+    // the warning line is kept of the services: nothing is drawn, started or
+    // asked any more.
     Services flush = services();
     flush.redraw = nullptr;
     flush.notify = nullptr;
+    flush.schedule = nullptr;
+    flush.spawn = nullptr;
+    flush.confirm = nullptr;
+    keep_typed_comments(state_, flush);
+    commit_issue_inputs(state_, flush);
+    save_version_details(state_, flush);
     save_pending_review(state_, flush);
     save_pending_comments(state_, flush);
     // The widget's own teardown moves the focus: nothing may reach this half-gone view.

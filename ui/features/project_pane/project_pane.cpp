@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "records/project/edits.h"
+#include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "support/base/paths.h"
 #include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
+#include "ui/window/compare_window/compare_run.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/untracked_check.h"
@@ -41,6 +43,25 @@ std::optional<std::string> rescan_project_folders(Project& project, const Servic
     }
     if (!*changes) return std::nullopt;
     return rescan_summary(project, **changes);
+}
+
+// A comparison of two of the project's versions that keeps its review
+// elsewhere (applied before the project was open, or before a rescan made
+// the files versions) is compared again: the run moves the review into the
+// project's reviews folder, so that what is decided from now on stays with
+// the project.
+void compare_again_in_project(WindowState& view, const Services& services) {
+    const std::optional<Project>& project = view.project_pane.project;
+    const ComparisonState& comparison = view.comparison;
+    if (!project || comparison.kind != ComparisonState::Kind::Done || !comparison.done ||
+        comparison.done->request.review_alone)
+        return;
+    const CompareRequest& request = comparison.done->request;
+    const std::optional<ReviewLocation>& location = view.review_state.location;
+    if (!location || !holds_request(*project, request) ||
+        same_file(location->path.parent_path(), reviews_dir(*project)))
+        return;
+    start_compare_run(view, services);
 }
 
 }  // namespace
@@ -112,6 +133,7 @@ void open_project_in_pane(WindowState& view, const Services& services, const fs:
     notify(services, kit::NotificationKind::Info,
            summary ? fmt::format("{} {}: {}", verb, name, *summary) : fmt::format("{} {}", verb, name));
     start_untracked_check(view, services);
+    compare_again_in_project(view, services);
     redraw(services);
 }
 
@@ -142,6 +164,7 @@ void reload_project(WindowState& view, const Services& services) {
     load_pane_issues(view, services);
     if (summary) start_issues_load(view, services);
     start_untracked_check(view, services);
+    compare_again_in_project(view, services);
     if (summary) notify(services, kit::NotificationKind::Info, *summary);
     redraw(services);
 }
@@ -194,6 +217,9 @@ void open_chosen_project(WindowState& view, const Services& services, const fs::
 }
 
 void follow_applied_comparison(WindowState& view, const Services& services) {
+    if (const ComparisonState& comparison = view.comparison;
+        !view.project_pane.project && comparison.done && comparison.done->project_file)
+        open_project_in_pane(view, services, *comparison.done->project_file);
     start_untracked_check(view, services);
     show_pending_link(view, services);
 }

@@ -168,11 +168,11 @@ ApplyOutcome apply_comparison(WindowState& view, const Services& services, const
     refresh_visible_changes(view.review_state);
     notify_untracked_changes(view, services, request.revised);
 
-    view.comparison =
-        ComparisonState{ComparisonState::Kind::Done,
-                        {},
-                        AppliedComparison{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline),
-                                          outcome.counts, std::move(outcome.changes), ++view.comparisons_applied}};
+    view.comparison = ComparisonState{
+        ComparisonState::Kind::Done,
+        {},
+        AppliedComparison{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts,
+                          std::move(outcome.changes), ++view.comparisons_applied, std::move(outcome.project_file)}};
 
     apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited),
                         std::move(outcome.comment_paragraphs));

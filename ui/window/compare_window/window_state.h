@@ -57,6 +57,10 @@ struct AppliedComparison {
     // Which applied comparison this is: a background write started for one
     // comparison reports to it only, never to a later one.
     std::uint64_t generation = 0;
+    // The project the job found the documents in, with no project of theirs
+    // open: the pane opens it, so that what follows (our turn, the issues)
+    // goes to the project that keeps the review.
+    std::optional<std::filesystem::path> project_file;
 };
 
 struct ComparisonState {
