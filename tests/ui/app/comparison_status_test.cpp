@@ -92,10 +92,10 @@ TEST(ComparisonStatus, TheCounterFollowsTheCurrentChangeAndTheFilter) {
     with_changes(7);
     EXPECT_EQ(comparison_status(view).counter, "7 changes");
     view.current_change = 2;
-    EXPECT_EQ(comparison_status(view).counter, "3 of 7 changed");
+    EXPECT_EQ(comparison_status(view).counter, "Change 3 of 7");
     view.review_state.filter.hide_reviewed = true;
     view.review_state.visible = {true, false, true, false, true};  // the last two lie beyond: they pass
-    EXPECT_EQ(comparison_status(view).counter, "2 of 5 shown");
+    EXPECT_EQ(comparison_status(view).counter, "Change 2 of 5 shown");
     view.current_change = 1;  // filtered out
     EXPECT_EQ(comparison_status(view).counter, "5 of 7 shown");
     // A document reviewed alone has no counter.

@@ -153,10 +153,13 @@ TEST_F(SavingTheRedline, TheWriteIsAnnouncedAndTheNextSaveStartsWhereItWent) {
     EXPECT_EQ(folder_names(deals_), (std::set<std::string>{"Lease terms.docx", "Lease terms-redline.docx"}));
     EXPECT_GT(fs::file_size(target), 0u);
 
-    // "open-result" takes the place of "save-result"; the menu shows the file.
+    // "open-result" beside "save-result" opens the file, which the menu shows.
+    EXPECT_FALSE(toolbar_control(saving, "open-result")->enabled);
     const ToolbarModel saved = toolbar_model(window_.view, window_.services(), 1200);
-    EXPECT_FALSE(toolbar_control(saved, "save-result"));
+    ASSERT_TRUE(toolbar_control(saved, "save-result"));
+    EXPECT_TRUE(toolbar_control(saved, "save-result")->enabled);
     ASSERT_TRUE(toolbar_control(saved, "open-result"));
+    EXPECT_TRUE(toolbar_control(saved, "open-result")->enabled);
     EXPECT_EQ(toolbar_control(saved, "open-result")->tooltip, "Open " + target.string() + " (saved)");
     toolbar_control(saved, "open-result")->click(window_.view, window_.services());
     EXPECT_EQ(window_.opened, (std::vector<fs::path>{target}));

@@ -48,8 +48,8 @@ std::string change_counter(const WindowState& view) {
     if (view.current_change && *view.current_change < total && passes(*view.current_change)) {
         std::size_t position = 1;
         for (std::size_t change = 0; change < *view.current_change; ++change) position += passes(change) ? 1 : 0;
-        return filtered ? fmt::format("{} of {} shown", position, shown)
-                        : fmt::format("{} of {} changed", position, total);
+        return filtered ? fmt::format("Change {} of {} shown", position, shown)
+                        : fmt::format("Change {} of {}", position, total);
     }
     if (filtered) return fmt::format("{} of {} shown", shown, total);
     return total == 1 ? std::string("1 change") : fmt::format("{} changes", total);
@@ -84,8 +84,8 @@ ComparisonStatusModel comparison_status(const WindowState& view) {
         model.counter = change_counter(view);
         const std::size_t total = view.shown_view->change_rows.size();
         if (total > 0)
-            model.counter_room = {fmt::format("{0} of {0} changed", total), fmt::format("{0} of {0} shown", total),
-                                  fmt::format("{} changes", total)};
+            model.counter_room = {fmt::format("Change {0} of {0}", total),
+                                  fmt::format("Change {0} of {0} shown", total), fmt::format("{} changes", total)};
     }
     if (!done || !comparison.done->counts) return model;
     const ChangeCounts& c = *comparison.done->counts;

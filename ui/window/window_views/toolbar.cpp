@@ -241,22 +241,27 @@ ToolbarModel toolbar_model(const WindowState& view, const Services& services, in
             pdf.emphasised = true;
             pdf.enabled = view.preview != nullptr;
             controls.push_back(std::move(pdf));
-        } else if (done && done->redline_save.kind == RedlineSave::Kind::Saved) {
-            const fs::path saved = done->redline_save.path;
-            controls.push_back(button("open-result", "icons/external-link.svg", "Open",
-                                      fmt::format("Open {} (saved)", display_path(saved)),
-                                      [saved](WindowState&, const Services& services) {
-                                          if (services.open_externally) services.open_externally(saved);
-                                      }));
         } else {
+            // Saving leaves the button where it is; the saved file's "Open"
+            // stands beside it from the start, so that nothing moves.
             const bool saving = done && done->redline_save.kind == RedlineSave::Kind::Saving;
+            const bool saved = done && done->redline_save.kind == RedlineSave::Kind::Saved;
             ToolbarControl save =
                 button("save-result", {}, "Save redline…",
                        "Save the redline as a .docx file (Ctrl+S)." + review_comment_note(view, done), save_command);
-            save.emphasised = done != nullptr;
+            save.emphasised = done != nullptr && !saved;
             save.enabled = done && !saving;
             save.busy = saving;
             controls.push_back(std::move(save));
+            const fs::path saved_path = saved ? done->redline_save.path : fs::path();
+            ToolbarControl open = button(
+                "open-result", "icons/external-link.svg", "Open",
+                saved ? fmt::format("Open {} (saved)", display_path(saved_path)) : "Open the redline once it is saved",
+                [saved_path](WindowState&, const Services& services) {
+                    if (!saved_path.empty() && services.open_externally) services.open_externally(saved_path);
+                });
+            open.enabled = saved;
+            controls.push_back(std::move(open));
         }
         controls.push_back(dropdown("save-menu", done != nullptr,
                                     [state = document_menu_state(view, services)] { return document_menu(state); }));
