@@ -517,14 +517,21 @@ TEST(Toolbar, ControlsFollowTheWindowsState) {
     EXPECT_FALSE(model.narrow);
     EXPECT_TRUE(toolbar_model(view, window.services(), 700).narrow);
 
-    // Running: swap, save and the menu are off, compare is busy.
+    // Running: swap, save and the menu are off, compare is busy; once a
+    // comparison has been shown the button keeps its width, a run or a
+    // failure after it adding no label.
     view.comparison.kind = ComparisonState::Kind::Running;
     model = toolbar_model(view, window.services(), 1200);
     EXPECT_FALSE(toolbar_control(model, "swap")->enabled);
     EXPECT_FALSE(toolbar_control(model, "save-result")->enabled);
     EXPECT_FALSE(toolbar_control(model, "save-menu")->enabled);
     EXPECT_TRUE(toolbar_control(model, "compare")->busy);
-    EXPECT_EQ(toolbar_control(model, "compare")->label, "Compare");
+    EXPECT_TRUE(toolbar_control(model, "compare")->label.empty());
+    view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open /m/b.docx: not a zip archive", {}};
+    EXPECT_TRUE(toolbar_control(toolbar_model(view, window.services(), 1200), "compare")->label.empty());
+    testing::FakeWindow first;
+    first.view.comparison.kind = ComparisonState::Kind::Running;
+    EXPECT_EQ(toolbar_control(toolbar_model(first.view, first.services(), 1200), "compare")->label, "Compare");
 }
 
 class ArrivingTogether : public testing::FolderTest {

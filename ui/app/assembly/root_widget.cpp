@@ -853,6 +853,7 @@ void RootWidget::refresh_status() {
     const ComparisonAreaModel model = comparison_area_model(state_);
     title_->setVisible(!model.status.title.empty());
     title_->setText(QString::fromStdString(model.status.title));
+    title_->setToolTip(QString::fromStdString(model.status.title_tooltip));
     hint_->setVisible(!model.status.hint.empty());
     hint_->setText(QString::fromStdString(model.status.hint));
     header_->setVisible(model.shown);

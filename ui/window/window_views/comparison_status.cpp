@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <variant>
+
+#include "support/base/file.h"
 
 #include "ui/window/compare_job/slot_checks.h"
 #include "ui/window/compare_window/shown_rows.h"
@@ -10,6 +13,8 @@
 #include "ui/window/window_views/area_helpers.h"
 
 namespace vantorel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,6 +42,20 @@ std::string empty_state_hint(const WindowState& view) {
            "their versions, open or start a project (Ctrl+O, Ctrl+Shift+N).";
 }
 
+bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The reason a document could not be read, as a clause after "it".
+std::string unreadable_because(const std::string& message) {
+    if (holds(message, "No such file") || holds(message, "not found")) return "it is not there any more";
+    if (holds(message, "Permission denied")) return "you are not allowed to read it";
+    if (holds(message, "too large") || holds(message, "larger than")) return "it is too large to compare";
+    if (holds(message, "not a zip archive") || holds(message, "central directory") || holds(message, "zip") ||
+        holds(message, "not a Word document or PowerPoint presentation") || holds(message, "truncated") ||
+        holds(message, "corrupt") || holds(message, "XML"))
+        return "it is not a Word document or a PowerPoint presentation, or it is damaged";
+    return "it could not be read";
+}
+
 std::string change_counter(const WindowState& view) {
     const ReviewState& review = view.review_state;
     const std::size_t total = view.shown_view->change_rows.size();
@@ -57,6 +76,30 @@ std::string change_counter(const WindowState& view) {
 
 }  // namespace
 
+FailureWords failure_words(const WindowState& view, const std::string& message) {
+    if (message == "the comparison panicked")
+        return {"The comparison stopped on an unexpected error",
+                "Compare again; if it stops again, the documents hold something Vantorel cannot compare yet."};
+    if (message.starts_with("cannot compare a")) {
+        std::string hint = message;
+        hint[0] = 'C';
+        return {"These two cannot be compared", hint + "."};
+    }
+    // The document the failure names, the revised one first: a message
+    // names the path it could not open.
+    for (const std::optional<fs::path>* slot : {&view.revised_path, &view.original_path}) {
+        if (!*slot || !holds(message, display_path(**slot))) continue;
+        return {fmt::format("{} could not be opened", display_path((*slot)->filename())),
+                fmt::format("{}: open it in Word and save it again, or choose another document.",
+                            [&] {
+                                std::string because = unreadable_because(message);
+                                because[0] = 'I';
+                                return because;
+                            }())};
+    }
+    return {"The documents could not be compared", "Choose other documents, or open them in Word and save them again."};
+}
+
 ComparisonStatusModel comparison_status(const WindowState& view) {
     ComparisonStatusModel model;
     const ComparisonState& comparison = view.comparison;
@@ -75,7 +118,13 @@ ComparisonStatusModel comparison_status(const WindowState& view) {
         case ComparisonState::Kind::Done:
             model.title = "The redline cannot be shown here; save it and open it in Word.";
             break;
-        case ComparisonState::Kind::Failed: model.title = "The changes will be listed here after comparing."; break;
+        case ComparisonState::Kind::Failed: {
+            FailureWords words = failure_words(view, comparison.message);
+            model.title = std::move(words.title);
+            model.hint = std::move(words.hint);
+            model.title_tooltip = comparison.message;
+            break;
+        }
         }
         return model;
     }

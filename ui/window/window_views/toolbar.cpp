@@ -73,10 +73,13 @@ const AppliedComparison* done_of(const WindowState& view) {
                                                                                        : nullptr;
 }
 
+// Labelled until the first comparison has been shown, an icon from then on,
+// whatever follows (a new run, a failed one, other documents): a label that
+// came and went would move the slots' Browse buttons beside it.
 ToolbarControl compare_button(const WindowState& view, const AppliedComparison* done) {
     ToolbarControl control = button("compare", "icons/refresh-cw.svg", {}, kCompareTooltip, start_compare_run);
+    if (view.comparisons_applied == 0) control.label = "Compare";
     if (view.comparison.running()) {
-        control.label = "Compare";
         control.busy = true;
         control.enabled = false;
         return control;
@@ -84,7 +87,6 @@ ToolbarControl compare_button(const WindowState& view, const AppliedComparison* 
     control.enabled =
         !std::holds_alternative<SlotRefusal>(comparison_request(view.original_path, view.revised_path, "", true, ""));
     if (control.enabled && !done) {
-        control.label = "Compare";
         control.emphasised = true;
     } else if (done) {
         control.tooltip = "Compare again, after a document changed on disk (Ctrl+Enter)";
@@ -180,8 +182,7 @@ std::vector<ToolbarAlert> toolbar_alerts(const WindowState& view) {
             alerts.push_back({"view-error", AlertKind::Warning,
                               "The redline cannot be shown here; save it and open it in Word.", *done.view_error});
     }
-    if (comparison.kind == ComparisonState::Kind::Failed)
-        alerts.push_back({"compare-failed", AlertKind::Error, "Compare failed", comparison.message});
+    // A failed comparison is told in the comparison area, in words (comparison_status.h).
     if (const std::optional<std::string>& error = view.text_review.save_error)
         alerts.push_back({"comments-save-failed", AlertKind::Warning,
                           "Your comments could not be saved: they are kept here and saved again with your next edit",
