@@ -1039,7 +1039,8 @@ void RootWidget::refresh_alerts(const kit::Theme& theme) {
             QPointer<RootWidget> self(this);
             bar->set_dismiss([self] {
                 if (!self || !self->state_.page_setup) return;
-                self->state_.dismissed_fonts_caption = substitutions_caption(self->state_.page_setup->substitutions);
+                for (const auto& pair : self->state_.page_setup->substitutions)
+                    self->state_.dismissed_font_substitutions.insert(pair);
                 // After the click: the refresh deletes the bar whose button it came from.
                 QTimer::singleShot(0, self, [self] {
                     if (self) self->refresh();

@@ -191,8 +191,11 @@ std::vector<ToolbarAlert> toolbar_alerts(const WindowState& view) {
     const bool pages =
         view.layout == Layout::Page || (view.layout == Layout::SideBySide && view.page_zoom >= kSideBySidePageLeast);
     if (pages && view.page_setup && !view.page_setup->substitutions.empty()) {
-        std::string caption = substitutions_caption(view.page_setup->substitutions);
-        if (caption != view.dismissed_fonts_caption)
+        const auto& substitutions = view.page_setup->substitutions;
+        std::string caption = substitutions_caption(substitutions);
+        if (std::any_of(substitutions.begin(), substitutions.end(), [&](const auto& pair) {
+                return !view.dismissed_font_substitutions.contains(pair);
+            }))
             alerts.push_back({std::string(kFontSubstitutesAlert), AlertKind::Information, std::move(caption),
                               "The document's fonts are not installed; these have the same or similar metrics."});
     }
