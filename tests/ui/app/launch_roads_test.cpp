@@ -15,6 +15,8 @@
 
 #include "fake_services.h"
 #include "matter_folder.h"
+#include "records/issues/issues_file.h"
+#include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/review/editing.h"
 #include "ui/app/assembly/window_start.h"
@@ -27,6 +29,7 @@
 #include "ui/window/compare_window/compare_run.h"
 #include "ui/window/compare_window/saving.h"
 #include "ui/window/compare_window/slots.h"
+#include "ui/window/project_issues/project_issues.h"
 
 namespace vantorel {
 namespace {
@@ -221,6 +224,47 @@ TEST_F(LaunchRoads, AReviewKeptOutsideTheProjectMovesIntoItWhenTheProjectOpens) 
     ASSERT_TRUE(done(window));
     EXPECT_EQ(window.view.review_state.location->path.parent_path(), matter_ / ".vantorel" / "reviews");
     EXPECT_EQ(decision(window, 0), ChangeDecision::Decline);
+}
+
+// The pane follows the pair: another project's pair opens that project, a
+// pair of none leaves the open project but closes its issue in the editor.
+TEST_F(LaunchRoads, ThePaneFollowsThePairsProject) {
+    IssueList list;
+    list.path = issues_path(project_file());
+    list.statuses = default_statuses();
+    Issue issue;
+    issue.id = 1;
+    issue.topic = "Deposit";
+    issue.status = "open";
+    list.issues = {issue};
+    list.next_id = 2;
+    ASSERT_TRUE(save_issues(list));
+    const fs::path other_matter = root_ / "Other";
+    fs::create_directories(other_matter / "Lease");
+    fs::copy_file(v1_, other_matter / "Lease" / "Lease v1.docx");
+    fs::copy_file(v2_, other_matter / "Lease" / "Lease v2.docx");
+    Result<Project> other = create_project_file(other_matter, "Other");
+    ASSERT_TRUE(other) << other.error().to_string();
+    const fs::path loose_a = root_ / "a.docx";
+    const fs::path loose_b = root_ / "b.docx";
+    fs::copy_file(v1_, loose_a);
+    fs::copy_file(v2_, loose_b);
+
+    testing::FakeWindow window;
+    open_project_in_pane(window.view, window.services(), project_file());
+    open_issue(window.view, window.services(), 1);
+    set_slot_paths(window.view, window.services(), loose_a, loose_b);
+    settle(window);
+    ASSERT_TRUE(done(window));
+    EXPECT_EQ(window.view.project_pane.project->path, project_file());
+    EXPECT_FALSE(window.view.project_pane.issues_pane.open_issue_id);
+
+    set_slot_paths(window.view, window.services(), other_matter / "Lease" / "Lease v1.docx",
+                   other_matter / "Lease" / "Lease v2.docx");
+    settle(window);
+    ASSERT_TRUE(done(window));
+    EXPECT_EQ(window.view.project_pane.project->path, other->path);
+    EXPECT_EQ(window.view.review_state.location->path.parent_path(), other_matter / ".vantorel" / "reviews");
 }
 
 TEST_F(LaunchRoads, ADocumentHandedOverForReviewIsReviewedOnItsOwn) {

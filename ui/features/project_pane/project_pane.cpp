@@ -217,9 +217,21 @@ void open_chosen_project(WindowState& view, const Services& services, const fs::
 }
 
 void follow_applied_comparison(WindowState& view, const Services& services) {
+    // The pane follows the pair: the project that keeps its review opens
+    // (in place of one that holds neither document); a pair of no project
+    // leaves the open project, but not an issue of it in the editor.
     if (const ComparisonState& comparison = view.comparison;
-        !view.project_pane.project && comparison.done && comparison.done->project_file)
+        comparison.done && !comparison.done->request.review_alone) {
+        const std::optional<Project>& open = view.project_pane.project;
+        const std::optional<fs::path>& found = comparison.done->project_file;
+        if (found && (!open || !same_file(open->path, *found)))
+            open_project_in_pane(view, services, *found);
+        else if (!found && open && !find_version_in_project(*open, comparison.done->request.original) &&
+                 !find_version_in_project(*open, comparison.done->request.revised))
+            close_issue_details(view, services);
+    } else if (comparison.done && comparison.done->project_file && !view.project_pane.project) {
         open_project_in_pane(view, services, *comparison.done->project_file);
+    }
     start_untracked_check(view, services);
     show_pending_link(view, services);
 }
