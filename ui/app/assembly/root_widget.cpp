@@ -636,6 +636,8 @@ Services RootWidget::services() {
         auto* dialog = new QFileDialog(this);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        // Its title says what the folder is for, not the toolkit's "Find Directory".
+        dialog->setWindowTitle(QString::fromStdString(prompt));
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
         open_dialog(dialog, std::move(chosen));
     };
