@@ -10,7 +10,7 @@
 // saved with comments that is no new version of its document; and a folder
 // of ten thousand files listed while the window keeps answering (the
 // longest stall is printed). Screenshots of each step go to the shots
-// folder for a person to look at. Runs in the test ui_desktop_xvfb.
+// folder for a person to look at. Runs under Xvfb, in the test ui_desktop_xvfb_steady.
 
 #include <gtest/gtest.h>
 

@@ -48,17 +48,16 @@ inline bool review_ready(const WindowState& state) {
     return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store;
 }
 
-// A picture of the window, by the X server when imagemagick is there, else
-// as the window draws itself; `now` for a state that may not last until the
-// X server has the picture.
+// A picture of the window as the X server shows it, else as the window
+// draws itself; `now` for a state that may not last until the X server has
+// drawn it.
 inline void shoot_window(kit::Window& window, const std::filesystem::path& picture, bool now = false) {
     if (now) {
         EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string()))) << picture;
         return;
     }
     QTest::qWait(300);
-    if (!run_for_shot("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
-        window.grab().save(QString::fromStdString(picture.string()));
+    if (!grab_picture(picture.string(), window.winId())) window.grab().save(QString::fromStdString(picture.string()));
     EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
 }
 
