@@ -598,6 +598,14 @@ Services RootWidget::services() {
     s.spawn = [this](std::function<ViewTask()> job) {
         app_context_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
     };
+    s.after_frame = [self = QPointer<RootWidget>(this)](ViewTask task) {
+        if (!self) return;
+        // The window's next update request is its next frame (the
+        // application's events pass this widget's filter); the tasks run
+        // once it has been painted and flushed.
+        self->after_frame_.push_back(std::move(task));
+        self->update();
+    };
     s.folders_in_background = true;
     // Each dialog answers the state only while this widget exists.
     const auto open_dialog = [this](QFileDialog* dialog, Services::Chosen chosen) {
@@ -1076,6 +1084,10 @@ void RootWidget::dropEvent(QDropEvent* event) {
 }
 
 bool RootWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (!after_frame_.empty() && watched == window() && event->type() == QEvent::UpdateRequest)
+        QTimer::singleShot(0, this, [this, tasks = std::exchange(after_frame_, {})] {
+            for (const ViewTask& task : tasks) task(state_, services());
+        });
     for (Slot slot : {Slot::Original, Slot::Revised}) {
         SlotRow& row = rows_[slot_index(slot)];
         if (watched == row.row && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {

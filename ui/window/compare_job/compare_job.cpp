@@ -139,8 +139,8 @@ std::optional<CompareRequest> launch_compare_request(const std::vector<fs::path>
 CompareResult compare_job(CompareJobInput input) {
     try {
         // Read before the comparison: whether the changes made without
-        // tracking are marked depends on it. A few project files above the
-        // documents, well under a millisecond beside the comparison.
+        // tracking are marked depends on it. It lists the folders above the
+        // documents and reads the project files it finds there.
         std::optional<fs::path> found_file;
         if (input.find_project)
             if (std::optional<Project> found = project_of_request(input.request)) {

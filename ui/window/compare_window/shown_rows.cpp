@@ -129,15 +129,24 @@ void install_laid_out_pages(WindowState& view, std::shared_ptr<const DisplayDocu
 
 void lay_out_pages_later(WindowState& view, const Services& services) {
     if (!view.preview || !view.preview->own_pages_partial || !view.full_view || !services.spawn) return;
-    std::shared_ptr<const DisplayDocument> partial = view.preview;
-    services.spawn([partial, comments = view.full_view->comments]() mutable -> ViewTask {
-        std::optional<LaidOutPages> laid = lay_out_remaining_pages(*partial, std::move(comments));
-        return [partial, laid = std::move(laid)](WindowState& view, const Services& services) mutable {
-            if (!laid || view.preview != partial) return;
-            install_laid_out_pages(view, std::move(laid->preview), std::move(laid->full));
-            redraw(services);
-        };
-    });
+    const auto start = [partial = view.preview](WindowState& view, const Services& services) {
+        if (view.preview != partial || !view.full_view || !services.spawn) return;
+        services.spawn([partial, comments = view.full_view->comments]() mutable -> ViewTask {
+            std::optional<LaidOutPages> laid = lay_out_remaining_pages(*partial, std::move(comments));
+            return [partial, laid = std::move(laid)](WindowState& view, const Services& services) mutable {
+                if (!laid || view.preview != partial) return;
+                install_laid_out_pages(view, std::move(laid->preview), std::move(laid->full));
+                redraw(services);
+            };
+        });
+    };
+    // The later pages wait for the first frame of the comparison: laid out
+    // beside it they took the second of two cores from the frame (large
+    // pair, two cores: launch to comparison drawn, medians of 9).
+    if (services.after_frame)
+        services.after_frame(start);
+    else
+        start(view, services);
 }
 
 void select_shown_view(WindowState& view) {
