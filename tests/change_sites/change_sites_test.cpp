@@ -96,6 +96,31 @@ TEST(FindChange, WordsInAnyCaseAndSpacing) {
     EXPECT_EQ(find_change(preview, "years  and"), (std::vector<std::size_t>{2, 3}));
     EXPECT_EQ(find_change(preview, " "), std::vector<std::size_t>{});
     EXPECT_EQ(find_change(preview, "draft"), std::vector<std::size_t>{4});
+    // Words round a change copied as the paragraph reads now, or as it read before.
+    EXPECT_EQ(find_change(preview, "is two years and renewable"), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(find_change(preview, "years and not renewable"), (std::vector<std::size_t>{2, 3}));
+}
+
+TEST(ChangeSentence, TheSentenceAChangeStandsIn) {
+    DisplayDocument preview;
+    Story body{"Document", StoryKind::Body, {}};
+    body.blocks.emplace_back(paragraph({{"Fill in ", false, M::None},
+                                        {"{", false, M::Inserted},
+                                        {"name}. The term is ", false, M::None},
+                                        {"two", false, M::Inserted},
+                                        {" years, ", false, M::None},
+                                        {"not renewable", false, M::Deleted},
+                                        {". Notices go by post", false, M::None}}));
+    body.blocks.emplace_back(paragraph({{"Rent is due ", false, M::None}, {"monthly", false, M::Inserted}}));
+    preview.stories.push_back(std::move(body));
+    const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(change_sentence(changes[0]), "Fill in {name}.");
+    EXPECT_EQ(change_sentence(changes[1]), "The term is two years, .");
+    // Words only taken away: the sentence as it read.
+    EXPECT_EQ(change_sentence(changes[2]), "The term is  years, not renewable.");
+    // A change that stands for its paragraph: the paragraph.
+    EXPECT_EQ(change_sentence(changes[3]), "Rent is due monthly");
 }
 
 }  // namespace

@@ -67,6 +67,30 @@ TEST(TrackClause, NumbersAndHeadingsRunOnFromParagraphToParagraph) {
     EXPECT_EQ(track.heading, "Liability");
 }
 
+// A clause number typed at the start of a paragraph numbers it as a list
+// label would; a bare number or a year does not.
+TEST(TrackClause, NumbersTypedAtTheStartOfTheText) {
+    ClauseTrack track;
+    const struct {
+        const char* text;
+        const char* clause;
+    } steps[] = {
+        {"1.4 \u201cCovered Employees\u201d means the staff.", "1.4"},
+        {"100 employees are covered.", "1.4"},
+        {"2024 was the first year.", "1.4"},
+        {"12. Notices go by post.", "12"},
+        {"(b) the Supplier shall pay.", "(b)"},
+        {"3.1.2\tTabbed.", "3.1.2"},
+        {"1.4.Covered", "3.1.2"},  // no blank after the number
+        {"(toolong) words", "3.1.2"},
+    };
+    for (const auto& step : steps) {
+        DisplayParagraph paragraph = labelled(step.text, std::nullopt);
+        track_clause(paragraph, track);
+        EXPECT_EQ(clause_label(track), step.clause) << step.text;
+    }
+}
+
 DisplayParagraph at_level(std::string text, std::string label, std::uint8_t level,
                           std::optional<std::string> style = {}) {
     DisplayParagraph p = labelled(std::move(text), std::move(label), std::move(style));

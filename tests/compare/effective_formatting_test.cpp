@@ -32,11 +32,12 @@ constexpr std::string_view kStyles =
     R"(<w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>)"
     R"(</w:styles>)";
 
-// A paragraph "The word" whose second run has `rpr`, and an unchanged one;
-// with `table`, the first in a table of that style.
-Package document(std::string_view ppr, std::string_view rpr, std::string_view table = "") {
-    std::string paragraph =
-        "<w:p>" + std::string(ppr) + test::r("The ") + "<w:r>" + std::string(rpr) + "<w:t>word</w:t></w:r></w:p>";
+// A paragraph "The word" (or another word) whose second run has `rpr`, and
+// an unchanged one; with `table`, the first in a table of that style.
+Package document(std::string_view ppr, std::string_view rpr, std::string_view table = "",
+                 std::string_view word = "word") {
+    std::string paragraph = "<w:p>" + std::string(ppr) + test::r("The ") + "<w:r>" + std::string(rpr) + "<w:t>" +
+                            std::string(word) + "</w:t></w:r></w:p>";
     if (!table.empty())
         paragraph = "<w:tbl><w:tblPr><w:tblStyle w:val=\"" + std::string(table) +
                     "\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + paragraph +
@@ -57,6 +58,7 @@ TEST(BuildRedline, FormattingComparesAsItReadsThroughTheStyles) {
         const char* revised_rpr;
         std::size_t changes;  // formatting changes listed
         const char* table = "";
+        const char* word = "word";
     };
     const std::string heading = style("Heading1");
     const std::string quote = style("Quote");
@@ -76,7 +78,23 @@ TEST(BuildRedline, FormattingComparesAsItReadsThroughTheStyles) {
         {"spacing the document default gives", "", "", "<w:pPr><w:spacing w:after=\"160\"/></w:pPr>", "", 0},
         {"indent the quote style gives", quote, "", "<w:pPr><w:pStyle w:val=\"Quote\"/><w:ind w:left=\"720\"/></w:pPr>",
          "", 0},
+        // What draws the same whichever way it is written.
+        {"black written as a colour", "", "", "", "<w:rPr><w:color w:val=\"000000\"/></w:rPr>", 0},
+        {"automatic colour written", "", "<w:rPr><w:color w:val=\"000000\"/></w:rPr>", "",
+         "<w:rPr><w:color w:val=\"auto\"/></w:rPr>", 0},
+        {"kerning", "", "", "", "<w:rPr><w:kern w:val=\"28\"/></w:rPr>", 0},
+        {"the complex-script size of Latin text", "", "", "", "<w:rPr><w:szCs w:val=\"28\"/></w:rPr>", 0},
+        {"complex-script bold of Latin text", "", "", "", "<w:rPr><w:bCs/></w:rPr>", 0},
+        {"the East Asian font of Latin text", "", "", "", "<w:rPr><w:rFonts w:eastAsia=\"MS Mincho\"/></w:rPr>", 0},
+        {"the language", "", "<w:rPr><w:lang w:val=\"en-US\"/></w:rPr>", "", "<w:rPr><w:lang w:val=\"de-DE\"/></w:rPr>",
+         0},
+        {"white shading", "", "", "", "<w:rPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFFFF\"/></w:rPr>", 0},
+        {"the layout grid", "", "", "<w:pPr><w:snapToGrid w:val=\"0\"/></w:pPr>", "", 0},
         // What reads otherwise is listed.
+        {"the complex-script size of Arabic text", "", "", "", "<w:rPr><w:szCs w:val=\"28\"/></w:rPr>", 1, "",
+         "\u0643\u0644\u0645\u0629"},
+        {"a colour", "", "", "", "<w:rPr><w:color w:val=\"1F3864\"/></w:rPr>", 1},
+        {"character spacing", "", "", "", "<w:rPr><w:spacing w:val=\"20\"/></w:rPr>", 1},
         {"bold added", "", "", "", "<w:rPr><w:b/></w:rPr>", 1},
         {"a size other than the default", "", "", "", "<w:rPr><w:sz w:val=\"24\"/></w:rPr>", 1},
         {"bold of a character style on a bold heading turns it off", heading, "", heading,
@@ -94,9 +112,9 @@ TEST(BuildRedline, FormattingComparesAsItReadsThroughTheStyles) {
          "<w:pPr><w:pStyle w:val=\"Quote\"/><w:ind w:left=\"360\"/></w:pPr>", "", 1},
     };
     for (const Case& c : cases) {
-        Result<Redline> redline =
-            build_redline(document(c.original_ppr, c.original_rpr, c.table),
-                          document(c.revised_ppr, c.revised_rpr, c.table), {"T", "2024-01-01T00:00:00Z", true}, true);
+        Result<Redline> redline = build_redline(document(c.original_ppr, c.original_rpr, c.table, c.word),
+                                                document(c.revised_ppr, c.revised_rpr, c.table, c.word),
+                                                {"T", "2024-01-01T00:00:00Z", true}, true);
         ASSERT_TRUE(redline) << c.what << ": " << redline.error().to_string();
         const auto& changes = redline->summary.changes;
         EXPECT_EQ(changes.size(), c.changes) << c.what;

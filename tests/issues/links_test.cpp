@@ -182,21 +182,47 @@ TEST(DescribeLink, TargetVersionsAndText) {
 namespace vantorel {
 namespace {
 
-// A link to one of several changes of a paragraph quotes its words with the
-// deleted and the inserted ones apart (the redline writes the inserted
-// first), as the lists of changes show them.
-TEST(ChangeLink, TheDeletedAndTheInsertedWordsOfALinkedChangeStandApart) {
+// A link to one of several changes of a paragraph quotes the sentence it
+// stands in, as it reads now (as it read before, for words only taken away):
+// the changed words alone may be one brace.
+TEST(ChangeLink, ALinkedChangeQuotesTheSentenceItStandsIn) {
     test::Matter matter;
-    matter.add_version("v1.docx", test::p("The rent is 100 a month, due on the first day of the month."));
-    matter.add_version("v2.docx", test::p("The rent is 120 a month, due on the fifth day of the month."));
-    auto first = resolve_link(matter.project(), 0, std::nullopt, std::nullopt, "1", std::nullopt, LinkRole::Raised);
-    ASSERT_TRUE(first) << first.error().to_string();
-    EXPECT_EQ(first->link.text, "120 / 100");
-    auto second = resolve_link(matter.project(), 0, std::nullopt, std::nullopt, "2", std::nullopt, LinkRole::Raised);
-    ASSERT_TRUE(second) << second.error().to_string();
-    EXPECT_EQ(second->link.text, "fifth / first");
-    const std::string described = describe_link(second->link, [](std::string_view file) { return std::string(file); });
-    EXPECT_TRUE(described.ends_with(": fifth / first")) << described;
+    matter.add_version("v1.docx", test::p("The rent is 100 a month. It is due on the first day, net. Fill in name}."));
+    matter.add_version("v2.docx", test::p("The rent is 120 a month. It is due on the first day. Fill in {name}."));
+    const struct {
+        const char* change;
+        const char* text;
+    } cases[] = {
+        {"1", "The rent is 120 a month."},
+        {"2", "It is due on the first day, net."},
+        {"3", "Fill in {name}."},
+    };
+    for (const auto& c : cases) {
+        auto linked =
+            resolve_link(matter.project(), 0, std::nullopt, std::nullopt, c.change, std::nullopt, LinkRole::Raised);
+        ASSERT_TRUE(linked) << linked.error().to_string();
+        EXPECT_EQ(linked->link.text, c.text) << c.change;
+    }
+    auto brace = resolve_link(matter.project(), 0, std::nullopt, std::nullopt, "3", std::nullopt, LinkRole::Raised);
+    ASSERT_TRUE(brace);
+    const std::string described = describe_link(brace->link, [](std::string_view file) { return std::string(file); });
+    EXPECT_TRUE(described.ends_with(": Fill in {name}.")) << described;
+}
+
+// A change is found by the words the list shows round it, however the
+// reader copied them: as the paragraph reads now or before; and its clause
+// is the number typed at the paragraph's start.
+TEST(ChangeLink, AChangeFoundByTheWordsRoundItWithTheClauseTypedBeforeIt) {
+    test::Matter matter;
+    matter.add_version("v1.docx", test::p("1.4 Covered Employees means the covered_employee_period staff."));
+    matter.add_version("v2.docx", test::p("1.4 Covered Employees means the covered_customer_period staff."));
+    for (const char* words : {"covered_customer_period", "covered_employee_period", "means the covered_customer"}) {
+        auto linked =
+            resolve_link(matter.project(), 0, std::nullopt, std::nullopt, words, std::nullopt, LinkRole::Raised);
+        ASSERT_TRUE(linked) << words << ": " << linked.error().to_string();
+        EXPECT_EQ(linked->link.change, 0u) << words;
+        EXPECT_EQ(linked->clause, "1.4") << words;
+    }
 }
 
 }  // namespace

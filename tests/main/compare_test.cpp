@@ -56,12 +56,17 @@ TEST(CompareRunner, BundledExamplesAsJson) {
     EXPECT_EQ(json["moves"], 1);
     EXPECT_EQ(json["formatting_changes"], 2);
     std::map<std::string, std::uint64_t> kinds;
+    std::int64_t last_number = 0;
     for (const auto& change : json["changes"]) {
         // A formatting change may say what it did as well.
         std::vector<std::string> keys = keys_of(change);
         if (change["kind"] == "formatting") std::erase(keys, "formatting");
-        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text", "change"}));
         ++kinds[change["kind"].get<std::string>()];
+        // Each stretch names the change of the list it belongs to, in document order.
+        ASSERT_TRUE(change["change"].is_number_integer()) << change.dump();
+        EXPECT_GE(change["change"].get<std::int64_t>(), std::max<std::int64_t>(last_number, 1)) << change.dump();
+        last_number = change["change"].get<std::int64_t>();
     }
     EXPECT_EQ(kinds["insertion"], json["insertions"].get<std::uint64_t>());
     EXPECT_EQ(kinds["deletion"], json["deletions"].get<std::uint64_t>());
@@ -308,7 +313,7 @@ TEST(CompareRunner, ExtraFieldsAndMarksOfChangesMadeWithoutTracking) {
     for (const auto& change : json["changes"]) {
         std::vector<std::string> keys = keys_of(change);
         if (change["kind"] == "formatting") std::erase(keys, "formatting");
-        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text", "untracked"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "text", "untracked", "change"}));
     }
     EXPECT_GT(json["untracked_changes"].get<int>(), 0);
     const int rows = json["untracked_rows"].get<int>();

@@ -117,7 +117,7 @@ struct ReportText {
     std::uint64_t listed = 0;         // "N changes in document order"
     std::uint64_t cover_changes = 0;  // "Changes: N changes in M changed paragraphs or rows"
     std::uint64_t changed_rows = 0;   // the M of that line
-    std::uint64_t stretches = 0;      // the tiles' note: "S stretches in N changes"
+    std::uint64_t stretches = 0;      // the tiles' note: "The N changes of the list of changes hold these S stretches"
     std::uint64_t stretch_changes = 0;
     std::uint64_t untracked_rows = 0;
     std::map<std::uint64_t, std::string> labels;  // the Type column of the list of changes, by number
@@ -170,9 +170,10 @@ std::optional<ReportText> read_report(const fs::path& pdf, const fs::path& scrat
         report.changed_rows = number(*rows, 2);
     }
     // The note may wrap anywhere between its words.
-    if (const auto note = search(text, R"((\d+)\s+stretch(?:es)?\s+in\s+(\d+)\s+changes?\.)")) {
-        report.stretches = number(*note, 1);
-        report.stretch_changes = number(*note, 2);
+    if (const auto note = search(
+            text, R"(The\s+(\d+)\s+changes?\s+of\s+the\s+list\s+of\s+changes\s+hold\s+these\s+(\d+)\s+stretch)")) {
+        report.stretches = number(*note, 2);
+        report.stretch_changes = number(*note, 1);
     }
     if (const auto untracked = search(text, R"((\d+) changed paragraphs? or rows?\s+holds? changes made without)"))
         report.untracked_rows = number(*untracked, 1);

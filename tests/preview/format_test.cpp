@@ -107,8 +107,16 @@ TEST(RunPropertiesTest, ValueRules) {
         {"rFonts east-asian only keeps", none,
          R"(<w:rFonts w:eastAsia="SimSun" w:cs="Mangal" w:eastAsiaTheme="minorEastAsia"/>)", none},
         {"prefix counts", none, R"(<x:b/><b/><w:B/>)", none},
-        {"ignored properties", none,
-         R"(<w:spacing w:val="20"/><w:kern w:val="2"/><w:lang w:val="en-US"/><w:position w:val="4"/>)", none},
+        {"ignored properties", none, R"(<w:kern w:val="2"/><w:lang w:val="en-US"/>)", none},
+        {"what else a reader sees", none,
+         R"(<w:spacing w:val="20"/><w:position w:val="4"/><w:w w:val="90"/><w:bdr w:val="single"/><w:em w:val="dot"/>)",
+         [](RunStyle& s) {
+             s.spacing = 20;
+             s.position = 4;
+             s.scale = 90;
+             s.border = true;
+             s.emphasis = true;
+         }},
     };
     const StyleSheet sheet;
     for (const RunCase& c : cases) {

@@ -46,6 +46,18 @@ TEST(FormatWords, RunChanges) {
          [](RunStyle& s) { s.character_style = "Emphasis"; },
          [](RunStyle& s) { s.character_style = "Strong"; },
          {"Character style Emphasis → Strong"}},
+        // Black and automatic read the same on the page: no change to tell.
+        {"black is automatic", none, [](RunStyle& s) { s.colour = 0x000000; }, {}},
+        {"character spacing", none, [](RunStyle& s) { s.spacing = 30; }, {"Character spacing normal → 1.5 pt"}},
+        {"scale", [](RunStyle& s) { s.scale = 90; }, none, {"Scale 90 → 100%"}},
+        {"raised", none, [](RunStyle& s) { s.position = 6; }, {"Position none → raised 3 pt"}},
+        {"lowered",
+         [](RunStyle& s) { s.position = 6; },
+         [](RunStyle& s) { s.position = -4; },
+         {"Position raised 3 pt → lowered 2 pt"}},
+        {"border", none, [](RunStyle& s) { s.border = true; }, {"Border added"}},
+        {"engrave", [](RunStyle& s) { s.imprint = true; }, none, {"Engrave removed"}},
+        {"emphasis mark", none, [](RunStyle& s) { s.emphasis = true; }, {"Emphasis mark added"}},
         // Several at once, in the fixed order whatever the order they were set in.
         {"several",
          [](RunStyle& s) { s.size = 22; },
@@ -104,6 +116,11 @@ TEST(FormatWords, ParagraphChanges) {
          },
          {"Line spacing single → exactly 14 pt"}},
         {"keep with next", none, [](ParagraphFormat& f) { f.keep_next = true; }, {"Keep with next added"}},
+        {"frame", none, [](ParagraphFormat& f) { f.frame = ParagraphAlignment::Right; }, {"Frame added"}},
+        {"frame moved",
+         [](ParagraphFormat& f) { f.frame = ParagraphAlignment::Left; },
+         [](ParagraphFormat& f) { f.frame = ParagraphAlignment::Right; },
+         {}},
         {"outline level", none, [](ParagraphFormat& f) { f.outline_level = 1; }, {"Outline level body text → 2"}},
         {"tabs",
          none,
@@ -165,6 +182,36 @@ TEST(FormatWords, DirectProperties) {
          R"(<w:pPr><w:spacing w:after="240"/></w:pPr>)",
          {"Space after 6 → 12 pt"}},
         {"nothing recorded", true, "<w:pPr/>", std::nullopt, {}},
+        {"character spacing written",
+         false,
+         R"(<w:rPr><w:spacing w:val="-10"/></w:rPr>)",
+         "<w:rPr/>",
+         {"Character spacing -0.5 pt → normal"}},
+        {"numbering added",
+         true,
+         "<w:pPr/>",
+         R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         {"Numbering added"}},
+        {"numbering removed",
+         true,
+         R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         "<w:pPr/>",
+         {"Numbering removed"}},
+        {"list level",
+         true,
+         R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         R"(<w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         {"List level 1 → 2"}},
+        {"another list",
+         true,
+         R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         R"(<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="4"/></w:numPr></w:pPr>)",
+         {"Numbering changed"}},
+        {"same numbering",
+         true,
+         R"(<w:pPr><w:numPr><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         R"(<w:pPr><w:numPr><w:numId w:val="3"/></w:numPr></w:pPr>)",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +223,28 @@ TEST(FormatWords, DirectProperties) {
     }
     EXPECT_EQ(join_change_words({"Bold added", "Size 11 → 12 pt"}), "Bold added; Size 11 → 12 pt");
     EXPECT_EQ(join_change_words({}), "");
+}
+
+// A change of several runs names each property once: the phrases of one
+// property are told by that property's name.
+TEST(FormatWords, PhrasesOfOneProperty) {
+    const struct {
+        const char* word;
+        const char* property;
+    } cases[] = {
+        {"Size 14 → 20 pt", "Size"},
+        {"Size 14 pt removed", "Size"},
+        {"Strike-through added", "Strike-through"},
+        {"Double strike-through added", "Double strike-through"},
+        {"Superscript added", "Superscript"},
+        {"Subscript removed", "Superscript"},
+        {"Style Heading 2 → Heading 3", "Style"},
+        {"Character style Emphasis → Strong", "Character style"},
+        {"Keep with next added", "Keep with next"},
+        {"Frame added", "Frame"},
+        {"Something else", "Something else"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(change_word_property(c.word), c.property) << c.word;
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST(ReadDocumentStylesTest, SettingsValues) {
         std::string settings;
         std::int32_t tab;
         bool even_odd;
+        bool spaces_added = false;
     };
     const std::vector<Case> cases = {
         {R"(<w:defaultTabStop w:val="708"/>)", 708, false},
@@ -266,12 +267,16 @@ TEST(ReadDocumentStylesTest, SettingsValues) {
         {R"(<w:evenAndOddHeaders w:val="false"/>)", 720, false},
         {R"(<w:evenAndOddHeaders w:val="0"/>)", 720, false},
         {R"(<w:compat><w:evenAndOddHeaders/></w:compat>)", 720, false},  // direct children only
+        {R"(<w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>)", 720, false, true},
+        {R"(<w:compat><w:doNotUseHTMLParagraphAutoSpacing w:val="0"/></w:compat>)", 720, false, false},
+        {R"(<w:doNotUseHTMLParagraphAutoSpacing/>)", 720, false, false},  // only in w:compat
     };
     for (const Case& c : cases) {
         const StyleSheet sheet =
             read_document_styles(package_with({{"word/settings.xml", "<w:settings>" + c.settings + "</w:settings>"}}));
         EXPECT_EQ(sheet.default_tab_stop, c.tab) << c.settings;
         EXPECT_EQ(sheet.even_and_odd_headers, c.even_odd) << c.settings;
+        EXPECT_EQ(sheet.paragraph_spaces_added, c.spaces_added) << c.settings;
     }
 }
 

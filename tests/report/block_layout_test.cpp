@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,93 @@ TEST_F(BlockLayoutTest, SpacingBandsAroundEveryParagraph) {
     bands = lay_out_blocks(document, fonts, {DisplayBlock(a), DisplayBlock(table), DisplayBlock(b)}, 400);
     EXPECT_FLOAT_EQ(bands[2].height, 10);
     EXPECT_FLOAT_EQ(bands[3].height, 10);
+
+    // Between two paragraphs the larger of the two spaces stands, or their
+    // sum where the document's settings add them.
+    DisplayParagraph first = para("One"), second = para("Two");
+    first.format.space_after = 160;    // 8 pt
+    second.format.space_before = 240;  // 12 pt
+    const struct {
+        bool added;
+        float between;
+    } cases[] = {{false, 12}, {true, 20}};
+    for (const auto& c : cases) {
+        document.setup.paragraph_spaces_added = c.added;
+        bands = lay_out_blocks(document, fonts, {DisplayBlock(first), DisplayBlock(second)}, 400);
+        ASSERT_EQ(bands.size(), 6u);
+        EXPECT_FLOAT_EQ(bands[2].height + bands[3].height, c.between) << c.added;
+    }
+    document.setup.paragraph_spaces_added = false;
+}
+
+// An anchored picture takes no room in its line: beside the text it takes
+// the width of the lines that reach down its height, above the text a band
+// of its own; the paragraph reaches at least to its foot.
+TEST_F(BlockLayoutTest, AnchoredPicturesStandBesideOrAboveTheText) {
+    const std::string words =
+        "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+        "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five twenty-six "
+        "twenty-seven twenty-eight twenty-nine thirty thirty-one thirty-two thirty-three thirty-four thirty-five";
+    auto with_picture = [&](PictureWrap wrap, std::int64_t height_emu) {
+        DisplayParagraph p = para("[image]" + words);
+        ImageRef picture;
+        picture.offset = 0;
+        picture.width = 1'270'000;  // 100 points
+        picture.height = height_emu;
+        picture.data = std::make_shared<const std::string>("\x89PNG fake");
+        picture.format = ImageFormat::Png;
+        picture.wrap = wrap;
+        picture.at_right = true;
+        p.images.push_back(picture);
+        return p;
+    };
+    auto laid = [&](const DisplayParagraph& p) {
+        const StyledText runs = layout_paragraph_runs(p, "\t", true);
+        return lay_out_paragraph(document, fonts, p, runs, ParagraphPiece{0, runs.text.size()}, 300);
+    };
+    auto right_edge = [](const Band& band) {
+        float right = 0;
+        for (const PageItem& item : band.items)
+            if (const auto* text = std::get_if<page_item::Text>(&item))
+                right = std::max(right, text->x + 5.0f * static_cast<float>(text->text.size()));
+        return right;
+    };
+    auto images = [](const Band& band) {
+        std::vector<page_item::Image> out;
+        for (const PageItem& item : band.items)
+            if (const auto* image = std::get_if<page_item::Image>(&item)) out.push_back(*image);
+        return out;
+    };
+
+    // Beside the text at the right, 30 points high: the first lines stop short of it.
+    const ParagraphBands beside = laid(with_picture(PictureWrap::Beside, 381'000));
+    ASSERT_GE(beside.lines.size(), 4u);
+    ASSERT_EQ(images(beside.lines.front()).size(), 1u);
+    EXPECT_FLOAT_EQ(images(beside.lines.front())[0].x, 200);
+    EXPECT_LT(right_edge(beside.lines.front()), 200);
+    float widest_below = 0;
+    for (std::size_t k = 3; k < beside.lines.size(); ++k)
+        widest_below = std::max(widest_below, right_edge(beside.lines[k]));
+    EXPECT_GT(widest_below, 220) << "the lines below it take the whole width again";
+
+    // A picture taller than the text: the paragraph reaches its foot.
+    const ParagraphBands tall = laid(with_picture(PictureWrap::Beside, 12'700'000));  // 1000 points
+    float height = 0;
+    for (const Band& band : tall.lines) height += band.height;
+    EXPECT_NEAR(height, 1000, 0.5);
+
+    // Above and below: a band of the picture's height (and a gap) before the first line.
+    const ParagraphBands above = laid(with_picture(PictureWrap::AboveAndBelow, 381'000));
+    ASSERT_EQ(images(above.lines.front()).size(), 1u);
+    EXPECT_GE(above.lines.front().height, 30);
+    EXPECT_TRUE(std::none_of(above.lines.front().items.begin(), above.lines.front().items.end(),
+                             [](const PageItem& item) { return std::holds_alternative<page_item::Text>(item); }));
+
+    // In front of or behind the text: drawn, taking no room.
+    const ParagraphBands over = laid(with_picture(PictureWrap::Over, 381'000));
+    const ParagraphBands inline_free = laid(para(words));
+    EXPECT_EQ(over.lines.size(), inline_free.lines.size());
+    EXPECT_EQ(images(over.lines.front()).size(), 1u);
 }
 
 TEST_F(BlockLayoutTest, LabelsHangInTheIndent) {

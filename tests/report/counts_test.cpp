@@ -167,8 +167,9 @@ TEST(ChangeCounts, AgreeWithTheListOfChangesOnEveryFixture) {
             shown.push_back(fmt::format("{} in document order.", plural(changes, "change", "changes")));
         }
         if (!presentation)
-            shown.push_back(fmt::format("{} in {}.", plural(stretches, "stretch", "stretches"),
-                                        plural(changes, "change", "changes")));
+            shown.push_back(fmt::format("The {} of the list of changes hold these {}",
+                                        plural(changes, "change", "changes"),
+                                        plural(stretches, "stretch", "stretches")));
         for (const std::string& want : shown) EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     }
 }

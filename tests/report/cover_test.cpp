@@ -73,7 +73,7 @@ TEST_F(Cover, TextsOfTheCover) {
             "How to read the redline Inserted text is in the revised document only.",
             "and so does a table row inserted or deleted whole. A moved paragraph counts once, where it arrives.",
             "The tiles count stretches of changed text, as the JSON results list them",
-            "A change of the list of changes holds one stretch or more: 0 stretches in 0 changes.",
+            "The 0 changes of the list of changes hold these 0 stretches, one or more each.",
             "at the end of the report."};
         c.absent = {"Word comments", "Untracked", "Review", "Untagged"};
         cases.push_back(c);
@@ -93,13 +93,27 @@ TEST_F(Cover, TextsOfTheCover) {
         Case c{"changes, rows and stretches",
                {},
                {"Changes 3 changes in 2 changed paragraphs or rows Summary",
-                "A change of the list of changes holds one stretch or more: 4 stretches in 3 changes."},
+                "The 3 changes of the list of changes hold these 4 stretches, one or more each."},
                {}};
         c.input.changes = 3;
         c.input.changed_rows = 2;
         c.input.counts.insertions = 2;
         c.input.counts.deletions = 1;
         c.input.counts.formatting_changes = 1;
+        cases.push_back(c);
+    }
+    {
+        // A move is two changes of the list and one stretch: 10 changes, 9 stretches.
+        Case c{"a move among the changes",
+               {},
+               {"The 10 changes of the list of changes hold these 9 stretches: one or more each, except that a move "
+                "is two changes, where its text left and where it arrives, holding its one stretch."},
+               {"9 stretches in 10 changes"}};
+        c.input.changes = 10;
+        c.input.changed_rows = 10;
+        c.input.counts.insertions = 5;
+        c.input.counts.deletions = 3;
+        c.input.counts.moves = 1;
         cases.push_back(c);
     }
     {

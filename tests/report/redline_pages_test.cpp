@@ -249,6 +249,142 @@ TEST(RedlinePages, ExplicitPageBreaksSplitAParagraph) {
     }
 }
 
+// The document page (from 0) a text is drawn on; -1 when it is nowhere.
+int page_of(const ReportWriter& writer, std::string_view text) {
+    for (std::size_t i = 0; i < writer.pages.size(); ++i)
+        for (const auto& item : writer.pages[i].items)
+            if (const auto* t = std::get_if<page_item::Text>(&item); t && t->text == text) return static_cast<int>(i);
+    return -1;
+}
+
+const page_item::Text* text_item(const ReportWriter& writer, std::string_view text) {
+    return test::find_text(writer, text);
+}
+
+// A page of 180 points of text: a few lines of filler, then what is tested
+// where the page ends.
+TEST(RedlinePages, LinesAndRowsBreakAcrossPagesAsTheDocumentAsks) {
+    ASSERT_TRUE(builtin_fonts());
+    SectionLayout small = section(0, 11906, 5040);
+    small.margin_top = small.margin_bottom = 720;
+    small.header_distance = small.footer_distance = 0;
+    small.last_paragraph.reset();
+    // How many one-line paragraphs a page holds.
+    std::vector<DisplayParagraph> fill;
+    for (int i = 0; i < 40; ++i) fill.push_back(paragraph("f" + std::to_string(i)));
+    const Drawn filled(fill, {small});
+    int per_page = 0;
+    while (page_of(filled.writer, "f" + std::to_string(per_page)) == 0) ++per_page;
+    ASSERT_GT(per_page, 4);
+
+    auto three_lines = [](bool widow, bool keep_lines = false) {
+        DisplayParagraph p = paragraph("L1\nL2\nL3");
+        p.format.widow_control = widow;
+        p.format.keep_lines = keep_lines;
+        return p;
+    };
+    auto kept_heading = [] {
+        DisplayParagraph p = paragraph("Heading");
+        p.format.keep_next = true;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int room;  // lines left on the first page
+        std::vector<DisplayParagraph> tested;
+        std::vector<std::pair<const char*, int>> pages;  // text, page
+    };
+    const Case cases[] = {
+        {"no control: the lines go on where they stop fitting", 1, {three_lines(false)}, {{"L1", 0}, {"L2", 1}}},
+        {"no lone first line at the foot", 1, {three_lines(true)}, {{"L1", 1}, {"L3", 1}}},
+        {"no lone last line at the top: all go where one would stay", 2, {three_lines(true)}, {{"L1", 1}}},
+        {"kept together", 2, {three_lines(false, true)}, {{"L1", 1}, {"L3", 1}}},
+        {"kept with the next paragraph", 1, {kept_heading(), paragraph("Body")}, {{"Heading", 1}, {"Body", 1}}},
+        {"not kept: the heading stays at the foot",
+         1,
+         {paragraph("Heading"), paragraph("Body")},
+         {{"Heading", 0}, {"Body", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<DisplayParagraph> body;
+        for (int i = 0; i < per_page - c.room; ++i) body.push_back(paragraph("f" + std::to_string(i)));
+        for (const DisplayParagraph& p : c.tested) body.push_back(p);
+        const Drawn drawn(body, {small});
+        for (const auto& [text, page] : c.pages) EXPECT_EQ(page_of(drawn.writer, text), page) << text;
+    }
+
+    // Between two paragraphs the larger of the first's space after and the
+    // second's space before, not their sum.
+    DisplayParagraph spaced_after = paragraph("Above");
+    spaced_after.format.space_after = 160;  // 8 pt
+    DisplayParagraph spaced_before = paragraph("Below");
+    spaced_before.format.space_before = 240;  // 12 pt
+    const Drawn spaced({spaced_after, spaced_before, paragraph("Last")}, {small});
+    ASSERT_TRUE(text_item(spaced.writer, "Above") && text_item(spaced.writer, "Below"));
+    const float line = text_item(spaced.writer, "Last")->y - text_item(spaced.writer, "Below")->y;
+    EXPECT_NEAR(text_item(spaced.writer, "Below")->y - text_item(spaced.writer, "Above")->y, line + 12, 0.01);
+
+    // A footnote takes its room at the foot of the page its reference is on.
+    {
+        DisplayDocument notes;
+        Story footnotes;
+        footnotes.kind = StoryKind::Footnotes;
+        DisplayParagraph note = paragraph("N1\nN2\nN3");
+        note.note_id = "1";
+        footnotes.blocks.emplace_back(std::move(note));
+        notes.stories.push_back(std::move(footnotes));
+        std::vector<DisplayParagraph> body;
+        for (int i = 0; i < per_page - 2; ++i) body.push_back(paragraph("f" + std::to_string(i)));
+        body.back().note_references.push_back(NoteReference{0, "1", false});
+        body.push_back(paragraph("After"));
+        Drawn plain(body, {small});
+        EXPECT_EQ(page_of(plain.writer, "After"), 0);
+        // The same body with its notes known: three lines of note push the last paragraph on.
+        Story body_story;
+        body_story.name = "Document";
+        for (auto& p : body) body_story.blocks.emplace_back(p);
+        notes.stories.insert(notes.stories.begin(), std::move(body_story));
+        notes.sections = {small};
+        DocumentFonts document;
+        document.setup.sections = {small};
+        document.setup.default_font = "Carlito";
+        document.preview = std::shared_ptr<const DisplayDocument>(std::shared_ptr<void>(), &notes);
+        const ComparisonView view = build_view_model(notes, {});
+        ReportWriter writer = make_report_writer(builtin_fonts());
+        render_redline_pages(writer, document, view, nullptr, ReportOptions{});
+        EXPECT_EQ(page_of(writer, "After"), 1);
+    }
+
+    // A framed paragraph takes no room: the next paragraph starts where it does.
+    DisplayParagraph framed = paragraph("Frame");
+    framed.format.frame = ParagraphAlignment::Right;
+    const Drawn frame({framed, paragraph("Next")}, {small});
+    ASSERT_TRUE(text_item(frame.writer, "Frame") && text_item(frame.writer, "Next"));
+    EXPECT_FLOAT_EQ(text_item(frame.writer, "Frame")->y, text_item(frame.writer, "Next")->y);
+    EXPECT_GT(text_item(frame.writer, "Frame")->x, text_item(frame.writer, "Next")->x + 200) << "at the right";
+
+    // A table row of three lines in a cell with room for one: parted across
+    // the pages unless it may not break.
+    for (const bool cant_split : {false, true}) {
+        SCOPED_TRACE(cant_split ? "a row that may not break" : "a row that may break");
+        Blocks body;
+        for (int i = 0; i < per_page - 2; ++i) body.blocks.emplace_back(paragraph("f" + std::to_string(i)));
+        DisplayTable table;
+        DisplayRow row;
+        row.grid = {4000};
+        row.cant_split = cant_split;
+        DisplayCell cell;
+        for (const char* line : {"R1", "R2", "R3"}) cell.blocks.emplace_back(paragraph(line));
+        row.cells.push_back(std::move(cell));
+        table.rows.push_back(std::move(row));
+        body.blocks.emplace_back(std::move(table));
+        const Drawn drawn(std::move(body), {small});
+        EXPECT_EQ(page_of(drawn.writer, "R1"), cant_split ? 1 : 0);
+        EXPECT_EQ(page_of(drawn.writer, "R3"), 1);
+    }
+}
+
 // Each page's texts (but the change numbers in the margin, which count on)
 // with where they stand and their face.
 using PageTexts = std::vector<std::tuple<std::string, float, float, float, std::uint16_t>>;

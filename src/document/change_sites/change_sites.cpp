@@ -49,6 +49,42 @@ std::string change_paragraph_text(const ChangeTarget& target) {
     return text;
 }
 
+std::string change_sentence(const BlockChange& change) {
+    const DisplayParagraph* paragraph = change.target.paragraph();
+    if (!paragraph || !change.part) return change_paragraph_text(change.target);
+    const std::size_t start = std::min(change.part->start, paragraph->runs.size());
+    const std::size_t end = std::min(change.part->end, paragraph->runs.size());
+    // The sentence as it reads now, or as it read when the change only took words away.
+    bool adds = false;
+    for (std::size_t r = start; r < end; ++r) adds = adds || on_revised_side(paragraph->runs[r].mark);
+    const TextSide side = adds ? TextSide::Revised : TextSide::Original;
+    const auto on_side = [&](const DisplayRun& run) {
+        return side == TextSide::Revised ? on_revised_side(run.mark) : on_original_side(run.mark);
+    };
+    std::string text;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    for (std::size_t r = 0; r < paragraph->runs.size(); ++r) {
+        if (r == start) from = text.size();
+        if (on_side(paragraph->runs[r])) text += paragraph->runs[r].text;
+        if (r + 1 == end) to = text.size();
+    }
+    if (end <= start) to = from;
+    // Out to the stops that end the sentences on either side.
+    const auto ends_sentence = [&](std::size_t at) {
+        return (text[at] == '.' || text[at] == '!' || text[at] == '?' || text[at] == ';') &&
+               (at + 1 >= text.size() || text[at + 1] == ' ' || text[at + 1] == '\n' || text[at + 1] == '\t');
+    };
+    std::size_t first = from;
+    while (first > 0 && !ends_sentence(first - 1)) --first;
+    std::size_t last = std::max(to, from);
+    while (last < text.size() && !ends_sentence(last)) ++last;
+    if (last < text.size()) ++last;
+    std::string sentence = trim_whitespace(std::string_view(text).substr(first, last - first));
+    if (is_blank_text(sentence)) return change_paragraph_text(change.target);
+    return sentence;
+}
+
 std::string change_side_text(const DisplayDocument& preview, std::size_t index, TextSide side) {
     const std::optional<BlockChange> change = change_at(preview.stories, index);
     if (!change) return {};
@@ -102,9 +138,19 @@ std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string
     for (std::size_t i = 0; i < changes.size(); ++i)
         if (lowered_collapsed(change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
     if (!found.empty()) return found;
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        if (lowered_collapsed(change_text_with_tab(changes[i].target)).find(needle) != std::string::npos)
+    // Else the paragraph or row a change stands in, as it reads now, as it
+    // read before, or with both sides' words: the text the list shows round
+    // the change, whichever way the reader copied it.
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const std::vector<const DisplayParagraph*> paragraphs = change_paragraphs(changes[i].target);
+        for (const std::string& text :
+             {change_text_with_tab(changes[i].target), runs_text(paragraphs, TextSide::Revised),
+              runs_text(paragraphs, TextSide::Original)}) {
+            if (lowered_collapsed(text).find(needle) == std::string::npos) continue;
             found.push_back(i);
+            break;
+        }
+    }
     return found;
 }
 

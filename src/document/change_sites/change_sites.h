@@ -37,6 +37,12 @@ std::vector<const DisplayParagraph*> change_paragraphs(const ChangeTarget& targe
 // The changed paragraph's (or row's) revised text, else its original text.
 std::string change_paragraph_text(const ChangeTarget& target);
 
+// The sentence a change stands in, as the paragraph reads now (as it read
+// before, for a change that only took words away), out to the full stops
+// on either side; for a change that stands for its whole paragraph or row,
+// that paragraph's or row's text.
+std::string change_sentence(const BlockChange& change);
+
 // The change at the index (from 0) as one side reads it: its paragraph (for
 // one of several changes of a paragraph, the paragraph with only that
 // change marked) or each paragraph of its table row, white space collapsed,
@@ -47,7 +53,8 @@ std::string change_side_text(const DisplayDocument& preview, std::size_t index, 
 std::optional<ChangeSite> locate_change(const DisplayDocument& preview, std::size_t index);
 
 // The indexes of the changes whose text holds the words (case and white
-// space ignored); when none does, of those whose whole block holds them.
+// space ignored); when none does, of those whose whole block holds them as
+// it reads now, as it read before, or with both sides' words.
 std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string_view text);
 
 // The change a user named: "3", "#3" or "+3" is change 3 (index 2); any

@@ -39,6 +39,42 @@ std::optional<std::string> label_number(const DisplayParagraph& paragraph) {
 
 bool is_ascii_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
+// A clause number typed at the start of the paragraph's text rather than
+// given by its list: "1.4" of "1.4 “Covered Employees” means…", "12" of
+// "12. Notices", "(b)" of "(b) the Supplier"; none for text that starts
+// otherwise (a year, an amount, a number without a dot) or a number not
+// followed by a blank.
+std::optional<std::string> typed_number(const DisplayParagraph& paragraph) {
+    std::string text = side_text(paragraph, TextSide::Revised);
+    if (is_blank_text(text)) text = side_text(paragraph, TextSide::Original);
+    std::string_view rest = text;
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    std::size_t end = 0;
+    if (rest.starts_with('(')) {
+        end = rest.find(')');
+        if (end == std::string_view::npos || end < 2 || end > 5) return std::nullopt;
+        const std::string_view inner = rest.substr(1, end - 1);
+        if (!std::all_of(inner.begin(), inner.end(), [](char c) { return is_ascii_alnum(c); })) return std::nullopt;
+        ++end;
+    } else {
+        // Digits in groups of at most three, joined by dots: "1", "1.4", "2.3.1".
+        std::size_t group = 0;
+        while (end < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '.')) {
+            group = rest[end] == '.' ? 0 : group + 1;
+            if (group > 3 || (rest[end] == '.' && (end == 0 || rest[end - 1] == '.'))) return std::nullopt;
+            ++end;
+        }
+        // A bare number ("100 employees") is no clause number; "12." and "1.4" are.
+        if (end == 0 || !std::isdigit(static_cast<unsigned char>(rest[0])) ||
+            rest.substr(0, end).find('.') == std::string_view::npos)
+            return std::nullopt;
+    }
+    if (end >= rest.size() || (rest[end] != ' ' && rest[end] != '\t')) return std::nullopt;
+    std::string number(rest.substr(0, end));
+    while (!number.empty() && number.back() == '.') number.pop_back();
+    return number;
+}
+
 // The inside of a sub-paragraph label: "c" of "(c)" or "c)", or a bare label
 // of letters ("c", "iv"); none for any other label ("2.1", "1", "Article 2").
 std::optional<std::string> sub_label(std::string_view label) {
@@ -98,6 +134,7 @@ std::string excerpt(std::string_view text, std::size_t limit) {
 
 void track_clause(const DisplayParagraph& paragraph, ClauseTrack& track) {
     std::optional<std::string> candidate = label_number(paragraph);
+    const std::optional<std::string> typed = candidate ? std::nullopt : typed_number(paragraph);
     if (candidate) {
         const std::uint8_t level = std::min<std::uint8_t>(paragraph.list_label->level, 8);
         candidate = full_number(*candidate, level, track);
@@ -112,6 +149,7 @@ void track_clause(const DisplayParagraph& paragraph, ClauseTrack& track) {
         text = excerpt(side_text(paragraph, TextSide::Revised), 60);
         if (text.empty()) text = excerpt(side_text(paragraph, TextSide::Original), 60);
     }
+    if (!candidate) candidate = typed;
     if (text.empty()) {
         // Not a heading, or a heading without words: only its number counts.
         if (candidate) number = std::move(candidate);

@@ -90,6 +90,11 @@ struct ImageCrop {
 };
 
 // A picture; its placeholder text "[image]" starts at `offset`.
+// How a picture stands among the text: in its line, or anchored apart with
+// the text wrapped beside it (square, tight, through), above and below it,
+// or not at all (in front of or behind the text).
+enum class PictureWrap : std::uint8_t { Inline, Beside, AboveAndBelow, Over };
+
 struct ImageRef {
     std::string relationship_id;              // r:embed (DrawingML) or r:id (VML)
     std::shared_ptr<const std::string> part;  // part whose relationships resolve the id
@@ -101,6 +106,9 @@ struct ImageRef {
     std::shared_ptr<const std::string> data;
     std::optional<ImageFormat> format;  // present exactly when data is
     ImageCrop crop;
+    // Where the document places it (no part of its comparison).
+    PictureWrap wrap = PictureWrap::Inline;
+    bool at_right = false;  // an anchored picture aligned to the right (or outside)
 
     bool operator==(const ImageRef& other) const {
         return relationship_id == other.relationship_id &&
@@ -313,6 +321,7 @@ struct DisplayDocument {
     // them stands on the page after, and page_count is provisional.
     bool own_pages_partial = false;
     bool even_and_odd_headers = false;
+    bool paragraph_spaces_added = false;  // the settings' doNotUseHTMLParagraphAutoSpacing
 
     bool operator==(const DisplayDocument&) const = default;
 };

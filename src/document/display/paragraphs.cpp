@@ -87,6 +87,18 @@ ImageCrop sound_crop(ImageCrop crop) {
     return crop;
 }
 
+// How an anchored DrawingML picture (wp:anchor) has the text go round it.
+PictureWrap anchored_wrap(const XmlElement& anchor) {
+    for (const XmlNode& node : anchor.children) {
+        const XmlElement* element = node.as_element();
+        if (!element) continue;
+        if (element->name == "wp:wrapTopAndBottom") return PictureWrap::AboveAndBelow;
+        if (element->name == "wp:wrapSquare" || element->name == "wp:wrapTight" || element->name == "wp:wrapThrough")
+            return PictureWrap::Beside;
+    }
+    return PictureWrap::Over;
+}
+
 // The picture description of a w:drawing or w:pict; none when incomplete.
 void add_picture(const StoryContext& context, const XmlElement& element, ParagraphContent& content) {
     if (!context.part) return;
@@ -94,6 +106,8 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
     ImageCrop crop;
+    PictureWrap wrap = PictureWrap::Inline;
+    bool at_right = false;
     if (element.name == "w:drawing") {
         if (const XmlElement* blip = find_outside_text_boxes(element, "a:blip")) id = attr(*blip, "r:embed");
         if (const XmlElement* rect = find_outside_text_boxes(element, "a:srcRect")) {
@@ -103,6 +117,14 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
         if (const XmlElement* extent = find_outside_text_boxes(element, "wp:extent")) {
             width = parse_emu(attr(*extent, "cx"));
             height = parse_emu(attr(*extent, "cy"));
+        }
+        if (const XmlElement* anchor = find_outside_text_boxes(element, "wp:anchor")) {
+            wrap = anchored_wrap(*anchor);
+            if (const XmlElement* across = child(*anchor, "wp:positionH"))
+                if (const XmlElement* align = child(*across, "wp:align")) {
+                    const std::string side = element_text(*align);
+                    at_right = side == "right" || side == "outside";
+                }
         }
     } else {
         if (const XmlElement* data = find_outside_text_boxes(element, "v:imagedata")) {
@@ -114,6 +136,14 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
             if (auto style = attr(*shape, "style")) {
                 width = vml_style_length(*style, "width");
                 height = vml_style_length(*style, "height");
+                if (style->find("position:absolute") != std::string_view::npos) {
+                    const XmlElement* wrapping = find_outside_text_boxes(*shape, "w10:wrap");
+                    const std::optional<std::string_view> type = wrapping ? attr(*wrapping, "type") : std::nullopt;
+                    wrap = type == "topAndBottom"    ? PictureWrap::AboveAndBelow
+                           : type == "none" || !type ? PictureWrap::Over
+                                                     : PictureWrap::Beside;
+                    at_right = style->find("mso-position-horizontal:right") != std::string_view::npos;
+                }
             }
         }
     }
@@ -125,6 +155,8 @@ void add_picture(const StoryContext& context, const XmlElement& element, Paragra
     image.width = *width;
     image.height = *height;
     image.crop = sound_crop(crop);
+    image.wrap = wrap;
+    image.at_right = at_right;
     content.images.push_back(std::move(image));
 }
 
@@ -723,6 +755,7 @@ DisplayParagraph read_paragraph_block(const StoryContext& context, const XmlElem
             const ResolvedParagraphStyle before =
                 effective_paragraph_style(sheet, child(*change, "w:pPr"), table_style, level_ppr);
             paragraph.property_words = paragraph_change_words(before.format, paragraph.format);
+            numbering_change_words(child(*change, "w:pPr"), ppr, paragraph.property_words);
         }
         if (const XmlElement* style = child(*ppr, "w:pStyle")) {
             if (auto value = attr(*style, "w:val")) paragraph.style_id = std::string(*value);

@@ -252,7 +252,10 @@ struct LineFiller {
     std::vector<LaidRun> pending;
 
     bool on_first_line() const { return lines.empty(); }
-    float available_width() const { return on_first_line() ? widths.first_width : widths.other_width; }
+    float available_width() const {
+        const float width = on_first_line() ? widths.first_width : widths.other_width;
+        return lines.size() < widths.narrowed_lines ? width - widths.narrowing : width;
+    }
     float indent() const { return on_first_line() ? widths.first_indent : widths.other_indent; }
     bool fits(float width) const { return width <= available_width() + kLineFitTolerance; }
     bool overflows(float width) const { return width > available_width() + kLineFitTolerance; }

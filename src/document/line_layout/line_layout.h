@@ -87,6 +87,10 @@ struct LineWidths {
     float other_width = 0;
     float first_indent = 0;  // only places tab positions
     float other_indent = 0;
+    // The first `narrowed_lines` lines are `narrowing` narrower (beside a
+    // picture the text wraps round).
+    std::size_t narrowed_lines = 0;
+    float narrowing = 0;
 };
 
 struct LayoutTabStop {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/view/change_text.h"
+#include "office/styles/format_words.h"
 #include "support/base/text_rules.h"
 
 namespace vantorel {
@@ -238,9 +239,15 @@ std::vector<std::string> change_format_words(const BlockChange& change) {
     else if (const DisplayRow* row = change.target.row())
         for (const DisplayCell& cell : row->cells) paragraph_blocks(cell.blocks, paragraphs);
     std::vector<std::string> words;
+    // Each property once, as the first of its runs tells it: two runs that
+    // went from 14 pt to 20 pt and to 16 pt read as one size change.
     auto add = [&](const std::vector<std::string>& more) {
-        for (const std::string& word : more)
-            if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+        for (const std::string& word : more) {
+            const std::string_view property = change_word_property(word);
+            if (std::none_of(words.begin(), words.end(),
+                             [&](const std::string& kept) { return change_word_property(kept) == property; }))
+                words.push_back(word);
+        }
     };
     for (const DisplayParagraph* paragraph : paragraphs) {
         if (paragraph->properties_changed) add(paragraph->property_words);

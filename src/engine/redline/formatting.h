@@ -13,12 +13,22 @@
 
 namespace vantorel {
 
+// Which kinds of characters a text holds, which decides the properties its
+// drawing reads.
+struct TextScripts {
+    bool beyond_ascii = false;
+    bool complex = false;     // right-to-left and other complex scripts
+    bool east_asian = false;  // CJK and the full-width forms
+};
+
+TextScripts text_scripts(std::string_view text);
+
 // Two formats of equal text, in the paragraphs the writer is writing, read
 // the same. `font_hint_matters`: whether the w:rFonts hint changes how the
-// text shows. False when the writer knows no styles, or inside a table
-// whose style formats rows or cells on their own.
+// text shows; `scripts`: what the text holds. False when the writer knows no
+// styles, or inside a table whose style formats rows or cells on their own.
 bool same_effective_run_format(const RedlineWriter& writer, const RunFormat& revised, const RunFormat& original,
-                               bool font_hint_matters);
+                               bool font_hint_matters, const TextScripts& scripts);
 
 // Two paragraphs' properties read the same, and so does the formatting
 // their styles give their runs. False where same_effective_run_format is.

@@ -264,7 +264,7 @@ FormatChange shared_format_change(const RedlineWriter& writer, const RunFormat* 
     const bool hint_matters = font_hint_matters(text);
     if (!hint_matters && key_without_font_hint(*new_format) == key_without_font_hint(old_format))
         return {SharedElement::of(new_format), new_format->key};
-    if (same_effective_run_format(writer, *new_format, old_format, hint_matters))
+    if (same_effective_run_format(writer, *new_format, old_format, hint_matters, text_scripts(text)))
         return {SharedElement::of(new_format), new_format->key};
     return format_change_props(*new_format, old_format);
 }

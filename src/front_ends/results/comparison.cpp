@@ -58,12 +58,24 @@ std::optional<std::uint64_t> earlier_number(const ComparisonRequest& request, st
     return std::nullopt;
 }
 
+// Gives each listed stretch the number of the change of the list of changes
+// it belongs to (as the report, the window and `--change` count them), null
+// for one the list does not show.
+void number_changes(Json& changes, const ComparisonRequest& request, const Comparison& result) {
+    if (request.numbering != ChangeNumbering::Numbered || result.kind != DocumentKind::Word) return;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const bool numbered = i < result.change_numbers.size() && result.change_numbers[i];
+        changes[i]["change"] = numbered ? Json(*result.change_numbers[i] + 1) : Json(nullptr);
+    }
+}
+
 Json program_json(const ComparisonRequest& request, const Comparison& result) {
     Json json;
     json["output"] = path_or_null(request.outputs.redline);
     if (request.earlier.empty()) {
         put_counts(json, result.summary);
         json["changes"] = changes_json(result.summary.changes, change_flags(result.untracked));
+        number_changes(json["changes"], request, result);
         if (result.untracked) put_untracked(json, *result.untracked);
         if (request.outputs.pdf) json["pdf"] = display_path(*request.outputs.pdf);
         json["format"] = format_word(result.kind);
@@ -116,14 +128,9 @@ Json server_json(const ComparisonRequest& request, const Comparison& result, std
     json["total_changes"] = summary.changes.size();
     json["changes_truncated"] = summary.changes.size() > max_changes;
     Json all = changes_json(summary.changes, change_flags(result.untracked));
+    number_changes(all, request, result);
     Json kept = Json::array();
-    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) {
-        if (request.numbering == ChangeNumbering::Numbered && result.kind == DocumentKind::Word) {
-            const bool numbered = i < result.change_numbers.size() && result.change_numbers[i];
-            all[i]["change"] = numbered ? Json(*result.change_numbers[i] + 1) : Json(nullptr);
-        }
-        kept.push_back(std::move(all[i]));
-    }
+    for (std::size_t i = 0; i < all.size() && i < max_changes; ++i) kept.push_back(std::move(all[i]));
     json["changes"] = std::move(kept);
     if (result.untracked) put_untracked(json, *result.untracked);
     if (request.outputs.redline) json["output"] = display_path(*request.outputs.redline);

@@ -12,6 +12,8 @@ Status apply_compare_output(ComparisonRequest& request, const CompareOutput& out
     request.outputs = {output.output, output.pdf};
     request.options = std::move(*options);
     request.report = ReportOptions{.changes_only = output.pdf_changes_only, .word_comments = !output.pdf_no_comments};
+    // The JSON names each stretch's change, so that a caller can name "change 7" as the report does.
+    if (output.json) request.numbering = ChangeNumbering::Numbered;
     return {};
 }
 

@@ -142,6 +142,25 @@ void read_run_properties(const StyleSheet& sheet, RunStyle& style, const XmlElem
             style.small_caps = switch_value(val);
         else if (name == "w:vanish")
             style.hidden = switch_value(val);
+        else if (name == "w:spacing") {
+            if (auto twips = val ? parse_decimal<std::int32_t>(*val) : std::nullopt) style.spacing = *twips;
+        } else if (name == "w:w") {
+            if (auto percent = val ? parse_decimal<std::uint16_t>(*val) : std::nullopt) style.scale = *percent;
+        } else if (name == "w:position") {
+            if (auto half_points = val ? parse_decimal<std::int32_t>(*val) : std::nullopt)
+                style.position = *half_points;
+        } else if (name == "w:bdr")
+            style.border = val != "none" && val != "nil";
+        else if (name == "w:shadow")
+            style.shadow = switch_value(val);
+        else if (name == "w:outline")
+            style.outline = switch_value(val);
+        else if (name == "w:emboss")
+            style.emboss = switch_value(val);
+        else if (name == "w:imprint")
+            style.imprint = switch_value(val);
+        else if (name == "w:em")
+            style.emphasis = val && *val != "none";
         else if (name == "w:u") {
             std::string_view kind = val.value_or("single");
             if (kind == "none")
@@ -209,7 +228,12 @@ void read_paragraph_properties(ParagraphFormat& format, const XmlElement& ppr) {
             format.page_break_before = switch_value(val);
         else if (name == "w:contextualSpacing")
             format.contextual_spacing = switch_value(val);
-        else if (name == "w:bidi")
+        else if (name == "w:framePr") {
+            const std::optional<std::string_view> side = attr(*element, "w:xAlign");
+            format.frame = side == "right" || side == "outside" ? ParagraphAlignment::Right
+                           : side == "center"                   ? ParagraphAlignment::Center
+                                                                : ParagraphAlignment::Left;
+        } else if (name == "w:bidi")
             format.bidi = switch_value(val);
         else if (name == "w:outlineLvl") {
             std::optional<std::uint8_t> level = val ? parse_decimal<std::uint8_t>(*val) : std::nullopt;

@@ -35,6 +35,16 @@ struct RunStyle {
     std::optional<std::string> highlight;        // w:highlight name as written ("yellow")
     std::optional<std::uint32_t> shading;        // w:shd fill, 0xRRGGBB
     std::optional<std::string> character_style;  // the run's own w:rStyle id
+    // What else a reader sees of a run's characters.
+    std::int32_t spacing = 0;   // w:spacing, twips added between characters
+    std::uint16_t scale = 100;  // w:w, percent of the characters' width
+    std::int32_t position = 0;  // w:position, half-points raised (lowered when negative)
+    bool border = false;        // w:bdr
+    bool shadow = false;        // w:shadow
+    bool outline = false;       // w:outline
+    bool emboss = false;        // w:emboss
+    bool imprint = false;       // w:imprint
+    bool emphasis = false;      // w:em other than none
 
     bool operator==(const RunStyle&) const = default;
 };
@@ -72,6 +82,11 @@ struct ParagraphFormat {
     bool keep_lines = false;
     bool widow_control = false;
     bool page_break_before = false;
+    // w:framePr: the paragraph stands in a frame of its own, placed apart
+    // from the text it is anchored in (a page number at a header's side, a
+    // drop capital), and takes no room of that text's lines; the frame's
+    // side (w:xAlign), left when it is placed by a distance instead.
+    std::optional<ParagraphAlignment> frame;
     std::optional<std::uint8_t> outline_level;  // 0 to 8
     bool bidi = false;
     std::vector<TabStop> tab_stops;         // sorted by position, positions distinct

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "office/styles/styles.h"
+#include "support/base/decimal.h"
 
 namespace vantorel {
 
@@ -33,6 +34,8 @@ std::string twips(std::int32_t value) { return points(value / 20.0); }
 std::string colour_name(const std::optional<std::uint32_t>& colour) {
     return colour ? fmt::format("#{:06X}", *colour) : std::string("automatic");
 }
+
+bool black(const std::optional<std::uint32_t>& colour) { return !colour || *colour == 0; }
 
 // "Bold added" / "Bold removed".
 void switch_words(std::vector<std::string>& out, std::string_view name, bool before, bool after) {
@@ -105,12 +108,35 @@ std::vector<std::string> run_words(const RunStyle& before, const RunStyle& after
         else
             out.push_back(fmt::format("{} added", vertical_name(after.vertical_align)));
     }
-    value_words(out, "Colour", colour_name(before.colour), colour_name(after.colour), ub.colour, ua.colour);
+    // Automatic text is black on the page: black and automatic read the same.
+    if (!(black(before.colour) && black(after.colour) && !ub.colour && !ua.colour))
+        value_words(out, "Colour", colour_name(before.colour), colour_name(after.colour), ub.colour, ua.colour);
     optional_words(out, "Highlight", before.highlight, after.highlight, ub.highlight, ua.highlight);
     auto shading = [](const std::optional<std::uint32_t>& fill) {
         return fill ? std::optional<std::string>(fmt::format("#{:06X}", *fill)) : std::nullopt;
     };
     optional_words(out, "Shading", shading(before.shading), shading(after.shading), ub.shading, ua.shading);
+    if (before.spacing != after.spacing) {
+        const auto spacing = [](std::int32_t twips_value) {
+            return twips_value == 0 ? std::string("normal") : fmt::format("{} pt", twips(twips_value));
+        };
+        out.push_back(fmt::format("Character spacing {} → {}", spacing(before.spacing), spacing(after.spacing)));
+    }
+    if (before.scale != after.scale) out.push_back(fmt::format("Scale {} → {}%", before.scale, after.scale));
+    if (before.position != after.position) {
+        const auto position = [](std::int32_t half) {
+            return half == 0  ? std::string("none")
+                   : half > 0 ? fmt::format("raised {} pt", half_points(static_cast<std::uint16_t>(half)))
+                              : fmt::format("lowered {} pt", half_points(static_cast<std::uint16_t>(-half)));
+        };
+        out.push_back(fmt::format("Position {} → {}", position(before.position), position(after.position)));
+    }
+    switch_words(out, "Border", before.border, after.border);
+    switch_words(out, "Shadow", before.shadow, after.shadow);
+    switch_words(out, "Outline", before.outline, after.outline);
+    switch_words(out, "Emboss", before.emboss, after.emboss);
+    switch_words(out, "Engrave", before.imprint, after.imprint);
+    switch_words(out, "Emphasis mark", before.emphasis, after.emphasis);
     return out;
 }
 
@@ -163,6 +189,7 @@ std::vector<std::string> paragraph_words(const ParagraphFormat& before, const Pa
     switch_words(out, "Keep lines together", before.keep_lines, after.keep_lines);
     switch_words(out, "Widow control", before.widow_control, after.widow_control);
     switch_words(out, "Page break before", before.page_break_before, after.page_break_before);
+    switch_words(out, "Frame", before.frame.has_value(), after.frame.has_value());
     switch_words(out, "Right-to-left", before.bidi, after.bidi);
     if (before.outline_level != after.outline_level) {
         auto level = [](const std::optional<std::uint8_t>& l) {
@@ -246,7 +273,92 @@ std::vector<std::string> direct_run_change_words(const XmlElement* before, const
 std::vector<std::string> direct_paragraph_change_words(const XmlElement* before, const XmlElement* after) {
     const auto [old_format, old_unknown] = direct_paragraph(before);
     const auto [new_format, new_unknown] = direct_paragraph(after);
-    return paragraph_words(old_format, new_format, old_unknown, new_unknown);
+    std::vector<std::string> words = paragraph_words(old_format, new_format, old_unknown, new_unknown);
+    numbering_change_words(before, after, words);
+    return words;
+}
+
+// "Numbering added", "Numbering removed", "List level 1 → 2", "Numbering
+// changed": what a paragraph's own w:numPr did, which its formatting does
+// not tell.
+void numbering_change_words(const XmlElement* before, const XmlElement* after, std::vector<std::string>& words) {
+    const XmlElement* old_numbering = before ? child(*before, "w:numPr") : nullptr;
+    const XmlElement* new_numbering = after ? child(*after, "w:numPr") : nullptr;
+    if (!old_numbering && !new_numbering) return;
+    if (!old_numbering || !new_numbering) {
+        words.push_back(new_numbering ? "Numbering added" : "Numbering removed");
+        return;
+    }
+    const auto value = [](const XmlElement& numbering, std::string_view name) -> std::string {
+        const XmlElement* element = child(numbering, name);
+        const std::optional<std::string_view> val = element ? attr(*element, "w:val") : std::nullopt;
+        return std::string(val.value_or(""));
+    };
+    if (value(*old_numbering, "w:numId") != value(*new_numbering, "w:numId")) {
+        words.push_back("Numbering changed");
+        return;
+    }
+    const auto level = [&](const XmlElement& numbering) {
+        const std::optional<std::uint8_t> ilvl = parse_decimal<std::uint8_t>(value(numbering, "w:ilvl"));
+        return ilvl.value_or(0) + 1;
+    };
+    if (level(*old_numbering) != level(*new_numbering))
+        words.push_back(fmt::format("List level {} → {}", level(*old_numbering), level(*new_numbering)));
+}
+
+std::string_view change_word_property(std::string_view word) {
+    // Longest names first, so that "Double strike-through" is not taken for "Strike-through".
+    static constexpr std::string_view kNames[] = {"Double strike-through",
+                                                  "Keep lines together",
+                                                  "First-line indent",
+                                                  "Character spacing",
+                                                  "Page break before",
+                                                  "Character style",
+                                                  "Small capitals",
+                                                  "Strike-through",
+                                                  "Keep with next",
+                                                  "Widow control",
+                                                  "Emphasis mark",
+                                                  "Outline level",
+                                                  "Right-to-left",
+                                                  "Right indent",
+                                                  "Line spacing",
+                                                  "Space before",
+                                                  "Left indent",
+                                                  "Space after",
+                                                  "Superscript",
+                                                  "Alignment",
+                                                  "Highlight",
+                                                  "Subscript",
+                                                  "Underline",
+                                                  "Tab stops",
+                                                  "Numbering",
+                                                  "List level",
+                                                  "Capitals",
+                                                  "Position",
+                                                  "Baseline",
+                                                  "Shading",
+                                                  "Engrave",
+                                                  "Outline",
+                                                  "Shadow",
+                                                  "Border",
+                                                  "Colour",
+                                                  "Emboss",
+                                                  "Hidden",
+                                                  "Italic",
+                                                  "Frame",
+                                                  "Scale",
+                                                  "Style",
+                                                  "Bold",
+                                                  "Font",
+                                                  "Size"};
+    for (const std::string_view name : kNames) {
+        if (!word.starts_with(name) || (word.size() > name.size() && word[name.size()] != ' ')) continue;
+        // A run is raised or lowered one way at a time.
+        if (name == "Superscript" || name == "Subscript" || name == "Baseline") return "Superscript";
+        return name;
+    }
+    return word;
 }
 
 std::string join_change_words(const std::vector<std::string>& words) {

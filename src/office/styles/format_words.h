@@ -25,6 +25,16 @@ std::vector<std::string> paragraph_change_words(const ParagraphFormat& before, c
 std::vector<std::string> direct_run_change_words(const XmlElement* before, const XmlElement* after);
 std::vector<std::string> direct_paragraph_change_words(const XmlElement* before, const XmlElement* after);
 
+// What a paragraph's own w:numPr did between two w:pPr (either may be
+// absent), which its formatting does not tell: "Numbering added", "Numbering
+// removed", "Numbering changed" (another list), "List level 1 → 2".
+void numbering_change_words(const XmlElement* before, const XmlElement* after, std::vector<std::string>& words);
+
+// The property a phrase names ("Size" of "Size 11 → 12 pt"), so that a change
+// of several runs names each property once; the phrase itself when it names
+// none of this file's properties.
+std::string_view change_word_property(std::string_view word);
+
 // The phrases joined for one line: "Bold added; Size 11 → 12 pt".
 std::string join_change_words(const std::vector<std::string>& words);
 

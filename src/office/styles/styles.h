@@ -77,6 +77,10 @@ struct StyleSheet {
     mutable ResolvedStyleCache resolved;
     std::int32_t default_tab_stop = 0;  // twips
     bool even_and_odd_headers = false;
+    // w:compat w:doNotUseHTMLParagraphAutoSpacing: the space between two
+    // paragraphs is the sum of the first's space after and the second's
+    // space before, not the larger of the two.
+    bool paragraph_spaces_added = false;
     // How the document numbers its notes (w:footnotePr and w:endnotePr w:numFmt, as written).
     std::string footnote_format = "decimal";
     std::string endnote_format = "lowerRoman";

@@ -113,7 +113,8 @@ void layout_styled_text(const ReportFonts& fonts, const std::vector<LaidRun>& lo
             continue;
         }
         if (run.image) {
-            if (run.image->index < pictures.size()) {
+            // An anchored picture is drawn by its paragraph, beside the lines.
+            if (run.image->index < pictures.size() && pictures[run.image->index].wrap == PictureWrap::Inline) {
                 const ReportPicture& picture = pictures[run.image->index];
                 std::shared_ptr<const std::vector<std::uint8_t>> bytes;
                 if (picture.data)
@@ -406,6 +407,65 @@ AlignedLine align_line(ParagraphAlignment alignment, const ReportLine& line, flo
 
 }  // namespace
 
+// What a paragraph's anchored pictures take of its room: the width those
+// beside the text take from its lines (on the left when none stands at the
+// right), the height they reach down to, and the height of those standing
+// above the text.
+struct AnchoredPictures {
+    float beside_width = 0;
+    bool beside_left = false;
+    float beside_height = 0;
+    float above = 0;
+};
+
+// The gap between a picture and the text wrapped round it.
+constexpr float kWrapGap = 9;
+
+AnchoredPictures anchored_pictures(const std::vector<ReportPicture>& pictures, float text_width) {
+    AnchoredPictures taken;
+    bool right = false;
+    for (const ReportPicture& picture : pictures) {
+        if (picture.wrap == PictureWrap::Beside) {
+            taken.beside_width += picture.width + kWrapGap;
+            taken.beside_height = std::max(taken.beside_height, picture.height);
+            right = right || picture.at_right;
+        } else if (picture.wrap == PictureWrap::AboveAndBelow) {
+            taken.above += picture.height + kWrapGap;
+        }
+    }
+    // Text always keeps half the width beside pictures.
+    taken.beside_width = std::min(taken.beside_width, text_width / 2);
+    taken.beside_left = taken.beside_width > 0 && !right;
+    return taken;
+}
+
+// Draws the paragraph's anchored pictures of one kind on the band, from its
+// top: beside the text at its side, above it at the left, one after another.
+void draw_anchored(const std::vector<ReportPicture>& pictures, PictureWrap wrap, float left, float width,
+                   std::vector<PageItem>& items) {
+    float x = left;
+    float right = left + width;
+    float y = 0;
+    for (const ReportPicture& picture : pictures) {
+        if (picture.wrap != wrap) continue;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        if (picture.data)
+            bytes = std::make_shared<const std::vector<std::uint8_t>>(picture.data->begin(), picture.data->end());
+        float at = x;
+        if (wrap == PictureWrap::Beside && picture.at_right) {
+            right -= picture.width;
+            at = right;
+            right -= kWrapGap;
+        } else if (wrap == PictureWrap::Beside) {
+            x += picture.width + kWrapGap;
+        }
+        items.push_back(page_item::Image{std::move(bytes), picture.length, picture.format, at, y, picture.width,
+                                         picture.height, picture.crop.left, picture.crop.top, picture.crop.right,
+                                         picture.crop.bottom});
+        if (wrap == PictureWrap::AboveAndBelow) y += picture.height + kWrapGap;
+    }
+}
+
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
                                  const DisplayParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
                                  float width) {
@@ -416,12 +476,23 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
 
     std::vector<ReportPicture> pictures;
     const std::vector<StyledRun> styled = style_piece_runs(document, fonts, runs, text, measures.text_width, pictures);
-    const FirstLine first = place_first_line(
+    const AnchoredPictures anchored = anchored_pictures(pictures, measures.text_width);
+    FirstLine first = place_first_line(
         format, measures, piece.first,
         label ? std::optional(lay_out_label(document, fonts, *label, measures.text_width)) : std::nullopt);
     const LayoutTabs stops =
         tab_stops(format.tab_stops, document.setup.default_tab_stop, measures.hanging, measures.indent_left);
-    const LineWidths widths{first.width, measures.text_width, first.x - measures.indent_left, 0};
+    // The lines beside anchored pictures run in what the pictures leave of
+    // the width, as many as reach down their height at the paragraph's line
+    // height; the lines below take the whole width again.
+    const float text_width = measures.text_width;
+    std::size_t narrowed = 0;
+    if (anchored.beside_width > 0) {
+        const float line = std::max(line_height(format, ReportLine{}, measures.line_factor, measures.font_size), 1.0f);
+        narrowed = static_cast<std::size_t>(std::ceil(anchored.beside_height / line));
+    }
+    const LineWidths widths{first.width, text_width, first.x - measures.indent_left,
+                            0,           narrowed,   anchored.beside_width};
     const auto lines = collect_laid_lines(layout_lines(fonts, styled, widths, stops));
 
     // A right-to-left paragraph is laid out from its start edge, the right
@@ -436,6 +507,12 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
     ParagraphBands result;
     result.space_before = space_before(format, piece);
     result.space_after = space_after(format, piece);
+    if (anchored.above > 0) {
+        Band above;
+        above.height = anchored.above;
+        draw_anchored(pictures, PictureWrap::AboveAndBelow, measures.indent_left, measures.text_width, above.items);
+        result.lines.push_back(std::move(above));
+    }
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const ReportLine& line = lines[index];
         const bool on_first_line = index == 0;
@@ -443,15 +520,29 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         Band band;
         band.height = line_height(format, line, measures.line_factor, size);
         const float baseline = band.height - kDescent * size;
-        const AlignedLine aligned = align_line(format.alignment, line, on_first_line ? first.x : measures.indent_left,
-                                               on_first_line ? first.width : measures.text_width);
+        // A frame sized to its text stands at its side of the width.
+        const bool beside = index < narrowed;
+        const float shift = beside && anchored.beside_left ? anchored.beside_width : 0;
+        const float narrowing = beside ? anchored.beside_width : 0;
+        const AlignedLine aligned = align_line(format.frame.value_or(format.alignment), line,
+                                               (on_first_line ? first.x : measures.indent_left) + shift,
+                                               (on_first_line ? first.width : text_width) - narrowing);
         layout_styled_text(fonts, line.runs, direction, placed(aligned.x, aligned.width), baseline,
                            aligned.first_justified, aligned.extra, pictures, band.items);
         if (on_first_line && first.label)
             layout_styled_text(fonts, first.label->runs, direction, placed(first.label_x, first.label->width), baseline,
                                first.label->runs.size(), 0, {}, band.items);
+        if (on_first_line) {
+            draw_anchored(pictures, PictureWrap::Beside, measures.indent_left, measures.text_width, band.items);
+            draw_anchored(pictures, PictureWrap::Over, measures.indent_left, measures.text_width, band.items);
+        }
         result.lines.push_back(std::move(band));
     }
+    // The paragraph reaches at least to the foot of the pictures beside it.
+    float height = 0;
+    for (const Band& band : result.lines) height += band.height;
+    if (anchored.beside_height > height + 0.5f && !result.lines.empty())
+        result.lines.push_back(Band{anchored.beside_height - height, {}});
     return result;
 }
 
@@ -532,13 +623,123 @@ Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, cons
     return band;
 }
 
+namespace {
+
+// The stretch [top, bottom) of a band that an item's ink takes; none for
+// what may be cut anywhere (rules, fills, link areas).
+std::optional<std::pair<float, float>> ink_extent(const PageItem& item) {
+    if (const auto* text = std::get_if<page_item::Text>(&item))
+        // Capitals and descenders, short of the line gap, so that the lines of
+        // neighbouring cells, offset from each other, do not chain together.
+        return std::pair{text->y - text->size * 0.75f, text->y + text->size * 0.2f};
+    if (const auto* image = std::get_if<page_item::Image>(&item)) return std::pair{image->y, image->y + image->height};
+    if (const auto* mark = std::get_if<page_item::CheckMark>(&item)) return std::pair{mark->y, mark->y + mark->size};
+    if (const auto* icon = std::get_if<page_item::Icon>(&item)) return std::pair{icon->y, icon->y + icon->size};
+    return std::nullopt;
+}
+
+// A shape's part in [from, to), moved up by `from`; none when it has none there.
+template <typename Shape>
+std::optional<Shape> clipped_shape(Shape shape, float from, float to) {
+    const float top = std::max(shape.y, from);
+    const float bottom = std::min(shape.y + shape.height, to);
+    if (bottom <= top) return std::nullopt;
+    shape.y = top - from;
+    shape.height = bottom - top;
+    return shape;
+}
+
+// The item's part in [from, to) of the band, moved up by `from`.
+std::optional<PageItem> clipped_item(const PageItem& item, float from, float to) {
+    if (const auto extent = ink_extent(item)) {
+        if (extent->first < from - 0.01f || extent->first >= to) return std::nullopt;
+        PageItem moved = item;
+        move_page_item(moved, 0, -from);
+        return moved;
+    }
+    if (const auto* line = std::get_if<page_item::Line>(&item)) {
+        const float top = std::min(line->y1, line->y2);
+        const float bottom = std::max(line->y1, line->y2);
+        if (top == bottom) {
+            // A rule on the cut belongs to the part above it.
+            if (top > to || (from > 0 && top <= from)) return std::nullopt;
+            page_item::Line moved = *line;
+            moved.y1 = moved.y2 = top - from;
+            return moved;
+        }
+        if (bottom <= from || top >= to) return std::nullopt;
+        page_item::Line moved = *line;
+        moved.y1 = std::max(top, from) - from;
+        moved.y2 = std::min(bottom, to) - from;
+        return moved;
+    }
+    if (const auto* fill = std::get_if<page_item::FilledShape>(&item)) return clipped_shape(*fill, from, to);
+    if (const auto* outline = std::get_if<page_item::OutlinedShape>(&item)) return clipped_shape(*outline, from, to);
+    if (const auto* area = std::get_if<page_item::LinkArea>(&item)) {
+        if (area->y < from || area->y >= to) return std::nullopt;
+        PageItem moved = item;
+        move_page_item(moved, 0, -from);
+        return moved;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::pair<Band, Band>> split_band(const Band& band, float room) {
+    float cut = std::min(room, band.height);
+    // Moved up past every line of ink the cut would go through.
+    for (bool moved = true; moved && cut > 0;) {
+        moved = false;
+        for (const PageItem& item : band.items) {
+            if (const auto extent = ink_extent(item); extent && extent->first < cut && extent->second > cut) {
+                cut = extent->first;
+                moved = true;
+            }
+        }
+    }
+    if (cut < 1 || cut >= band.height) return std::nullopt;
+    std::pair<Band, Band> parts{Band{cut, {}}, Band{band.height - cut, {}}};
+    float left = std::numeric_limits<float>::max();
+    float right = std::numeric_limits<float>::lowest();
+    for (const PageItem& item : band.items) {
+        if (const auto* line = std::get_if<page_item::Line>(&item); line && line->x1 == line->x2) {
+            left = std::min(left, line->x1);
+            right = std::max(right, line->x1);
+        }
+        if (auto above = clipped_item(item, 0, cut)) parts.first.items.push_back(std::move(*above));
+        if (auto below = clipped_item(item, cut, band.height)) parts.second.items.push_back(std::move(*below));
+    }
+    // The cells' rules close where the row parts and open again on the next page.
+    if (left < right) {
+        parts.first.items.push_back(page_item::Line{left, cut, right, cut, kThinGrid, kThinGridColour});
+        parts.second.items.push_back(page_item::Line{left, 0, right, 0, kThinGrid, kThinGridColour});
+    }
+    return parts;
+}
+
 // --- Blocks ---
+
+Band out_of_flow(ParagraphBands laid) {
+    Band frame;
+    float y = 0;
+    for (Band& line : laid.lines) {
+        for (PageItem& item : line.items) {
+            move_page_item(item, 0, y);
+            frame.items.push_back(std::move(item));
+        }
+        y += line.height;
+    }
+    return frame;
+}
 
 std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFonts& fonts,
                                  const std::vector<DisplayBlock>& blocks, float width) {
     std::vector<Band> bands;
+    float above = 0;  // the space after the paragraph just before
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (const DisplayTable* table = blocks[i].table()) {
+            above = 0;
             for (std::size_t r = 0; r < table->rows.size(); ++r)
                 bands.push_back(
                     lay_out_table(document, fonts, table->rows[r], to_twips(width), r + 1 == table->rows.size()));
@@ -551,9 +752,15 @@ std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFont
         const StyledText runs = layout_paragraph_runs(paragraph, "\t", true);
         const ParagraphPiece whole{0, runs.text.size(), true, joined.join_previous, joined.join_next};
         ParagraphBands laid = lay_out_paragraph(document, fonts, paragraph, runs, whole, width);
-        bands.push_back(Band{laid.space_before, {}});
+        if (paragraph.format.frame) {
+            bands.push_back(out_of_flow(std::move(laid)));
+            continue;
+        }
+        // Between two paragraphs the larger of the two spaces, not their sum.
+        bands.push_back(Band{std::max(laid.space_before - above, 0.0f), {}});
         for (Band& band : laid.lines) bands.push_back(std::move(band));
         bands.push_back(Band{laid.space_after, {}});
+        if (!document.setup.paragraph_spaces_added) above = laid.space_after;
     }
     return bands;
 }

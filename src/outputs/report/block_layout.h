@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/display/model.h"
@@ -49,6 +50,16 @@ struct ParagraphPiece {
 ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFonts& fonts,
                                  const DisplayParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
                                  float width);
+
+// A band parted where it stops fitting `room` points, above the first line
+// of text or picture the cut would go through: the part that fits and the
+// rest, the rules of a table row's cells closed at the cut and opened again;
+// none when no line fits (or all do).
+std::optional<std::pair<Band, Band>> split_band(const Band& band, float room);
+
+// A framed paragraph's lines as one band of no height: the frame takes no
+// room of the text it stands beside.
+Band out_of_flow(ParagraphBands laid);
 
 // One table row laid out at `width` twips.
 Band lay_out_table(const DocumentFonts& document, const ReportFonts& fonts, const DisplayRow& row, std::int32_t width,

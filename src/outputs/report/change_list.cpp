@@ -76,7 +76,12 @@ std::vector<StyledRun> note_runs(const ReportComparison& comparison, const Revie
 
 std::optional<std::uint32_t> listed_change_page(const DisplayDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position) {
-    if (word_pages_known(preview)) {
+    return listed_change_page(preview, change, position, word_pages_known(preview));
+}
+
+std::optional<std::uint32_t> listed_change_page(const DisplayDocument& preview, const BlockChange& change,
+                                                const ChangePosition& position, bool word_pages) {
+    if (word_pages) {
         if (const std::optional<NoteKey> note = change_note(preview.stories, change))
             return note_reference_page(preview.stories, *note);
         if (change.story < preview.stories.size()) {
@@ -119,6 +124,8 @@ void render_change_list(ReportWriter& writer, const DisplayDocument& preview, co
     writer.y += 10;
     if (changes.empty()) return;
     draw_change_list_header(writer);
+    // Asked once: the question walks the whole body.
+    const bool word_pages = word_pages_known(preview);
 
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const BlockChange& change = changes[i];
@@ -142,7 +149,7 @@ void render_change_list(ReportWriter& writer, const DisplayDocument& preview, co
 
         const ChangeKindLabel kind = change_kind_label(change);
         const ChangePosition target = i < positions.size() ? positions[i] : ChangePosition{};
-        const std::optional<std::uint32_t> page = listed_change_page(preview, change, target);
+        const std::optional<std::uint32_t> page = listed_change_page(preview, change, target, word_pages);
         const std::string page_text = page ? fmt::format("{}", *page) : std::string("–");
 
         std::size_t next = 0;

@@ -23,6 +23,9 @@ namespace vantorel {
 // header of a one-page section).
 std::optional<std::uint32_t> listed_change_page(const DisplayDocument& preview, const BlockChange& change,
                                                 const ChangePosition& position);
+// The same, with word_pages_known of the preview given.
+std::optional<std::uint32_t> listed_change_page(const DisplayDocument& preview, const BlockChange& change,
+                                                const ChangePosition& position, bool word_pages);
 
 // The header band with the column titles; moves the cursor down 18.
 void draw_change_list_header(ReportWriter& writer);

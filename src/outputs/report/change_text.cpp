@@ -407,11 +407,101 @@ std::vector<StyledRun> shorten_excerpt(const std::vector<ExcerptRun>& runs, std:
     return out;
 }
 
+namespace {
+
+// Characters as shortening reads them (a stray byte is one).
+std::size_t characters_of(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count) pos += utf8_next(text, pos).length;
+    return count;
+}
+
+// The most characters `lines` lines `width` wide can hold in the runs'
+// smallest size: no glyph is narrower than a tenth of an em.
+std::size_t most_characters(const std::vector<ExcerptRun>& runs, float width, std::size_t lines) {
+    float size = 0;
+    for (const ExcerptRun& run : runs)
+        if (run.size > 0 && (size == 0 || run.size < size)) size = run.size;
+    if (size <= 0) size = 1;
+    return static_cast<std::size_t>(std::max(width, 1.0f) / (0.1f * size) + 1) * std::max<std::size_t>(lines, 1);
+}
+
+// The runs cut to their first `count` characters.
+std::vector<ExcerptRun> first_characters(const std::vector<ExcerptRun>& runs, std::size_t count) {
+    std::vector<ExcerptRun> out;
+    for (const ExcerptRun& run : runs) {
+        if (count == 0) break;
+        out.push_back(run);
+        std::string& text = out.back().text;
+        std::size_t pos = 0;
+        for (; pos < text.size() && count > 0; --count) pos += utf8_next(text, pos).length;
+        text.resize(pos);
+    }
+    return out;
+}
+
+// The runs without the characters farther than `reach` from every changed
+// one (labels kept): what shortening with a context shorter than `reach`
+// drops anyway, so that a change of a long paragraph is shortened in the
+// time of its own stretch rather than of the paragraph's.
+std::vector<ExcerptRun> near_the_changes(const std::vector<ExcerptRun>& runs, std::size_t reach) {
+    // Character positions of each run's start, and the changed stretches.
+    std::vector<std::size_t> starts;
+    std::vector<std::pair<std::size_t, std::size_t>> changed;
+    std::size_t at = 0;
+    for (const ExcerptRun& run : runs) {
+        starts.push_back(at);
+        at += characters_of(run.text);
+        if (run.role != ExcerptRole::Context && at > starts.back()) {
+            if (!changed.empty() && changed.back().second == starts.back())
+                changed.back().second = at;
+            else
+                changed.emplace_back(starts.back(), at);
+        }
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
+    for (const auto& [from, to] : changed) {
+        const std::size_t a = from > reach ? from - reach : 0;
+        const std::size_t b = to + reach;
+        if (!kept.empty() && a <= kept.back().second)
+            kept.back().second = std::max(kept.back().second, b);
+        else
+            kept.emplace_back(a, b);
+    }
+    std::vector<ExcerptRun> out;
+    std::size_t window = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string& text = runs[r].text;
+        ExcerptRun piece = runs[r];
+        piece.text.clear();
+        std::size_t c = starts[r];
+        for (std::size_t pos = 0; pos < text.size(); ++c) {
+            const std::size_t length = utf8_next(text, pos).length;
+            while (window < kept.size() && kept[window].second <= c) ++window;
+            if (window < kept.size() && kept[window].first <= c) piece.text.append(text, pos, length);
+            pos += length;
+        }
+        if (!piece.text.empty() || text.empty()) out.push_back(std::move(piece));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<ReportLine> fit_change_excerpt(const ReportFonts& fonts, const std::vector<ExcerptRun>& runs, float width,
                                            std::size_t max_lines) {
-    std::vector<StyledRun> plain(runs.begin(), runs.end());
-    std::vector<ReportLine> lines = lay_out(fonts, plain, width);
-    if (lines.size() <= max_lines) return lines;
+    // Text longer than the lines could ever hold is not laid out whole: the
+    // list of changes of one long paragraph with many changes took time in
+    // the paragraph's length for each of them.
+    const std::size_t most = most_characters(runs, width, max_lines);
+    std::size_t characters = 0;
+    for (const ExcerptRun& run : runs) characters += characters_of(run.text);
+    std::vector<ReportLine> lines;
+    if (characters <= most) {
+        std::vector<StyledRun> plain(runs.begin(), runs.end());
+        lines = lay_out(fonts, plain, width);
+        if (lines.size() <= max_lines) return lines;
+    }
 
     auto holds = [&](ExcerptRole role) {
         return std::any_of(runs.begin(), runs.end(),
@@ -419,17 +509,24 @@ std::vector<ReportLine> fit_change_excerpt(const ReportFonts& fonts, const std::
     };
     const bool has_change = holds(ExcerptRole::Change);
     const bool has_context = holds(ExcerptRole::Context);
+    // Labels and changed words are kept whole; a little more context than
+    // the widest shortening keeps.
+    const std::vector<ExcerptRun> near = characters <= most ? runs : near_the_changes(runs, 100);
     if (has_change && has_context) {
         std::vector<ReportLine> shortened;
         for (std::size_t context : {80, 50, 30, 15}) {
-            shortened = lay_out(fonts, shorten_excerpt(runs, context), width);
+            shortened = lay_out(fonts, shorten_excerpt(near, context), width);
             if (shortened.size() <= max_lines) break;
         }
         return shortened;
     }
-    if (has_change) return lay_out(fonts, shorten_excerpt(runs, 30), width);
+    if (has_change) return lay_out(fonts, shorten_excerpt(near, 30), width);
 
-    lines.resize(max_lines);
+    if (characters > most) {
+        std::vector<ExcerptRun> start = first_characters(runs, most);
+        lines = lay_out(fonts, std::vector<StyledRun>(start.begin(), start.end()), width);
+    }
+    lines.resize(std::min(lines.size(), max_lines));
     if (!lines.empty()) truncate_line(lines.back(), fonts, width);
     return lines;
 }

@@ -83,6 +83,20 @@ void draw_facts(ReportWriter& writer, std::size_t changes, std::size_t changed_r
     writer.y += 26;
 }
 
+// How the tiles' stretches and the list's changes add up: a change holds one
+// stretch or more, but a move is two changes of the list (where its text
+// left and where it arrives) and one stretch.
+std::string stretches_in_changes(std::uint64_t stretches, std::size_t changes, std::uint64_t moves) {
+    const std::string held =
+        fmt::format("The {} of the list of changes hold these {}", count_text(changes, "change", "changes"),
+                    count_text(stretches, "stretch", "stretches"));
+    if (moves == 0) return held + ", one or more each.";
+    return fmt::format(
+        "{}: one or more each, except that a move is two changes, where its text left and where it "
+        "arrives, holding its one stretch{}.",
+        held, moves == 1 ? "" : fmt::format(" ({} moves)", moves));
+}
+
 void draw_tiles(ReportWriter& writer, const ChangeCounts& counts, std::size_t changes, bool presentation) {
     draw_subheading(writer, "Summary of changes");
     ensure_page_room(writer, 62);
@@ -121,9 +135,8 @@ void draw_tiles(ReportWriter& writer, const ChangeCounts& counts, std::size_t ch
                            "The tiles count stretches of changed text, as the JSON results list them: a stretch of "
                            "changed words counts once however many pieces the redline writes it in (a replaced one "
                            "as one of each), and so does a table row inserted or deleted whole. A moved paragraph "
-                           "counts once, where it arrives. A change of the list of changes holds one stretch or "
-                           "more: {} in {}.",
-                           count_text(stretches, "stretch", "stretches"), count_text(changes, "change", "changes"));
+                           "counts once, where it arrives. {}",
+                           stretches_in_changes(stretches, changes, counts.moves));
     draw_paragraph_text(writer, {make_run(explanation, 9, kBuiltinRegular, kSecondaryTextColour)}, kContentLeft,
                         kContentWidth, 9);
     writer.y += 10;

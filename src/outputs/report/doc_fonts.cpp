@@ -200,7 +200,9 @@ std::vector<LayoutRun> style_layout_runs(const DocumentFonts& fonts, const Repor
                     run.decoration = base.decoration;
                     run.colour = base.colour;
                     append_utf8(run.text, c);
-                    pictures.push_back({image->data, image->data->size(), *image->format, image->crop});
+                    pictures.push_back({image->data, image->data->size(), *image->format, image->crop, image->wrap,
+                                        image->at_right, run.image->width, run.image->height});
+                    if (image->wrap != PictureWrap::Inline) run.image->width = run.image->height = 0;
                     out.push_back(std::move(run));
                     continue;
                 }

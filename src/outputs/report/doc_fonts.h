@@ -62,6 +62,12 @@ struct ReportPicture {
     std::size_t length = 0;
     ImageFormat format = ImageFormat::Png;
     ImageCrop crop;
+    // An anchored picture takes no room in its line: the paragraph places it
+    // (at its drawn size here) and wraps its text round it.
+    PictureWrap wrap = PictureWrap::Inline;
+    bool at_right = false;
+    float width = 0;
+    float height = 0;
 };
 
 // The picture the U+FFFC at a byte offset of the paragraph text stands for, or null.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -33,7 +34,6 @@ namespace {
 
 constexpr Rgb kFormattingBar = rgb(0xE3B514);
 constexpr Rgb kFormattingNumber = rgb(0x9D5D00);
-constexpr Rgb kCellSeparator = rgb(0xD6D6D6);
 constexpr Rgb kNoteColour = rgb(0x0067C0);
 // Printers leave about a quarter inch of the paper's edge unprinted: margin
 // labels never start closer to it.
@@ -169,6 +169,11 @@ struct RowContext {
     const DocumentPages* body_pages = nullptr;  // set for a row of the body
     std::uint32_t drawn_page = 0;               // the document page the row began on, once drawn
     std::uint8_t drawn_column = 0;
+    // The space after the paragraph drawn just before (0 after anything
+    // else): the space between two paragraphs is the larger of the first's
+    // space after and the second's space before, not their sum, unless the
+    // document's settings add them (as Word and LibreOffice lay it out).
+    float* space_above = nullptr;
     // What the row draws across, widened band by band before they are placed,
     // so that its marks stand outside it.
     std::pair<float, float> drawn{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
@@ -256,6 +261,30 @@ struct LaidAhead {
     std::int32_t table_width = 0;
 };
 
+// Where a paragraph's lines must leave the page (or column) they start on,
+// as widow and orphan control and keeping its lines together ask: 0 moves the
+// whole paragraph on, k > 0 moves the lines after the first k; none leaves
+// the lines to go on where they stop fitting. The cursor stands where the
+// first line would go.
+std::optional<std::size_t> kept_lines_break(const ReportWriter& writer, const ParagraphFormat& format,
+                                            const std::vector<Band>& lines) {
+    if (lines.size() < 2 || !(format.widow_control || format.keep_lines) || writer.y <= writer.top + 0.5f)
+        return std::nullopt;
+    float y = writer.y;
+    float total = 0;
+    std::size_t fit = 0;
+    for (const Band& line : lines) total += line.height;
+    while (fit < lines.size() && y + lines[fit].height <= writer.bottom) y += lines[fit++].height;
+    if (fit == 0 || fit == lines.size()) return std::nullopt;
+    if (format.keep_lines && total <= writer.bottom - writer.top) return 0;
+    if (!format.widow_control) return std::nullopt;
+    if (fit == 1) return 0;  // no lone first line at the foot
+    // No lone last line at the top either: one more goes with it, unless
+    // that leaves a lone first line behind, when all go.
+    if (lines.size() - fit == 1) return fit - 1 >= 2 ? fit - 1 : 0;
+    return std::nullopt;
+}
+
 // Gives the break that ends the paragraph, if one does.
 std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagraph& paragraph,
                                             const DisplayParagraph* previous, const DisplayParagraph* next,
@@ -276,9 +305,18 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
         if (cut.break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
             writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
             return cut.ends;
-        if (!writer.pages.empty() && writer.y > writer.top + 0.5f) writer.y += bands.space_before;
+        const float above =
+            row.space_above && p == 0 && !row.document.setup.paragraph_spaces_added ? *row.space_above : 0;
+        if (!writer.pages.empty() && writer.y > writer.top + 0.5f)
+            writer.y += std::max(bands.space_before - above, 0.0f);
         widen_row(row, bands.lines, writer.left);
-        for (Band& band : bands.lines) {
+        // A frame is drawn where it is anchored and leaves the cursor there.
+        const float anchor = writer.y;
+        const std::size_t anchor_page = writer.pages.size();
+        const std::optional<std::size_t> parting = kept_lines_break(writer, paragraph.format, bands.lines);
+        for (std::size_t line = 0; line < bands.lines.size(); ++line) {
+            Band& band = bands.lines[line];
+            if (parting && line == *parting) break_column(writer);
             ensure_page_room(writer, band.height);
             if (first_band) {
                 record(row);
@@ -290,6 +328,11 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
             writer.y += height;
         }
         writer.y += bands.space_after;
+        if (row.space_above) *row.space_above = bands.space_after;
+        if (paragraph.format.frame && writer.pages.size() == anchor_page) {
+            writer.y = anchor;
+            if (row.space_above) *row.space_above = above;
+        }
     }
     return cut.ends;
 }
@@ -324,6 +367,9 @@ float first_column_width(const SectionLayout& s) {
 constexpr std::size_t kAheadRows = 64;
 constexpr std::size_t kAheadBatch = 4;
 constexpr unsigned kAheadThreads = 8;
+// A chain of paragraphs kept with the next is followed this far: Word and
+// LibreOffice give up keeping a longer one together too.
+constexpr std::size_t kKeptRows = 8;
 
 // Paragraph and table rows laid out on helper threads while the pages are
 // drawn, which take them in order. Each helper measures in faces of its own (a
@@ -451,38 +497,29 @@ void draw_table_row(RowContext& row, const DisplayRow& table_row, bool last_row,
     };
     Band band = lay_out();
 
-    if (band.height <= writer.bottom - writer.top) {
+    // A row that may break across pages (and one taller than a page) is
+    // parted where it stops fitting; one that may not starts a page.
+    const float left = writer.left, right = writer.right;
+    if (band.height > writer.bottom - writer.y && writer.y > writer.top + 0.5f &&
+        ((table_row.cant_split && band.height <= writer.bottom - writer.top) ||
+         !split_band(band, writer.bottom - writer.y))) {
+        break_column(writer);
         // A row that starts a page is laid out for that page's width.
-        const float left = writer.left, right = writer.right;
-        ensure_page_room(writer, band.height);
         if (writer.left != left || writer.right != right) band = lay_out();
-        widen_row(row, {band}, writer.left);
-        record(row);
-        push_band(writer, band, writer.left, writer.y);
-        push_bar(row, writer.y, band.height);
-        writer.y += band.height;
-    } else {
-        // Too tall for any page: the cells one below the other at the full width.
-        bool first_band = true;
-        for (const auto& cell : table_row.cells) {
-            if (cell.vertical_merge == VerticalMerge::Continue) continue;
-            for (const Band& cell_band :
-                 lay_out_blocks(row.document, *writer.fonts, cell.blocks, writer.right - writer.left)) {
-                ensure_page_room(writer, cell_band.height);
-                if (first_band) {
-                    widen_row(row, {cell_band}, writer.left);
-                    record(row);
-                    first_band = false;
-                }
-                push_band(writer, cell_band, writer.left, writer.y);
-                push_bar(row, writer.y, cell_band.height);
-                writer.y += cell_band.height;
-            }
-            push_page_item(
-                writer, page_item::Line{writer.left, writer.y + 2, writer.right, writer.y + 2, 0.6f, kCellSeparator});
-            writer.y += 5;
-        }
     }
+    widen_row(row, {band}, writer.left);
+    record(row);
+    while (band.height > writer.bottom - writer.y) {
+        auto parts = split_band(band, writer.bottom - writer.y);
+        if (!parts) break;
+        push_band(writer, std::move(parts->first), writer.left, writer.y);
+        push_bar(row, writer.y, writer.bottom - writer.y);
+        break_column(writer);
+        band = std::move(parts->second);
+    }
+    push_band(writer, band, writer.left, writer.y);
+    push_bar(row, writer.y, band.height);
+    writer.y += band.height;
     if (last_row) writer.y += 4;
 }
 
@@ -535,6 +572,73 @@ void note_reference_pages(const ViewRow& row, std::uint32_t page,
         }
     }
 }
+
+// The room the footnotes of the body's rows take at the foot of the page
+// their references are drawn on: the notes are not drawn there (the report
+// shows the notes story after the body), but the page holds that much less
+// of the body, as the document's own pages do.
+class FootnoteRoom {
+public:
+    explicit FootnoteRoom(const DocumentFonts& document) : document_(document) {}
+
+    // Takes the height of the row's footnotes (and the separator above the
+    // page's first) from the foot of the page the cursor is on.
+    void reserve(ReportWriter& writer, const ViewRow& row) {
+        if (!document_.preview || writer.pages.empty()) return;
+        std::vector<const DisplayParagraph*> paragraphs;
+        if (const auto* paragraph = row.as_paragraph()) paragraphs.push_back(&paragraph->paragraph);
+        if (const auto* table_row = row.as_table_row())
+            for (const auto& cell : table_row->row.cells) paragraph_blocks(cell.blocks, paragraphs);
+        float height = 0;
+        for (const DisplayParagraph* paragraph : paragraphs)
+            for (const NoteReference& reference : paragraph->note_references)
+                if (!reference.endnote) height += note_height(writer, reference.id);
+        if (height <= 0) return;
+        if (page_ != writer.pages.size()) {
+            page_ = writer.pages.size();
+            height += kSeparator;
+        }
+        writer.bottom = std::max(writer.bottom - height, std::min(writer.y, writer.bottom));
+    }
+
+private:
+    // Word's separator paragraph and the gap above it.
+    static constexpr float kSeparator = 14;
+
+    float note_height(const ReportWriter& writer, const std::string& id) {
+        const float width = writer.right - writer.left;
+        if (const auto found = heights_.find(id); found != heights_.end() && found->second.first == width)
+            return found->second.second;
+        if (!indexed_) {
+            indexed_ = true;
+            for (const Story& story : document_.preview->stories) {
+                if (story.kind != StoryKind::Footnotes) continue;
+                std::vector<const DisplayParagraph*> paragraphs;
+                paragraph_blocks(story.blocks, paragraphs);
+                for (const DisplayParagraph* paragraph : paragraphs)
+                    if (paragraph->note_id) notes_[*paragraph->note_id].push_back(paragraph);
+            }
+        }
+        float height = 0;
+        if (const auto note = notes_.find(id); note != notes_.end()) {
+            for (const DisplayParagraph* paragraph : note->second) {
+                const StyledText runs = layout_paragraph_runs(*paragraph, "\t", true);
+                const ParagraphBands bands = lay_out_paragraph(document_, *writer.fonts, *paragraph, runs,
+                                                               ParagraphPiece{0, runs.text.size()}, width);
+                height += bands.space_before + bands.space_after;
+                for (const Band& line : bands.lines) height += line.height;
+            }
+        }
+        heights_[id] = {width, height};
+        return height;
+    }
+
+    const DocumentFonts& document_;
+    std::map<std::string, std::pair<float, float>> heights_;             // note id -> (width, height)
+    std::map<std::string, std::vector<const DisplayParagraph*>> notes_;  // note id -> its paragraphs
+    bool indexed_ = false;
+    std::size_t page_ = 0;  // the page whose first note took the separator
+};
 
 // Gives the changes outside the body's rows the page of the body they stand
 // for: a note's change the page its reference was drawn on, a header's or
@@ -684,6 +788,83 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     }
     RowsAhead laid_ahead(document, *writer.fonts, std::move(ahead_rows));
 
+    // Rows laid out before their turn, to learn whether a paragraph kept with
+    // the next fits with it on the page; they are drawn from here.
+    std::map<std::size_t, LaidAhead> peeked;
+    auto laid_row = [&](std::size_t at) -> const LaidAhead* {
+        if (const auto found = peeked.find(at); found != peeked.end()) return &found->second;
+        const auto* shown_row = at < shown.size() ? shown[at].as_row() : nullptr;
+        if (!shown_row || shown_row->index >= view.rows.size()) return nullptr;
+        std::optional<LaidAhead> laid;
+        if (ahead_of[at] != SIZE_MAX) laid = laid_ahead.take(ahead_of[at]);
+        if (!laid) {
+            const ViewRow& view_row = view.rows[shown_row->index];
+            const float width = writer.right - writer.left;
+            laid.emplace();
+            if (const auto* paragraph = view_row.as_paragraph()) {
+                const auto [first, end] = row_change_range(view, shown_row->index);
+                laid->cut =
+                    paragraph_pieces(paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
+                                     shown_paragraph(view, shown, at + 1), first != end);
+                laid->width = width;
+                for (const ParagraphPiece& piece : laid->cut.pieces)
+                    laid->pieces.push_back(lay_out_paragraph(document, *writer.fonts, paragraph->paragraph,
+                                                             laid->cut.styled, piece, width));
+            } else if (const auto* table_row = view_row.as_table_row()) {
+                laid->table_width = table_row_width(section_for_page(document, current), width);
+                laid->table_row = lay_out_table(document, *writer.fonts, table_row->row, laid->table_width,
+                                                ends_its_table(view, shown, at, table_row->row));
+            } else {
+                return nullptr;
+            }
+        }
+        return &peeked.emplace(at, std::move(*laid)).first->second;
+    };
+    auto take_laid = [&](std::size_t at) -> std::optional<LaidAhead> {
+        if (auto found = peeked.find(at); found != peeked.end()) {
+            LaidAhead laid = std::move(found->second);
+            peeked.erase(found);
+            return laid;
+        }
+        if (ahead_of[at] != SIZE_MAX) return laid_ahead.take(ahead_of[at]);
+        return std::nullopt;
+    };
+    // The room a paragraph kept with the next needs on its page: itself and
+    // the paragraphs kept with it, then the first lines of the one they keep
+    // with (two where it keeps its lines from standing alone) or the first
+    // row of a table.
+    auto kept_height = [&](std::size_t at) {
+        float need = 0;
+        for (std::size_t j = at; j < shown.size() && j < at + kKeptRows; ++j) {
+            if (j >= sections.size() || sections[j].in_body == 0) break;
+            const ViewRow& view_row = view.rows[shown[j].as_row()->index];
+            const LaidAhead* laid = laid_row(j);
+            if (!laid) break;
+            if (laid->table_row) {
+                const DisplayRow& table_row = view_row.as_table_row()->row;
+                need += table_row.cant_split ? laid->table_row->height : std::min(laid->table_row->height, 24.0f);
+                break;
+            }
+            if (laid->pieces.size() != 1 || laid->pieces.front().lines.empty()) break;
+            const ParagraphBands& bands = laid->pieces.front();
+            const ParagraphFormat& format = view_row.as_paragraph()->paragraph.format;
+            if (j > at) need += bands.space_before;
+            if (format.keep_next && j + 1 < shown.size()) {
+                for (const Band& line : bands.lines) need += line.height;
+                need += bands.space_after;
+                continue;
+            }
+            const std::size_t lines =
+                std::min<std::size_t>(format.widow_control || format.keep_lines ? 2 : 1, bands.lines.size());
+            for (std::size_t k = 0; k < lines; ++k) need += bands.lines[k].height;
+            break;
+        }
+        return need;
+    };
+
+    FootnoteRoom footnotes(document);
+    float space_above = 0;
+    std::size_t space_page = 0;
     std::optional<BreakKind> ended;  // the break the row drawn last ended with
     std::vector<std::pair<NoteKey, std::uint32_t>> note_pages;
     for (std::size_t at = 0; at < shown.size(); ++at) {
@@ -718,24 +899,34 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         if (first == end) bar.reset();
         const bool in_body = at < sections.size() && sections[at].in_body != 0;
         RowContext row{writer, document, positions, first, end, bar, in_body ? state : nullptr};
+        // What stands above the row: a paragraph's space after on the same page.
+        if (writer.pages.size() != space_page || !view_row.as_paragraph()) space_above = 0;
+        space_page = writer.pages.size();
+        row.space_above = &space_above;
 
         if (ended) take_break(writer, *ended);
         ended.reset();
         if (const auto* title = view_row.as_title()) {
             draw_title_row(writer, title->text);
         } else if (const auto* paragraph = view_row.as_paragraph()) {
-            std::optional<LaidAhead> ahead;
-            if (ahead_of[at] != SIZE_MAX) ahead = laid_ahead.take(ahead_of[at]);
+            const ParagraphFormat& format = paragraph->paragraph.format;
+            if (in_body && format.keep_next && !format.frame && !writer.pages.empty() && writer.y > writer.top + 0.5f) {
+                const float need = kept_height(at);
+                const float space =
+                    peeked.contains(at) && !peeked[at].pieces.empty() ? peeked[at].pieces.front().space_before : 0;
+                if (writer.y + space + need > writer.bottom && need <= writer.bottom - writer.top) break_column(writer);
+            }
+            std::optional<LaidAhead> ahead = take_laid(at);
             ended =
                 draw_paragraph_row(row, paragraph->paragraph, at > 0 ? shown_paragraph(view, shown, at - 1) : nullptr,
                                    shown_paragraph(view, shown, at + 1), std::move(ahead));
         } else if (const auto* table_row = view_row.as_table_row()) {
-            std::optional<LaidAhead> ahead;
-            if (ahead_of[at] != SIZE_MAX) ahead = laid_ahead.take(ahead_of[at]);
+            std::optional<LaidAhead> ahead = take_laid(at);
             draw_table_row(row, table_row->row, ends_its_table(view, shown, at, table_row->row), current,
                            std::move(ahead));
         }
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
+        if (in_body && row.drawn_page != 0) footnotes.reserve(writer, view_row);
         if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
         render_row_annotations(writer, view, t, first, end, review);
         if (last_page != 0 && row.drawn_page > last_page) break;

@@ -31,11 +31,10 @@ std::optional<Link> change_link(const DisplayDocument& preview, std::span<const 
     link.revised = std::string(revised);
     link.change = index;
     link.fingerprint = index < fingerprints.size() ? fingerprints[index] : std::string();
-    // One of several changes of a paragraph quotes its own words, the deleted
-    // and the inserted ones apart as every list shows them; a change that
+    // One of several changes of a paragraph quotes the sentence it stands
+    // in (its own words alone may be a brace or a comma); a change that
     // stands for its block quotes the whole paragraph or row.
-    const std::string text = change->part ? shown_change_text(*change) : change_paragraph_text(change->target);
-    link.text = excerpt(text, site_excerpt_limit);
+    link.text = excerpt(change_sentence(*change), site_excerpt_limit);
     link.added = today_utc_text();
     return link;
 }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "document/display/reader.h"
+#include "document/view/changes.h"
 #include "office/package/package.h"
 #include "outputs/comment_carry/carry.h"
 #include "outputs/report/fonts.h"
@@ -31,6 +32,20 @@
 namespace vantorel {
 namespace {
 
+// A formatting stretch is told in the words of the change of the list it
+// belongs to: what the report, the window and the JSON say of it is one text.
+void use_listed_words(Comparison& comparison) {
+    const std::vector<BlockChange> listed = changed_blocks(comparison.preview->stories);
+    std::vector<std::optional<std::vector<std::string>>> words(listed.size());
+    for (std::size_t c = 0; c < comparison.summary.changes.size() && c < comparison.change_numbers.size(); ++c) {
+        RedlineChange& change = comparison.summary.changes[c];
+        const std::optional<std::size_t> number = comparison.change_numbers[c];
+        if (change.kind != ChangeKind::Formatting || !number || *number >= listed.size()) continue;
+        if (!words[*number]) words[*number] = change_format_words(listed[*number]);
+        if (!words[*number]->empty()) change.format_words = *words[*number];
+    }
+}
+
 // Two files: the pipeline's steps as the request's outputs and marks need them.
 Result<ComparisonRun> compare_two_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
@@ -44,8 +59,10 @@ Result<ComparisonRun> compare_two_files(const ComparisonRequest& request) {
         .failures = shown ? FailurePolicy::Lenient : FailurePolicy::Strict};
     auto compared = compare_paths(request.original, request.revised, request.options, steps);
     if (!compared) return fail(std::move(compared.error()));
-    if (numbered && compared->kind == DocumentKind::Word && compared->preview)
+    if (numbered && compared->kind == DocumentKind::Word && compared->preview) {
         compared->change_numbers = listed_change_numbers(*compared->preview, compared->summary.changes);
+        use_listed_words(*compared);
+    }
     return ComparisonRun{std::move(*compared), {}};
 }
 
