@@ -57,8 +57,8 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     EXPECT_EQ(model.hint, "");
 
     // A failure is told in words, the reader's own in the tooltip, and no bar.
-    const std::string unreadable = "cannot open " + view.revised_path->string() +
-                                   ": not a zip archive: no end of central directory record";
+    const std::string unreadable =
+        "cannot open " + view.revised_path->string() + ": not a zip archive: no end of central directory record";
     view.comparison = ComparisonState{ComparisonState::Kind::Failed, unreadable, {}};
     model = comparison_status(view);
     EXPECT_EQ(model.title, "offer-revised.docx could not be opened");

@@ -90,12 +90,11 @@ FailureWords failure_words(const WindowState& view, const std::string& message) 
     for (const std::optional<fs::path>* slot : {&view.revised_path, &view.original_path}) {
         if (!*slot || !holds(message, display_path(**slot))) continue;
         return {fmt::format("{} could not be opened", display_path((*slot)->filename())),
-                fmt::format("{}: open it in Word and save it again, or choose another document.",
-                            [&] {
-                                std::string because = unreadable_because(message);
-                                because[0] = 'I';
-                                return because;
-                            }())};
+                fmt::format("{}: open it in Word and save it again, or choose another document.", [&] {
+                    std::string because = unreadable_because(message);
+                    because[0] = 'I';
+                    return because;
+                }())};
     }
     return {"The documents could not be compared", "Choose other documents, or open them in Word and save them again."};
 }

@@ -193,9 +193,8 @@ std::vector<ToolbarAlert> toolbar_alerts(const WindowState& view) {
     if (pages && view.page_setup && !view.page_setup->substitutions.empty()) {
         const auto& substitutions = view.page_setup->substitutions;
         std::string caption = substitutions_caption(substitutions);
-        if (std::any_of(substitutions.begin(), substitutions.end(), [&](const auto& pair) {
-                return !view.dismissed_font_substitutions.contains(pair);
-            }))
+        if (std::any_of(substitutions.begin(), substitutions.end(),
+                        [&](const auto& pair) { return !view.dismissed_font_substitutions.contains(pair); }))
             alerts.push_back({std::string(kFontSubstitutesAlert), AlertKind::Information, std::move(caption),
                               "The document's fonts are not installed; these have the same or similar metrics."});
     }
