@@ -23,7 +23,24 @@ if [ -z "$display" ]; then
   echo "error: Xvfb did not start" >&2
   exit 1
 fi
-DISPLAY=":$display" "$@"
+# A program that stalls past the time below (well inside CTest's) is told
+# with its threads' stacks, where gdb is installed, and stopped.
+stall=${VANTOREL_XVFB_STALL:-420}
+DISPLAY=":$display" "$@" &
+program=$!
+waited=0
+while kill -0 "$program" 2>/dev/null && [ "$waited" -lt "$stall" ]; do
+  sleep 1
+  waited=$((waited + 1))
+done
+if kill -0 "$program" 2>/dev/null; then
+  echo "error: $1 still runs after $stall s; its threads:" >&2
+  if command -v gdb >/dev/null 2>&1; then
+    gdb -p "$program" -batch -ex "thread apply all bt 30" >&2 2>&1
+  fi
+  kill -9 "$program" 2>/dev/null
+fi
+wait "$program"
 status=$?
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
