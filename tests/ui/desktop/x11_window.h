@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -74,7 +75,27 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
             app_context.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
             kit::Window& window = open_main_window(app_context, *installer, std::move(launch));
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+            // A menu that a click opened by mistake (the X server delivered it
+            // late, over another control) runs its own event loop until it
+            // is closed: past 15 s it is closed, and said, rather than
+            // holding the test until its time is up.
+            QTimer stray;
+            QElapsedTimer open_for;
+            QObject::connect(&stray, &QTimer::timeout, [&] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (!popup) {
+                    open_for.invalidate();
+                    return;
+                }
+                if (!open_for.isValid()) open_for.start();
+                if (open_for.elapsed() < 15000) return;
+                ADD_FAILURE() << "a menu stayed open: " << popup->objectName().toStdString();
+                popup->close();
+                open_for.invalidate();
+            });
+            stray.start(500);
             body(window);
+            stray.stop();
             QTimer::singleShot(0, &window, [&] { window.close(); });
             EXPECT_EQ(QApplication::exec(), 0);
         }};
