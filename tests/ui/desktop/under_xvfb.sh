@@ -23,6 +23,21 @@ if [ -z "$display" ]; then
   echo "error: Xvfb did not start" >&2
   exit 1
 fi
+# A session bus of its own: without one the toolkit's first call of it
+# (the system's light or dark mode) looks for a bus through the X server
+# (dbus autolaunch), which on a loaded machine could hang the test for good.
+bus_pid=""
+if command -v dbus-daemon >/dev/null 2>&1; then
+  bus=$(mktemp)
+  if dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$bus" 2>/dev/null; then
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    bus_pid=$(sed -n 2p "$bus")
+  fi
+  rm -f "$bus"
+fi
+# Never a bus of the X server's finding.
+[ -n "$bus_pid" ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/vantorel-no-bus"
 # A program that stalls past the time below (well inside CTest's) is told
 # with its threads' stacks, where gdb is installed, and stopped.
 stall=${VANTOREL_XVFB_STALL:-420}
@@ -42,6 +57,7 @@ if kill -0 "$program" 2>/dev/null; then
 fi
 wait "$program"
 status=$?
+[ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 exit $status
