@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -404,11 +406,16 @@ TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
         ::pause();
         ::_exit(0);
     }
-    const auto stamp = [](pid_t pid, std::string_view rest) { return fmt::format("{}{}", pid, rest); };
+    const auto stamp = [](pid_t pid, std::string_view rest) { return fmt::format("vantorel-{}{}", pid, rest); };
     std::vector<int> held;
-    const auto make = [&](const std::string& name, bool old, bool locked) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool can_give_away = ::geteuid() == 0 && nobody;
+    const auto make = [&](const std::string& name, bool old, bool locked, bool others = false) {
         const std::filesystem::path path = folder_ / name;
         std::ofstream(path) << "part of a write";
+        if (others) {
+            EXPECT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
         if (old) {
             const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
             EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
@@ -423,8 +430,9 @@ TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
         bool old;
         bool locked;
         bool removed;
+        bool others = false;  // another user's file; made only where it can be given away
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {".issues.json." + stamp(gone, "-0.tmp"), true, false, true},
         {".project.vantorel." + stamp(gone, "-12.tmp"), true, false, true},
         {".Draft - working copy.docx." + stamp(gone, "-3.new.tmp"), true, false, true},
@@ -445,8 +453,17 @@ TEST_F(FileTest, TheTemporariesOfKilledWritesAloneAreCleanedUp) {
         {".issues.json.x" + stamp(gone, "-0.tmp"), true, false, false},
         {".." + stamp(gone, "-0.tmp"), true, false, false},
         {".issues.json." + stamp(gone, "-0.tmp.docx"), true, false, false},
+        // A user's own names of that shape, without the program's stamp.
+        {".notes.txt." + std::to_string(gone) + "-0.tmp", true, false, false},
+        {".notes.txt." + std::to_string(gone) + "-0.new.tmp", true, false, false},
+        {".notes.txt.other-" + std::to_string(gone) + "-0.tmp", true, false, false},
     };
-    for (const Case& c : cases) make(c.name, c.old, c.locked);
+    // Another user's file of the stamp, its writer gone: theirs to remove.
+    if (can_give_away)
+        cases.push_back({".shared.json." + stamp(gone, "-0.tmp"), true, false, false, true});
+    else
+        std::cout << "[ SKIPPED  ] another user's temporary needs root and the user nobody\n";
+    for (const Case& c : cases) make(c.name, c.old, c.locked, c.others);
     // A link of the name is not the file a write made.
     const std::string link = ".r.docx." + stamp(gone, "-0.tmp");
     std::filesystem::create_symlink(folder_ / "issues.json.tmp", folder_ / link);

@@ -131,10 +131,6 @@ std::uint64_t section_count(const Package& package) {
 // Stories where LibreOffice's reading is known to differ from the redline's
 // meaning, (pair, story) -> why. Accept and Reject are both skipped there.
 const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDiffers = {
-    // The original's third section is gone: its stories are counted untracked.
-    {{"pd_sections_fewer", "headers"}, "untracked stories"},
-    // LibreOffice pairs footnote references with notes by position, not by id.
-    {{"lo_footnotes", "footnotes"}, "notes paired by position"},
     // A first-page header of a later section keeps both versions in LibreOffice.
     {{"pd_sections_first_even", "headers"}, "later first-page header not resolved"},
     // LibreOffice joins the paragraphs around a rejected block content control.
@@ -146,15 +142,18 @@ const std::map<std::pair<std::string, std::string>, std::string> kLibreOfficeDif
     // box stay. The text around them resolves rightly (the body), and our
     // own resolution of the boxes is checked above.
     {{"pd_check_boxes", "boxes"}, "tracked check boxes kept"},
-    // LibreOffice shows a simple SEQ field's result as stored but recomputes
-    // a complex one's, which a changed simple field becomes so that it can
-    // be tracked whole; what each field is, is compared ("fields").
-    {{"pd_fields", "body"}, "complex SEQ fields recomputed"},
-    {{"pd_story_fields", "footnotes"}, "complex SEQ fields recomputed"},
-    // LibreOffice recomputes each PAGEREF as it loads: rejected, the
-    // entries name the original's bookmarks, which the redline (the revised
-    // text's) lacks; what each field is, is compared ("fields").
-    {{"pd_toc_fields", "body"}, "PAGEREF results recomputed"},
+    // These fixtures store results no layout gives (a first figure numbered
+    // 4, a page 5 on the first page), and LibreOffice computes every field
+    // again once it has accepted or rejected a field tracked whole or has
+    // brought deleted text back: it reads what it computes, where the inputs
+    // show what they store; what each field is, is compared ("fields").
+    // tests/editors shows the same changes resolving where the stored
+    // results are those a layout gives.
+    {{"pd_fields", "body"}, "fields computed again"},
+    {{"pd_story_fields", "footnotes"}, "fields computed again"},
+    // Rejected, the entries name the original's bookmarks, which the redline
+    // (the revised text's) lacks.
+    {{"pd_toc_fields", "body"}, "fields computed again"},
     // LibreOffice joins consecutive paragraphs with the same w:framePr into
     // one frame, the last paragraph that carries a deleted mark after a
     // frame among them, and resolves no change inside the frame nor in the
@@ -698,7 +697,13 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
         }
         for (const char* story : {"body", "footnotes", "endnotes", "headers", "shapes", "tables", "boxes", "fields"}) {
             SCOPED_TRACE(story);
-            if (kLibreOfficeDiffers.contains({name, story})) continue;
+            // A listed reading that LibreOffice now gives rightly is listed no more.
+            if (kLibreOfficeDiffers.contains({name, story})) {
+                EXPECT_TRUE(result.at("accept").at(story) != result.at("revised").at(story) ||
+                            result.at("reject").at(story) != result.at("original").at(story))
+                    << "LibreOffice now reads it rightly: " << kLibreOfficeDiffers.at({name, story});
+                continue;
+            }
             if (auto kept = kLibreOfficeKeepsDeletedSectionHeaders.find(name);
                 kept != kLibreOfficeKeepsDeletedSectionHeaders.end() && story == std::string("headers")) {
                 EXPECT_EQ(result.at("accept").at(story), nlohmann::json(kept->second));
@@ -712,9 +717,13 @@ TEST(RedlineFixtures, UsersToolsReadTheRedlines) {
             }
             if (!kLibreOfficeAcceptDiffers.contains({name, story})) {
                 EXPECT_EQ(result.at("accept").at(story), result.at("revised").at(story));
+            } else {
+                EXPECT_NE(result.at("accept").at(story), result.at("revised").at(story)) << "now read rightly";
             }
             if (!kLibreOfficeRejectDiffers.contains({name, story})) {
                 EXPECT_EQ(result.at("reject").at(story), result.at("original").at(story));
+            } else {
+                EXPECT_NE(result.at("reject").at(story), result.at("original").at(story)) << "now read rightly";
             }
         }
     }

@@ -359,6 +359,35 @@ TEST(CompareAndWrite, AMainPartOfAnotherNameIsFoundEverywhere) {
     }
 }
 
+// Entries of the revised document that nothing in it refers to (one named
+// to mislead with a right-to-left override, one of a 60,000-byte name, one
+// of 60,000 bytes) stay out of the redline, as out of a sanitized copy:
+// the redline holds what the one of the clean pair holds.
+TEST(CompareAndWrite, EntriesNothingRefersToStayOutOfTheRedline) {
+    TempDir dir;
+    const fs::path original = kWordPairs / "lo_headers.original.docx";
+    Result<Package> revised = open_package(kWordPairs / "lo_headers.revised.docx");
+    ASSERT_TRUE(revised);
+    ASSERT_TRUE(save_package(*revised, dir.path / "clean.docx"));
+    const std::vector<std::string> junk{"word/\u202Egpj.exe.xml", "word/" + std::string(60000, 'n') + ".xml",
+                                        "word/media/junk.bin"};
+    revised->parts.push_back({junk[0], "<x/>"});
+    revised->parts.push_back({junk[1], "<x/>"});
+    revised->parts.push_back({junk[2], std::string(60000, 'j')});
+    ASSERT_TRUE(save_package(*revised, dir.path / "junk.docx"));
+    std::map<std::string, std::vector<std::string>> names;
+    for (const char* side : {"clean", "junk"}) {
+        const fs::path redline = dir.path / (std::string(side) + "-redline.docx");
+        const auto result = compare_and_write(original, dir.path / (std::string(side) + ".docx"), redline, std::nullopt,
+                                              test_options(), ReportOptions{});
+        ASSERT_TRUE(result) << result.error().to_string();
+        Result<Package> written = open_package(redline);
+        ASSERT_TRUE(written);
+        for (const Part& part : written->parts) names[side].push_back(part.name);
+    }
+    EXPECT_EQ(names["junk"], names["clean"]);
+}
+
 TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
     for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
         if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (qpdf, poppler-utils)";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -199,4 +200,60 @@ TEST(Diff, LargeUnrelatedInputsComplete) {
     }
     const std::vector<DiffRun> want = {{DiffOp::Delete, 0, 0, 3000}, {DiffOp::Insert, 3000, 0, 3000}};
     EXPECT_EQ(diff_ranges(a, b), want);
+}
+
+// The keyed search sets aside the items the other side never holds: its
+// scripts stay shortest, also where most items are set aside, and turn one
+// sequence into the other.
+TEST(Diff, KeyedScriptsAreShortest) {
+    for (unsigned seed = 1; seed <= 1500; ++seed) {
+        std::mt19937 rng(seed * 31u);
+        const int alphabet = 2 + static_cast<int>(seed % 11);
+        std::vector<int> a = random_sequence(rng, 60, alphabet);
+        std::vector<int> b = seed % 3 ? mutate(rng, a, alphabet) : random_sequence(rng, 60, alphabet);
+        // Items of one side alone: new words, or words taken out.
+        std::uniform_int_distribution<int> coin(0, 3);
+        for (int& x : a)
+            if (coin(rng) == 0) x = 100 + x;
+        for (int& x : b)
+            if (coin(rng) == 0) x = 200 + x;
+        const std::vector<std::uint32_t> ka(a.begin(), a.end()), kb(b.begin(), b.end());
+        const DiffScript script = diff_keys(ka, kb);
+        EXPECT_TRUE(script.shortest);
+        ASSERT_EQ(check_script(a, b, script.runs), a.size() + b.size() - 2 * lcs_length(a, b)) << "seed " << seed;
+    }
+    // Nothing in common at all: everything set aside, one deletion and one insertion.
+    const std::vector<std::uint32_t> a{1, 2, 3}, b{4, 5};
+    EXPECT_EQ(diff_keys(a, b).runs, (std::vector<DiffRun>{{DiffOp::Delete, 0, 0, 3}, {DiffOp::Insert, 3, 0, 2}}));
+    EXPECT_EQ(diff_keys({}, {}).runs, std::vector<DiffRun>{});
+}
+
+// A script tells whether it is a shortest one: only a search that its
+// bound stopped gives a coarser one.
+TEST(Diff, TheScriptSaysWhenTheBoundCutIt) {
+    struct Case {
+        const char* what;
+        std::vector<int> a, b;
+        std::size_t bound;
+        bool shortest;
+    };
+    const std::vector<Case> cases{
+        {"searched within the bound", {1, 2, 3, 4, 5, 9}, {1, 2, 5, 4, 3, 9}, kDiffCostBound, true},
+        {"a search the bound stops", {1, 2, 3, 4, 5, 9}, {1, 2, 5, 4, 3, 9}, 0, false},
+        // Common ends and one side empty between them need no search.
+        {"an insertion between common ends", {1, 2, 9}, {1, 2, 7, 8, 9}, 0, true},
+        {"nothing left on one side", {1, 2, 3}, {}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto equal = [&](std::size_t i, std::size_t j) { return c.a[i] == c.b[j]; };
+        const DiffScript script = diff_script(c.a.size(), c.b.size(), equal, c.bound);
+        EXPECT_EQ(script.shortest, c.shortest);
+        EXPECT_EQ(script.runs, diff_indices(c.a.size(), c.b.size(), equal, c.bound));
+        check_script(c.a, c.b, script.runs);
+        const std::vector<std::uint32_t> ka(c.a.begin(), c.a.end()), kb(c.b.begin(), c.b.end());
+        const DiffScript keyed = diff_keys(ka, kb, c.bound);
+        EXPECT_EQ(keyed.shortest, c.shortest);
+        check_script(c.a, c.b, keyed.runs);
+    }
 }

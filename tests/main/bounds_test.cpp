@@ -265,25 +265,41 @@ TEST(CreateProject, AFailedCreationLeavesNothing) {
     EXPECT_EQ((*retried)["isError"], false) << retried->dump();
 }
 
-TEST(ShownChanges, ATurnListPrintsTheReplacedWordsApartAndItsJsonKeepsThem) {
+// The words a replacement deletes and those it inserts stay apart in the
+// list as printed and in its JSON alike, and a change is named by words of
+// one side or the other, never by the two run together.
+TEST(ShownChanges, ATurnListKeepsTheReplacedWordsApartInTextAndJson) {
     TempDir dir;
     const fs::path sent = dir.path / "sent.docx";
     const fs::path draft = dir.path / "draft.docx";
-    ASSERT_TRUE(save_package(test::docx(test::p("Service level of 99.8 per cent.")), sent));
-    ASSERT_TRUE(save_package(test::docx(test::p("Service level of 99.5 per cent.")), draft));
+    ASSERT_TRUE(
+        save_package(test::docx(test::p("Service level of 99.8 per cent.") + test::p("alpha beta gamma")), sent));
+    ASSERT_TRUE(
+        save_package(test::docx(test::p("Service level of 99.5 per cent.") + test::p("delta epsilon zeta")), draft));
     const RunResult text = run({"turn", sent.string(), draft.string(), "--list"});
     ASSERT_EQ(text.status, 0) << text.err;
     const RunResult json = run({"turn", sent.string(), draft.string(), "--list", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    const std::string stored = Json::parse(json.out)["changes"][0]["text"];
-    EXPECT_EQ(stored.find(" / "), std::string::npos) << stored;
-    // The printed row is the stored text with the separator between the replaced words.
-    const std::string separator = " / ";
-    const std::size_t at = text.out.find(separator);
-    ASSERT_NE(at, std::string::npos) << text.out;
-    std::string printed = text.out.substr(0, text.out.find('\n'));
-    printed.erase(printed.find(separator), separator.size());
-    EXPECT_TRUE(printed.ends_with(stored)) << printed << " / " << stored;
+    const Json rows = Json::parse(json.out)["changes"];
+    ASSERT_EQ(rows.size(), 2u) << json.out;
+    const std::vector<std::string> printed = lines_of(text.out);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string stored = rows[i]["text"];
+        EXPECT_NE(stored.find(" / "), std::string::npos) << stored;
+        ASSERT_LT(i, printed.size());
+        EXPECT_TRUE(printed[i].ends_with(stored)) << printed[i] << " | " << stored;
+    }
+    EXPECT_EQ(rows[1]["text"], "delta epsilon zeta / alpha beta gamma");
+
+    const fs::path out = dir.path / "working.docx";
+    for (const char* across : {"zetaalpha", "zeta alpha"}) {
+        const RunResult declined =
+            run({"turn", sent.string(), draft.string(), "-o", out.string(), "--decline", across});
+        EXPECT_EQ(declined.status, 1) << across;
+        EXPECT_NE(declined.err.find("no change contains"), std::string::npos) << declined.err;
+    }
+    const RunResult one_side = run({"turn", sent.string(), draft.string(), "-o", out.string(), "--decline", "beta"});
+    EXPECT_EQ(one_side.status, 0) << one_side.err;
 }
 
 }  // namespace

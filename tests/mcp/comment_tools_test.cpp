@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,36 @@ TEST(CommentTools, ExportWritesWordCommentsAndTheBriefOrReturnsIt) {
     EXPECT_EQ(refusal("export_comments", c.on(R"({"include_resolved":"no"})")),
               "include_resolved must be true or false");
     EXPECT_FALSE(fs::exists(c.dir.path / "third.docx"));
+}
+
+// Comparing the matter's draft with a file in no project carries its open
+// comments to the file's comment store in the application's data folder:
+// the result says where they went.
+TEST(CommentTools, CommentsCarriedOutOfTheMatterAreToldWhereTheyWent) {
+    Commented c;
+    const fs::path application = c.dir.path / "application reviews";
+    const char* const saved = std::getenv("VANTOREL_REVIEWS_DIR");
+    const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("VANTOREL_REVIEWS_DIR", application.c_str(), 1);
+    structured("add_comment", c.on(R"({"quote":"100 pounds","text":"Our floor is 95"})"));
+    const fs::path outside = c.stage("outside.docx", p("The price is 90 pounds.") + p("Payment is due in cash."));
+    Json arguments = Json::object();
+    arguments["original"] = c.draft.string();
+    arguments["revised"] = outside.string();
+    arguments["output"] = (c.dir.path / "red.docx").string();
+    const Json result = test::call("compare_documents", arguments);
+    if (restore)
+        ::setenv("VANTOREL_REVIEWS_DIR", restore->c_str(), 1);
+    else
+        ::unsetenv("VANTOREL_REVIEWS_DIR");
+    ASSERT_EQ(result["isError"], false) << result.dump();
+    ASSERT_EQ(result["structuredContent"]["comments"]["carried"], 1) << result.dump();
+    std::vector<std::string> notes;
+    for (std::size_t i = 1; i < result["content"].size(); ++i) notes.push_back(result["content"][i]["text"]);
+    EXPECT_EQ(notes, std::vector<std::string>{"warning: the 1 comment(s) carried from " + c.draft.string() + " to " +
+                                              outside.string() + " are kept in " + application.string() +
+                                              ", the application's data folder, apart from " +
+                                              (c.matter / ".vantorel" / "reviews").string()});
 }
 
 }  // namespace

@@ -155,6 +155,43 @@ TEST(ProjectTools, RefuseBadArgumentsWithTheirMessages) {
     EXPECT_EQ(structured("list_project", P)["documents"][0]["versions"].size(), 2u);
 }
 
+// The project's store is no document folder, and no project starts in a
+// store or in a document's folder: each is refused with why, and nothing
+// is made.
+TEST(ProjectTools, TheStoreAndDocumentFoldersAreRefused) {
+    Negotiation n;
+    n.two_rounds();
+    const std::string matter = n.matter.string(), real = fs::canonical(n.matter).string();
+    const std::string file = (n.matter / "Sale.vantorel").string();
+    const std::string named = " is the folder where the project keeps its own files";
+    const std::string own = "; start the project in a folder of its own";
+    struct Case {
+        const char* tool;
+        Json arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"add_project_document", n.with(args(R"({"name":".vantorel"})")),
+         "a document cannot be named .vantorel: that" + named},
+        {"add_project_document", n.with(args(R"({"name":" .Vantorel "})")),
+         "a document cannot be named .Vantorel: that" + named},
+        {"add_project_document", n.with(Json{{"folder", matter + "/.vantorel"}}),
+         matter + "/.vantorel is the folder where a project keeps its own files"},
+        {"create_project", Json{{"folder", matter + "/.vantorel"}},
+         matter + "/.vantorel is the folder where a project keeps its own files" + own},
+        {"create_project", Json{{"folder", matter + "/.vantorel/reviews/new"}},
+         matter + "/.vantorel/reviews/new lies in " + real + "/.vantorel, where a project keeps its own files" + own},
+        {"create_project", Json{{"folder", matter + "/SPA"}},
+         matter + "/SPA is the folder of the document SPA of the project " + file + own},
+        {"create_project", Json{{"folder", matter + "/SPA/new"}},
+         matter + "/SPA/new lies in " + real + "/SPA, the folder of the document SPA of the project " + file + own},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.tool, c.arguments), c.message) << c.arguments.dump();
+    EXPECT_FALSE(fs::exists(n.matter / "SPA" / "new"));
+    EXPECT_FALSE(fs::exists(n.matter / ".vantorel" / "reviews" / "new"));
+    EXPECT_EQ(structured("list_project", n.project_args())["documents"].size(), 1u);
+}
+
 TEST(ResolveDocumentArg, ByPathOrByProjectDocumentAndVersion) {
     Negotiation n;
     ToolNotes notes;

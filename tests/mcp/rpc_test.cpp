@@ -86,6 +86,24 @@ TEST(HandleLine, AnswersEachRawLineExactly) {
     for (const LineCase& c : cases) EXPECT_EQ(answer(c.line), c.expected) << c.line;
 }
 
+// A value of a client's that an answer echoes comes back cut short.
+TEST(HandleLine, LongValuesComeBackCutShort) {
+    const std::string long_value(100000, 'x');
+    const nlohmann::ordered_json tool = nlohmann::ordered_json::parse(
+        answer(R"({"id":1,"method":"tools/call","params":{"name":")" + long_value + R"("}})"));
+    EXPECT_EQ(tool["error"]["message"], "Unknown tool: " + std::string(100, 'x') + "\u2026");
+    const nlohmann::ordered_json refused = nlohmann::ordered_json::parse(
+        answer(R"({"id":2,"method":"tools/call","params":{"name":"read_document","arguments":{"path":"/)" + long_value +
+               R"(.docx"}}})"));
+    ASSERT_EQ(refused["result"]["isError"], true) << refused.dump().substr(0, 300);
+    const std::string text = refused["result"]["content"][0]["text"];
+    // Each message of the error keeps a thousand characters at most.
+    EXPECT_EQ(text.find(std::string(1001, 'x')), std::string::npos) << text.substr(0, 200);
+    EXPECT_LT(text.size(), 5000u) << text.substr(0, 200);
+    EXPECT_NE(text.find("/xxxxxxxx"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("\u2026"), std::string::npos) << text.substr(0, 200);
+}
+
 TEST(HandleLine, ParseErrorsNameTheFaultAndItsPlace) {
     const std::pair<std::string, const char*> cases[] = {
         {R"({"a":)", "EOF while parsing an object at line 1 column 5"},

@@ -151,7 +151,8 @@ TEST_F(DocumentsTest, AddingAFolderStoresItRelativeToTheMatterFolder) {
         drafts + " is already the folder of Lease");
     EXPECT_EQ(
         add_document_folder(project, root_ / ".vantorel" / "reviews", std::nullopt, output_suffix).error().message(),
-        display_path(root_ / ".vantorel" / "reviews") + " holds the app's own files");
+        display_path(root_ / ".vantorel" / "reviews") + " lies in " + display_path(fs::canonical(root_) / ".vantorel") +
+            ", where a project keeps its own files");
     EXPECT_EQ(add_document_folder(project, root_ / "Drafts" / "Lease" / "Lease.docx", std::nullopt, output_suffix)
                   .error()
                   .message(),

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -242,6 +245,99 @@ TEST_F(ProjectTrust, TheKeptFilesOfAProjectAndOfAReviewsFolder) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<fs::path>{reviews / "0123456789abcdef-fedcba9876543210.json",
                                             reviews / "0123456789abcdef.comments.json"}));
+}
+
+// A document folder is believed only where no one but its owner (or the
+// superuser) may add files: what others add, a scan would take up.
+TEST(DocumentFolderTrust, WhoMayAddFilesToAFolder) {
+    constexpr uid_t me = 1000, other = 1001, root = 0;
+    const std::string theirs = "it belongs to another user", anyone = "anyone may add files to it",
+                      group = "others of its group may add files to it";
+    const struct {
+        uid_t owner;
+        mode_t mode;
+        uid_t user;
+        bool group_shared;
+        std::optional<std::string> doubt;
+    } cases[] = {
+        {me, 0700, me, true, std::nullopt},
+        {me, 0755, me, true, std::nullopt},
+        {me, 0777, me, false, anyone},
+        {me, 01777, me, false, anyone},
+        {me, 0757, me, false, anyone},
+        {me, 0775, me, true, group},
+        {me, 01775, me, true, group},
+        // The owner's own group, as a umask of 002 gives every folder.
+        {me, 0775, me, false, std::nullopt},
+        {other, 0755, me, true, theirs},
+        {other, 0700, me, true, theirs},
+        {other, 01777, me, false, theirs},
+        {root, 0755, me, true, std::nullopt},
+        {root, 01777, me, false, anyone},
+        // The superuser believes no user's folder.
+        {me, 0755, root, true, theirs},
+        {root, 0755, root, true, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(folder_mode_doubt(c.owner, S_IFDIR | c.mode, c.user, c.group_shared), c.doubt)
+            << c.owner << " " << std::oct << c.mode << " " << std::dec << c.user << " " << c.group_shared;
+}
+
+TEST_F(ProjectTrust, DocumentFoldersAsTheyStand) {
+    const fs::path folder = root_ / "share";
+    fs::create_directories(folder);
+    const struct {
+        fs::perms mode;
+        std::optional<std::string> doubt;
+    } modes[] = {
+        {fs::perms::owner_all, std::nullopt},
+        {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+             fs::perms::others_exec,
+         std::nullopt},
+        {fs::perms::all, "anyone may add files to it"},
+        {fs::perms::all | fs::perms::sticky_bit, "anyone may add files to it"},
+    };
+    for (const auto& c : modes) {
+        fs::permissions(folder, c.mode);
+        EXPECT_EQ(document_folder_doubt(folder), c.doubt) << static_cast<int>(c.mode);
+    }
+    // Through a link, the folder it leads to.
+    fs::create_directory_symlink(folder, root_ / "link");
+    EXPECT_EQ(document_folder_doubt(root_ / "link"), "anyone may add files to it");
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(document_folder_doubt(root_ / "link"), std::nullopt);
+    write(root_ / "file.docx", "x");
+    EXPECT_EQ(document_folder_doubt(root_ / "file.docx"), "it is not a folder");
+    EXPECT_EQ(document_folder_doubt(root_ / "not yet"), std::nullopt);
+    // A group that others are in; only the superuser can give the folder to one.
+    const group* users = ::getgrnam("users");
+    if (::geteuid() == 0 && users) {
+        ASSERT_EQ(::chown(folder.c_str(), 0, users->gr_gid), 0);
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+        EXPECT_EQ(document_folder_doubt(folder), "others of its group may add files to it");
+    } else {
+        std::cout << "[ SKIPPED  ] a folder of a shared group needs root and the group users\n";
+    }
+}
+
+// No project starts in a project's store or in one of its documents'
+// folders; one whose own folder is a document's holds projects below it.
+TEST_F(ProjectTrust, StoresAndDocumentFoldersAroundAFolder) {
+    write(file(), R"({"version": 1, "name": "Deal", "documents": [
+        {"name": "Lease", "folder": "Lease"}, {"name": "Loose", "folder": "."}]})");
+    fs::create_directories(matter() / "Lease" / "old");
+    fs::create_directories(matter() / ".vantorel" / "reviews");
+    const std::string m = fs::canonical(matter()).string();
+    EXPECT_EQ(store_around(matter() / ".vantorel" / "reviews" / "new"), fs::path(m) / ".vantorel");
+    EXPECT_EQ(store_around(matter() / ".VANTOREL"), fs::path(m) / ".VANTOREL");
+    EXPECT_EQ(store_around(matter() / "Lease"), std::nullopt);
+    EXPECT_EQ(document_folder_around(matter() / "Lease"),
+              (matter() / "Lease").string() + " is the folder of the document Lease of the project " + file().string());
+    EXPECT_EQ(document_folder_around(matter() / "Lease" / "old" / "new"),
+              (matter() / "Lease" / "old" / "new").string() + " lies in " + m +
+                  "/Lease, the folder of the document Lease of the project " + file().string());
+    EXPECT_EQ(document_folder_around(matter() / "Annex"), std::nullopt);
+    EXPECT_EQ(document_folder_around(root_ / "elsewhere"), std::nullopt);
 }
 
 }  // namespace

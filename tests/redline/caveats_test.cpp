@@ -26,6 +26,15 @@ TEST(RedlineNotes, OneLinePerCountThatIsNotZeroBlocksFirst) {
                   "1 header/footer story belongs to sections only the original has and is not shown",
                   "a source document was protected against editing; the redline is left unprotected so that its "
                   "changes can be accepted and rejected"}));
+    // Each paragraph whose word diff was cut short, by its first words, last.
+    const std::vector<std::string> coarse{"The Seller shall\u2026", "Price"};
+    EXPECT_EQ(redline_notes(1, 0, false, coarse),
+              (std::vector<std::string>{"1 block(s) of unsupported content were carried over without tracking",
+                                        "the paragraph \u201cThe Seller shall\u2026\u201d has too many changes to be "
+                                        "compared word by word throughout: part of it is shown deleted and inserted "
+                                        "whole",
+                                        "the paragraph \u201cPrice\u201d has too many changes to be compared word by "
+                                        "word throughout: part of it is shown deleted and inserted whole"}));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(RedlineSummary, MergeAppendsInOrderAndAddsCounts) {
     footnote.formatting_changes = 3;
     footnote.untracked_blocks = 4;
     footnote.untracked_stories = 1;
+    body.coarse_paragraphs = {"A long one"};
+    footnote.coarse_paragraphs = {"Another"};
 
     RedlineSummary running;
     merge_change_summary(running, body);
@@ -42,6 +44,8 @@ TEST(RedlineSummary, MergeAppendsInOrderAndAddsCounts) {
     EXPECT_EQ(running.untracked_blocks, 4u);
     EXPECT_EQ(running.untracked_stories, 1u);
     EXPECT_EQ(running.moves, 2u);
+    EXPECT_EQ(running.coarse_paragraphs, (std::vector<std::string>{"A long one", "Another"}));
+    EXPECT_EQ(count_changes(running).coarse_paragraphs, running.coarse_paragraphs);
 
     RedlineSummary empty;
     merge_change_summary(running, empty);

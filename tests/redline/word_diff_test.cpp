@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -601,4 +602,80 @@ TEST(ParagraphWordDiff, RowsAndCellsInContentControls) {
     ASSERT_NE(control, nullptr);
     const XmlElement& paragraph = control->children.back().element();
     EXPECT_EQ(paragraph.children.back().element().name, "w:bookmarkEnd");
+}
+
+// Where the first search is stopped by its bound, the second, on the items'
+// keys (a text's or an object's), finds as short a script; where both are
+// stopped the diff says so, and its script still pairs only equal items.
+TEST(ParagraphWordDiff, ASearchCutShortIsSearchedAgainOnKeys) {
+    const std::string arrow = "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0E0\"/></w:r>";
+    const std::string line_break = "<w:r><w:br/></w:r>";
+    auto pair = story_pair(para(run("the quick brown fox") + line_break + run("jumps over") + arrow + run("the dog")),
+                           para(run("a quick red fox") + arrow + run("jumps") + line_break + run("over the dog")));
+    const auto& o = pair->original.blocks[0].as_paragraph()->content();
+    const auto& r = pair->revised.blocks[0].as_paragraph()->content();
+    ASSERT_TRUE(std::ranges::any_of(o, [](const ContentItem& item) { return !item.has_text(); }));
+    const auto changed_items = [](const std::vector<ContentStep>& steps) {
+        std::size_t count = 0;
+        for (const ContentStep& step : steps) count += step.original.size() + step.revised.size();
+        return count;
+    };
+    const auto pairs_equal_items = [&](const std::vector<ContentStep>& steps) {
+        for (const ContentStep& step : steps)
+            for (const auto& [i, j] : step.same)
+                if (!content_items_equal(o[i], r[j])) return false;
+        return true;
+    };
+    bool shortest = false;
+    const std::vector<ContentStep> exact = paragraph_word_diff(o, r, &shortest);
+    EXPECT_TRUE(shortest);
+    const std::vector<ContentStep> keyed = paragraph_word_diff(o, r, &shortest, {0, kKeyedDiffCostBound});
+    EXPECT_TRUE(shortest);
+    EXPECT_EQ(changed_items(keyed), changed_items(exact));
+    EXPECT_TRUE(pairs_equal_items(keyed));
+    const std::vector<ContentStep> coarse = paragraph_word_diff(o, r, &shortest, {0, 0});
+    EXPECT_FALSE(shortest);
+    EXPECT_GT(changed_items(coarse), changed_items(exact));
+    EXPECT_TRUE(pairs_equal_items(coarse));
+}
+
+TEST(ParagraphWordDiff, AParagraphIsNamedByItsFirstWords) {
+    const auto opening = [](const std::string& text) {
+        auto pair = story_pair(para(run(text)), para(run(text)));
+        return paragraph_opening(pair->original.blocks[0].as_paragraph()->content());
+    };
+    EXPECT_EQ(opening("Short  one."), "Short one.");
+    EXPECT_EQ(opening("The Seller shall deliver the goods to the Buyer at the place named in the order, on the day"),
+              "The Seller shall deliver the goods to the Buyer at the place\u2026");
+    EXPECT_EQ(opening(""), "(an empty paragraph)");
+}
+
+// A long paragraph is compared on its items' keys from the first search on:
+// the same shortest script, its replaced words one change each.
+TEST(ParagraphWordDiff, ALongParagraphIsComparedOnKeys) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 2200; ++i) words.push_back("w" + std::to_string(i % 97));
+    std::vector<std::string> changed = words;
+    for (std::size_t at : {10u, 1000u, 2150u}) changed[at] = "new" + std::to_string(at);
+    const auto joined = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& word : list) text += (text.empty() ? "" : " ") + word;
+        return text;
+    };
+    auto pair = story_pair(para(run(joined(words))), para(run(joined(changed))));
+    const auto& o = pair->original.blocks[0].as_paragraph()->content();
+    const auto& r = pair->revised.blocks[0].as_paragraph()->content();
+    ASSERT_GE(o.size() + r.size(), 4096u);
+    bool shortest = false;
+    const std::vector<ContentStep> steps = paragraph_word_diff(o, r, &shortest);
+    EXPECT_TRUE(shortest);
+    std::vector<std::pair<std::size_t, std::size_t>> replaced;
+    for (const ContentStep& step : steps) {
+        if (step.kind != ContentStep::Kind::Changed) continue;
+        ASSERT_EQ(step.original.size(), 1u);
+        ASSERT_EQ(step.revised.size(), 1u);
+        replaced.emplace_back(step.original.front(), step.revised.front());
+    }
+    // Word k is item 2k: words and the spaces between them alternate.
+    EXPECT_EQ(replaced, (std::vector<std::pair<std::size_t, std::size_t>>{{20, 20}, {2000, 2000}, {4300, 4300}}));
 }

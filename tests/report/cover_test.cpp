@@ -189,6 +189,14 @@ TEST_F(Cover, TextsOfTheCover) {
         cases.push_back(c);
     }
     {
+        Case c{"a paragraph compared in part whole", {}, {}, {}};
+        c.input.counts.coarse_paragraphs = {"The Seller shall deliver\u2026"};
+        c.present = {
+            "The paragraph \u201cThe Seller shall deliver\u2026\u201d has too many changes to be compared word by "
+            "word throughout: part of it is shown deleted and inserted whole."};
+        cases.push_back(c);
+    }
+    {
         Case c{"earlier versions", {}, {}, {}};
         c.input.changes = 4;
         c.input.changed_rows = 3;

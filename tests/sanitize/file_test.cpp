@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,12 @@ TEST_F(SanitizeFile, WritesTheCheckedCopy) {
     ASSERT_FALSE(written->parts.empty());
     EXPECT_EQ(written->parts.front().name, "[Content_Types].xml");
     written->parts.erase(written->parts.begin());
+    // Nor relationships; the copy is given them, to its document.
+    const auto relationships = std::find_if(written->parts.begin(), written->parts.end(),
+                                            [](const Part& part) { return part.name == "_rels/.rels"; });
+    ASSERT_NE(relationships, written->parts.end());
+    EXPECT_NE(relationships->data.find("Target=\"/word/document.xml\""), std::string::npos);
+    written->parts.erase(relationships);
     EXPECT_EQ(*written, make_package({}));
     EXPECT_EQ(input_bytes(), original_);
     // Only the copy is left in the folder: the temporary file is gone.

@@ -22,7 +22,8 @@ inline constexpr std::string_view kNamespaces =
     "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
     "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
     "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+    "xmlns:w16du=\"http://schemas.microsoft.com/office/word/2023/wordml/word16du\"";
 
 // A part whose root element is `root` holding `inner`, with the namespaces.
 inline std::string xml_part(std::string_view root, std::string_view inner) {
@@ -38,6 +39,19 @@ inline std::string relationships_xml(std::string_view inner) {
     return std::string(kDeclaration) +
            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
            std::string(inner) + "</Relationships>";
+}
+
+// A relationship type of the document's kinds: "styles", "image", "hyperlink".
+inline std::string relationship_type(std::string_view kind) {
+    return "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + std::string(kind);
+}
+
+// Paragraphs of links that refer to the relationships with these ids.
+inline std::string links_to(std::initializer_list<std::string> ids) {
+    std::string out;
+    for (const std::string& id : ids)
+        out += "<w:p><w:hyperlink r:id=\"" + id + "\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>";
+    return out;
 }
 
 inline std::string content_types_xml(std::string_view inner) {

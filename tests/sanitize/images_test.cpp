@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
+
 #include "helpers.h"
 #include "outputs/sanitize/images.h"
 
@@ -107,6 +109,14 @@ TEST(StripJpeg, SegmentsDroppedAndKept) {
         {"FlashPix and content credentials", segment(0xE2, "FPXR\0Ann") + segment(0xEB, "JPjumbf by Ann"), ""},
         {"Adobe's colour transform stays", kComment + segment(0xEE, "Adobe\0\x64\0\0\0\0\x01"),
          segment(0xEE, "Adobe\0\x64\0\0\0\0\x01")},
+        // Segments of kinds the sanitizer does not know go; those drawing
+        // needs stay.
+        {"a thumbnail extension (JFXX)", segment(0xE0, std::string("JFXX\0\x13", 6) + "Ann's thumbnail"), ""},
+        {"an application segment of a kind not known", segment(0xEF, "maker's data by Ann"), ""},
+        {"an extension marker", segment(0xF1, "Ann"), ""},
+        {"a restart interval and arithmetic tables stay",
+         kComment + segment(0xDD, std::string("\0\x10", 2)) + segment(0xCC, "\x01\x02"),
+         segment(0xDD, std::string("\0\x10", 2)) + segment(0xCC, "\x01\x02")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +124,24 @@ TEST(StripJpeg, SegmentsDroppedAndKept) {
         ASSERT_TRUE(output);
         EXPECT_EQ(*output, kSoi + kJfif + c.kept + kTables + kScan);
     }
+}
+
+TEST(StripJpeg, JfifLosesItsThumbnail) {
+    const std::string with_thumbnail =
+        segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\x01\x01", 14) + "\x10\x20\x30");
+    EXPECT_EQ(strip_jpeg_metadata(kSoi + with_thumbnail + kTables + kScan), kSoi + kJfif + kTables + kScan);
+}
+
+// A progressive picture's scans follow one another with tables between
+// them; what stands between them is judged as the rest is.
+TEST(StripJpeg, EveryScanOfAProgressivePictureIsWalked) {
+    const std::string first = segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + "\x12\xFF\x00\x34";
+    const std::string second = segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)) + "\x56\xFF\xD1\x78";
+    const std::string huffman = segment(0xC4, std::string(20, '\x03'));
+    const std::string input = kSoi + kJfif + kTables + first + kComment + huffman + kXmp + second + kEoi;
+    EXPECT_EQ(strip_jpeg_metadata(input), kSoi + kJfif + kTables + first + huffman + second + kEoi);
+    // A picture cut off after a scan keeps what it has.
+    EXPECT_EQ(strip_jpeg_metadata(kSoi + kComment + kTables + first), kSoi + kTables + first);
 }
 
 TEST(StripJpeg, FilesThatAreNotWellFormedAreLeftAlone) {
@@ -228,7 +256,9 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
          kept},
         {"bytes after the end", kept + "trailer", kept},
         {"nothing to remove", kept, std::nullopt},
-        {"the case of a type counts", kPngSignature + kHeader + chunk("tEXT", "a") + kData + kEnd, std::nullopt},
+        // Only the chunks drawing needs stay, compared with their case.
+        {"a chunk of a kind the sanitizer does not know", kPngSignature + kHeader + chunk("tEXT", "a") + kData + kEnd,
+         kPngSignature + kHeader + kData + kEnd},
         // Both first letters in lower case: an editor's own chunk, which decoders skip.
         {"a private chunk", kPngSignature + kHeader + chunk("prVt", "Ann's notes") + kData + kEnd,
          kPngSignature + kHeader + kData + kEnd},
@@ -236,6 +266,18 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
          kPngSignature + kHeader + kData},
         {"no end, nothing removed", kPngSignature + kHeader + kData, std::nullopt},
         {"a chunk past the end", kPngSignature + kHeader + chunk("tEXt", "abc").substr(0, 10), std::nullopt},
+        {"a suggested palette, with its name",
+         kPngSignature + kHeader + chunk("sPLT", std::string("Ann\0\x08\1\2\3\4\5\6", 11)) + kData + kEnd,
+         kPngSignature + kHeader + kData + kEnd},
+        {"a registered chunk drawing does not need",
+         kPngSignature + kHeader + chunk("gIFx", "ANNAPP01 data") + kData + kEnd,
+         kPngSignature + kHeader + kData + kEnd},
+        {"colour, gamma and animation chunks stay",
+         kPngSignature + kHeader + chunk("gAMA", "1234") + chunk("acTL", "12345678") + chunk("fcTL", "frame") + kData +
+             chunk("fdAT", "data") + kEnd,
+         std::nullopt},
+        // A decoder must understand a critical chunk; it stays, and is told.
+        {"a critical chunk of unknown kind", kPngSignature + kHeader + chunk("ANNS", "x") + kData + kEnd, std::nullopt},
         {"not a PNG", "GIF89a", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -451,6 +493,137 @@ TEST(StripEmf, TheDescriptionIsClearedInPlace) {
     }
 }
 
+// A zlib stream of stored blocks: what a PNG's compressed chunks hold.
+std::string zlib_stored(std::string_view data) {
+    std::string out("\x78\x01", 2);
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(data.size() - at, 65535);
+        out += static_cast<char>(at + length == data.size() ? 1 : 0);
+        out += le16(static_cast<unsigned>(length)) + le16(static_cast<unsigned>(~length & 0xFFFF));
+        out += data.substr(at, length);
+        at += length;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (const char c : data) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + be32((b << 16) | a);
+}
+
+std::string inflated(std::string_view data) {
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::string out(1 << 16, '\0');
+    std::size_t written = 0;
+    const libdeflate_result status =
+        libdeflate_zlib_decompress(decompressor, data.data(), data.size(), out.data(), out.size(), &written);
+    libdeflate_free_decompressor(decompressor);
+    out.resize(status == LIBDEFLATE_SUCCESS ? written : 0);
+    return out;
+}
+
+// A colour profile whose description names its display's owner.
+std::string profile_described(std::string_view description) {
+    std::string tag = "desc" + be32(0) + be32(static_cast<std::uint32_t>(description.size() + 1)) +
+                      std::string(description) + std::string(1, '\0') + std::string(12 + 67, '\0');
+    std::string profile = be32(0) + std::string(124, '\0') + be32(1) + "desc" + be32(144) +
+                          be32(static_cast<std::uint32_t>(tag.size())) + tag;
+    profile.replace(36, 4, "acsp");
+    profile.replace(0, 4, be32(static_cast<std::uint32_t>(profile.size())));
+    return profile;
+}
+
+std::string little32(std::uint32_t v) { return le32(v); }
+
+// The blocks of the other formats that drawing needs stay; the others are
+// cleared where they stand or go.
+TEST(StripPictures, WhatDrawingDoesNotNeedIsCleared) {
+    // PNG: the colour profile keeps its colours, loses its name and texts.
+    const std::string profile = profile_described("Ann's monitor");
+    const std::string icc = chunk("iCCP", std::string("Ann's display\0\0", 15) + zlib_stored(profile));
+    const auto png = strip_png_metadata(kPngSignature + kHeader + icc + kData + kEnd);
+    ASSERT_TRUE(png);
+    const std::size_t at = kPngSignature.size() + kHeader.size();
+    const std::uint32_t length =
+        (static_cast<std::uint8_t>((*png)[at + 2]) << 8) | static_cast<std::uint8_t>((*png)[at + 3]);
+    const std::string data = png->substr(at + 8, length);
+    ASSERT_TRUE(data.starts_with(std::string("ICC Profile\0\0", 13)));
+    const std::string cleaned = inflated(std::string_view(data).substr(13));
+    ASSERT_EQ(cleaned.size(), profile.size());
+    EXPECT_EQ(cleaned.find("Ann"), std::string::npos);
+    EXPECT_EQ(cleaned.substr(128, 16), profile.substr(128, 16));  // the tag table where it was
+    EXPECT_EQ(png->substr(at + 12 + length), kData + kEnd);
+
+    // EMF: a program's private comment is zeroed; EMF+ drawing stays.
+    const auto comment = [](std::string_view identifier, std::string_view text) {
+        return little32(70) + little32(static_cast<std::uint32_t>(12 + 4 + text.size())) +
+               little32(static_cast<std::uint32_t>(4 + text.size())) + std::string(identifier) + std::string(text);
+    };
+    const std::string plain = emf_with(0, 0, "");
+    const std::size_t records = plain.size() - 20;  // before the end record
+    const auto with_record = [&](const std::string& record) {
+        std::string out = plain;
+        out.insert(records, record);
+        return out;
+    };
+    const auto emf = strip_emf_comments(with_record(comment("PRIV", "Ann!")));
+    ASSERT_TRUE(emf.bytes);
+    EXPECT_EQ(*emf.bytes, with_record(little32(70) + little32(20) + little32(8) + std::string(8, '\0')));
+    EXPECT_FALSE(strip_emf_comments(with_record(comment("EMF+", "draw"))).bytes);
+
+    // WMF: a comment escape is zeroed in place.
+    const auto wmf = [](std::string_view text) {
+        std::string escape = little32(static_cast<std::uint32_t>(3 + 2 + (text.size() + 1) / 2)) + le16(0x0626) +
+                             le16(0x000F) + le16(static_cast<unsigned>(text.size())) + std::string(text) +
+                             std::string(text.size() % 2, '\0');
+        const std::string end = little32(3) + le16(0);
+        return le16(1) + le16(9) + le16(0x300) + little32(static_cast<std::uint32_t>((18 + escape.size() + 6) / 2)) +
+               le16(0) + little32(static_cast<std::uint32_t>(escape.size() / 2)) + le16(0) + escape + end;
+    };
+    EXPECT_EQ(strip_wmf_metadata(wmf("by Ann")).bytes, wmf(std::string(6, '\0')));
+
+    // BMP: a profile linked by its path gives way to the standard colours.
+    std::string bmp_header = little32(124) + std::string(52, '\0') + "KNIL" + std::string(52, '\0') +
+                             little32(124 + 4) + little32(12) + little32(0);
+    const std::string path = "C:\\Users\\Ann";
+    const std::string bmp = "BM" + little32(static_cast<std::uint32_t>(14 + 124 + 4 + path.size())) + little32(0) +
+                            little32(14 + 124) + bmp_header + "PIXL" + path;
+    const PictureStripped linked = strip_bmp_metadata(bmp);
+    ASSERT_TRUE(linked.bytes);
+    EXPECT_EQ(linked.bytes->find("Ann"), std::string::npos);
+    EXPECT_EQ(linked.bytes->substr(14 + 56, 4), "BGRs");
+    EXPECT_EQ(linked.bytes->substr(14 + 124, 4), "PIXL");
+
+    // JPEG XR: the XMP packet's tag goes and its bytes are zeroed; the
+    // image's bytes stay where they are.
+    const std::string xmp = "<x:xmpmeta>Ann</x:xmpmeta>";
+    const std::string image = "WMPHOTO pixels";
+    const auto entry = [](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+        return le16(tag) + le16(type) + little32(count) + little32(value);
+    };
+    const std::uint32_t xmp_at = 8 + 2 + 4 * 12 + 4, image_at = xmp_at + static_cast<std::uint32_t>(xmp.size());
+    const std::string xr = std::string("II\xBC\x01", 4) + little32(8) + le16(4) +
+                           entry(0x02BC, 1, static_cast<std::uint32_t>(xmp.size()), xmp_at) + entry(0xBC80, 4, 1, 1) +
+                           entry(0xBCC0, 4, 1, image_at) +
+                           entry(0xBCC1, 4, 1, static_cast<std::uint32_t>(image.size())) + little32(0) + xmp + image;
+    const PictureStripped photo = strip_jpeg_xr_metadata(xr);
+    ASSERT_TRUE(photo.bytes);
+    EXPECT_EQ(photo.bytes->size(), xr.size());
+    EXPECT_EQ(photo.bytes->find("Ann"), std::string::npos);
+    EXPECT_EQ(photo.bytes->substr(8, 2), le16(3));
+    EXPECT_EQ(photo.bytes->substr(image_at), image);
+}
+
+// A picture whose format the sanitizer does not know is kept and named.
+TEST(ImagePass, APictureOfAnUnknownFormatIsNamed) {
+    const SanitizedPackage out = sanitized(make_package({{"word/media/image1.pcx", "\x0A\x05 Ann's scan"}}));
+    EXPECT_EQ(out.report.warnings,
+              (std::vector<std::string>{"The picture or medium word/media/image1.pcx is in a format the sanitizer does "
+                                        "not know, so any metadata it holds is kept; check it before sharing the "
+                                        "document."}));
+}
+
 TEST(ImagePass, ByContentWhereverThePictureSits) {
     const std::string jpeg = kSoi + kJfif + kComment + kTables + kScan;
     const std::string png = kPngSignature + kHeader + chunk("tEXt", "a") + kData + kEnd;
@@ -492,6 +665,10 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
                   "The picture word/media/image8.jpg could not be read as JPEG, so any metadata it holds is kept.",
                   "The picture word/media/image9.heic is in a format whose metadata the sanitizer cannot remove "
                   "(HEIF, AVIF or other ISO media); check it before sharing the document.",
+                  // Pictures are renamed in word/media/ alone.
+                  "The part pictures/photo.jpeg keeps its file name, which is not of the kind Word gives; check that "
+                  "it names "
+                  "no one who should not be named.",
                   "The embedded font word/fonts/font1.odttf is kept with the names inside it (its family, maker and "
                   "copyright), which may name a person or an organisation."}));
 }

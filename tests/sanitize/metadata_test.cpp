@@ -28,12 +28,14 @@ TEST(CustomXml, ItemsTheirPartsLinksAndOverridesGo) {
         {"[Content_Types].xml", content_types_xml("<Override PartName=\"/customXml/itemProps1.xml\" ContentType=\"a\"/>"
                                                   "<Override PartName=\"/word/document.xml\" ContentType=\"b\"/>"
                                                   "<Override PartName=\"//customXml/item1.xml\" ContentType=\"c\"/>")},
-        {"word/document.xml", kBound},
+        {"word/document.xml",
+         kBound.substr(0, kBound.find("</w:body>")) + testing::links_to({"rId3"}) + "</w:body></w:document>"},
         {"word/_rels/document.xml.rels",
          relationships_xml(
-             "<Relationship Id=\"rId1\" Type=\"t\" Target=\"../customXml/item1.xml\"/>"
-             "<Relationship Id=\"rId2\" Type=\"t\" Target=\"styles.xml\"/>"
-             "<Relationship Id=\"rId3\" Type=\"t\" Target=\"customXml/x.xml\" TargetMode=\"External\"/>")},
+             "<Relationship Id=\"rId1\" Type=\"" + testing::relationship_type("customXml") +
+             "\" Target=\"../customXml/item1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+             testing::relationship_type("styles") + "\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+             testing::relationship_type("hyperlink") + "\" Target=\"customXml/x.xml\" TargetMode=\"External\"/>")},
         {"customXml/item1.xml", "<a/>"},
         {"customXml/itemProps1.xml", "<b/>"},
         {"customXml/_rels/item1.xml.rels", relationships_xml("")},
@@ -76,8 +78,10 @@ TEST(CustomXml, WithoutCustomXmlOnlyBindingsToThePropertiesStay) {
 TEST(CustomProperties, ListedAndRemovedWithTheirLinks) {
     Package package = make_package({
         {"[Content_Types].xml", content_types_xml("<Override PartName=\"/docProps/custom.xml\" ContentType=\"x\"/>")},
-        {"_rels/.rels", relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"docProps/custom.xml\"/>"
-                                          "<Relationship Id=\"rId2\" Type=\"t\" Target=\"word/document.xml\"/>")},
+        {"_rels/.rels",
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"" + testing::relationship_type("custom-properties") +
+                           "\" Target=\"docProps/custom.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                           testing::relationship_type("officeDocument") + "\" Target=\"word/document.xml\"/>")},
         {"docProps/custom.xml",
          "<Properties xmlns=\"p\" xmlns:vt=\"v\"><property fmtid=\"f\" pid=\"2\" name=\"Client\">"
          "<vt:lpwstr> Acme Ltd </vt:lpwstr></property><property pid=\"3\" name=\"Empty\"><vt:lpwstr/></property>"
@@ -163,8 +167,10 @@ TEST(Settings, IdsVariablesTemplateGoAndPrivacyFlagsArrive) {
                       "<w:docVars><w:docVar w:name=\"Client\" w:val=\"Acme\"/><w:docVar w:val=\"x\"/></w:docVars>"
                       "<w15:docId w15:val=\"{1}\"/>")},
         {"word/_rels/settings.xml.rels",
-         relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"file:///C:/Users/ann/Normal.dotm\" "
-                           "TargetMode=\"External\"/><Relationship Id=\"rId2\" Type=\"t\" Target=\"x.xml\"/>")},
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"" + testing::relationship_type("attachedTemplate") +
+                           "\" Target=\"file:///C:/Users/ann/Normal.dotm\" TargetMode=\"External\"/>"
+                           "<Relationship Id=\"rId2\" Type=\"" +
+                           testing::relationship_type("recipientData") + "\" Target=\"x.xml\"/>")},
     });
     const SanitizedPackage out = sanitized(package);
     EXPECT_EQ(out.report.document_variables, (std::vector<std::string>{"Client", "(unnamed)"}));
@@ -188,9 +194,11 @@ TEST(Settings, PrivacyFlagsPlacement) {
     const Case cases[] = {
         {"<w:removeDateAndTime/><w:zoom/><w:removePersonalInformation/>",
          {"w:removeDateAndTime", "w:zoom", "w:removePersonalInformation"}},
-        {"<w:view w:val=\"web\"/><w:writeProtection/><w:zoom/><w:b/>",
-         {"w:view", "w:writeProtection", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime", "w:b"}},
-        {"<w:a/><w:b/>", {"w:removePersonalInformation", "w:removeDateAndTime", "w:a", "w:b"}},
+        {"<w:view w:val=\"web\"/><w:writeProtection/><w:zoom/><w:defaultTabStop w:val=\"720\"/>",
+         {"w:view", "w:writeProtection", "w:zoom", "w:removePersonalInformation", "w:removeDateAndTime",
+          "w:defaultTabStop"}},
+        {"<w:defaultTabStop w:val=\"720\"/><w:characterSpacingControl w:val=\"doNotCompress\"/>",
+         {"w:removePersonalInformation", "w:removeDateAndTime", "w:defaultTabStop", "w:characterSpacingControl"}},
         {"", {"w:removePersonalInformation", "w:removeDateAndTime"}},
     };
     for (const Case& c : cases) {
@@ -228,7 +236,8 @@ TEST(CustomXml, PartNamesCompareWithoutCase) {
          content_types_xml("<Override PartName=\"/CUSTOMXML/itemProps1.xml\" ContentType=\"a\"/>")},
         {"word/document.xml", kBound},
         {"word/_rels/document.xml.rels",
-         relationships_xml("<Relationship Id=\"rId1\" Type=\"t\" Target=\"../customXML/item1.xml\"/>")},
+         relationships_xml("<Relationship Id=\"rId1\" Type=\"" + testing::relationship_type("customXml") +
+                           "\" Target=\"../customXML/item1.xml\"/>")},
         {"customXML/item1.xml", "<client>Ann Other</client>"},
         {"CUSTOMXML/itemProps1.xml", "<b/>"},
     });
@@ -317,9 +326,11 @@ TEST(Signatures, TheSignatureItsLinksAndContentTypesGo) {
                                                   "vnd.openxmlformats-package.digital-signature-origin\"/><Override "
                                                   "PartName=\"/_xmlsignatures/sig1.xml\" ContentType=\"application/"
                                                   "vnd.openxmlformats-package.digital-signature-xmlsignature+xml\"/>")},
-        {"_rels/.rels", relationships_xml("<Relationship Id=\"rId9\" Type=\"" + signature_rel +
-                                          "origin\" Target=\"_xmlsignatures/origin.sigs\"/><Relationship Id=\"rId1\" "
-                                          "Type=\"t\" Target=\"word/document.xml\"/>")},
+        {"_rels/.rels",
+         relationships_xml("<Relationship Id=\"rId9\" Type=\"" + signature_rel +
+                           "origin\" Target=\"_xmlsignatures/origin.sigs\"/><Relationship Id=\"rId1\" "
+                           "Type=\"" +
+                           testing::relationship_type("officeDocument") + "\" Target=\"word/document.xml\"/>")},
         {"_xmlsignatures/origin.sigs", ""},
         {"_xmlsignatures/_rels/origin.sigs.rels",
          relationships_xml("<Relationship Id=\"rId1\" Type=\"" + signature_rel + "signature\" Target=\"sig1.xml\"/>")},
@@ -342,8 +353,9 @@ TEST(PrinterSettings, ThePartItsLinksAndReferencesGo) {
         {"word/document.xml",
          document_xml("<w:p/><w:sectPr><w:pgSz w:w=\"11906\"/><w:printerSettings r:id=\"rId4\"/></w:sectPr>")},
         {"word/_rels/document.xml.rels",
-         relationships_xml("<Relationship Id=\"rId4\" Type=\"p\" Target=\"printerSettings/printerSettings1.bin\"/>"
-                           "<Relationship Id=\"rId5\" Type=\"s\" Target=\"styles.xml\"/>")},
+         relationships_xml("<Relationship Id=\"rId4\" Type=\"" + testing::relationship_type("printerSettings") +
+                           "\" Target=\"printerSettings/printerSettings1.bin\"/><Relationship Id=\"rId5\" Type=\"" +
+                           testing::relationship_type("styles") + "\" Target=\"styles.xml\"/>")},
         {"word/printerSettings/printerSettings1.bin", "\\\\PRINTSRV\\Legal"},
     });
     const SanitizedPackage out = sanitized(package);

@@ -147,12 +147,12 @@ TEST(SanitizePackage, StyleEditingSessionIdsGo) {
 }
 
 TEST(SanitizePackage, DatesGoOnlyWithAnAuthor) {
-    const Package package =
-        make_package({{"word/document.xml", document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
-                                                         "<w:date w:fullDate=\"2024-01-01\"/><w:x w:date=\"d\"/>"
-                                                         "</w:sdtPr></w:sdt>")}});
+    const Package package = make_package(
+        {{"word/document.xml", document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sdt><w:sdtPr>"
+                                            "<w:date w:fullDate=\"2024-01-01\"/><w:temporary w:date=\"d\"/>"
+                                            "</w:sdtPr></w:sdt>")}});
     const std::string document = part_data(sanitized(package).package, "word/document.xml");
-    EXPECT_NE(document.find("<w:x w:date=\"d\"/>"), std::string::npos);
+    EXPECT_NE(document.find("<w:temporary w:date=\"d\"/>"), std::string::npos);
 }
 
 TEST(SanitizePackage, FileNamesInPictureDescriptions) {
@@ -200,23 +200,30 @@ TEST(SanitizePackage, PeopleListKeepsOnlyTheAuthor) {
     EXPECT_EQ(people->children[0].element(), with_attr(new_element("w15:person"), "w15:author", "Author"));
 }
 
+// An external link's relationship.
+std::string external(std::string_view id, std::string_view target) {
+    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + testing::relationship_type("hyperlink") +
+           "\" Target=\"" + std::string(target) + "\" TargetMode=\"External\"/>";
+}
+
 TEST(SanitizePackage, HiddenTextEmbeddingsLinksAndMailMergeAreWarned) {
     const Package package = make_package({
         {"word/document.xml",
-         document_xml("<w:p><w:r><w:rPr><w:vanish w:val=\"1\"/></w:rPr><w:t>secret</w:t></w:r></w:p>")},
+         document_xml("<w:p><w:r><w:rPr><w:vanish w:val=\"1\"/></w:rPr><w:t>secret</w:t></w:r><w:r>"
+                      "<w:footnoteReference w:id=\"1\"/></w:r></w:p>" +
+                      testing::links_to({"rId1", "rId2", "rId3", "rId4", "rId5", "rId6"}))},
         {"word/header1.xml", xml_part("w:hdr", "<w:p><w:r><w:rPr><w:b/><w:vanish/></w:rPr><w:t>h</w:t></w:r></w:p>")},
-        {"word/footnotes.xml",
-         xml_part("w:footnotes", "<w:footnote><w:p><w:r><w:rPr><w:vanish/></w:rPr></w:r></w:p></w:footnote>")},
+        {"word/footnotes.xml", xml_part("w:footnotes",
+                                        "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vanish/></w:rPr>"
+                                        "</w:r></w:p></w:footnote>")},
         {"word/embeddings/oleObject1.bin", "ole"},
         {"word/settings.xml", xml_part("w:settings", "<w:mailMerge><w:dataSource r:id=\"rId9\"/></w:mailMerge>")},
         {"word/_rels/document.xml.rels",
-         relationships_xml(
-             "<Relationship Id=\"rId1\" Type=\"h\" Target=\"\\\\server\\share\\a.docx\" TargetMode=\"External\"/>"
-             "<Relationship Id=\"rId2\" Type=\"h\" Target=\"file:///C:/Users/ann/a.docx\" TargetMode=\"External\"/>"
-             "<Relationship Id=\"rId3\" Type=\"h\" Target=\"C:\" TargetMode=\"External\"/>"
-             "<Relationship Id=\"rId4\" Type=\"h\" Target=\"https://example.com/\" TargetMode=\"External\"/>"
-             "<Relationship Id=\"rId5\" Type=\"h\" Target=\"C:/internal.xml\"/>"
-             "<Relationship Id=\"rId6\" Type=\"h\" Target=\"\\\\server\\share\\a.docx\" TargetMode=\"External\"/>")},
+         relationships_xml(external("rId1", "\\\\server\\share\\a.docx") +
+                           external("rId2", "file:///C:/Users/ann/a.docx") + external("rId3", "C:") +
+                           external("rId4", "https://example.com/") + "<Relationship Id=\"rId5\" Type=\"" +
+                           testing::relationship_type("hyperlink") + "\" Target=\"C:/internal.xml\"/>" +
+                           external("rId6", "\\\\server\\share\\a.docx"))},
     });
     EXPECT_EQ(sanitized(package).report.warnings,
               (std::vector<std::string>{
@@ -233,6 +240,8 @@ TEST(SanitizePackage, HiddenTextEmbeddingsLinksAndMailMergeAreWarned) {
                   "\\\\server\\share\\a.docx",
                   "A link points to a local or network path, which may name a user or server: "
                   "file:///C:/Users/ann/a.docx",
+                  "The link in word/document.xml to file:///C:/Users/ann/a.docx is kept, as the link would not work "
+                  "without it; check that it names no one who should not be named.",
                   "The mail merge settings are kept; their data source path may name a user or server."}));
 }
 
@@ -281,6 +290,8 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
     const std::string rels_uri = "http://schemas.openxmlformats.org/package/2006/relationships";
     const std::string w14_uri = "http://schemas.microsoft.com/office/word/2010/wordml";
     const std::string strict_uri = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+    const std::string drawing_uri = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string template_type = testing::relationship_type("attachedTemplate");
     const std::string decl(testing::kDeclaration);
     const Case cases[] = {
         {"a converter's prefix in a part that needs nothing", "word/webSettings.xml",
@@ -291,29 +302,30 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
              "\"><x:body><x:p x:rsidR=\"00A1\"><x:ins x:author=\"Ann\" x:date=\"2024\"/></x:p></x:body></x:document>",
          decl + "<x:document xmlns:x=\"" + main_uri +
              "\"><x:body><x:p><x:ins x:author=\"Author\"/></x:p></x:body></x:document>"},
-        {"the default namespace", "word/comments.xml",
-         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>",
-         "<comments xmlns=\"" + main_uri + "\" xmlns:a=\"" + main_uri + "x\"><comment/></comments>"},
+        {"the default namespace", "word/webSettings.xml",
+         "<webSettings xmlns=\"" + main_uri + "\" xmlns:a=\"" + drawing_uri + "\"><optimizeForBrowser/></webSettings>",
+         "<webSettings xmlns=\"" + main_uri + "\" xmlns:a=\"" + drawing_uri + "\"><optimizeForBrowser/></webSettings>"},
         {"relationships under a prefix", "word/_rels/settings.xml.rels",
-         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>",
-         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Target=\"x\"/></p:Relationships>"},
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Type=\"" + template_type +
+             "\" Target=\"x\"/></p:Relationships>",
+         "<p:Relationships xmlns:p=\"" + rels_uri + "\"><p:Relationship Id=\"rId1\" Type=\"" + template_type +
+             "\" Target=\"x\"/></p:Relationships>"},
         // Either prefix stands for the namespace: the name keeps the same meaning.
         {"two prefixes for one namespace, cleaned", "word/comments.xml",
          "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
-             "\"><w:comment o:author=\"Ann\"/></w:comments>",
+             "\"><w:comment w:id=\"0\" o:author=\"Ann\"/></w:comments>",
          decl + "<w:comments xmlns:w=\"" + main_uri + "\" xmlns:o=\"" + main_uri +
-             "\"><w:comment w:author=\"Author\"/></w:comments>"},
+             "\"><w:comment w:id=\"0\" w:author=\"Author\"/></w:comments>"},
         // "w14" and "wp14" mean namespaces of the part's own; Word's are written
-        // with other prefixes. Neither is taken for the other.
+        // with other prefixes. Neither is taken for the other: Word's ids are
+        // renumbered, and the part's own names, which no reader knows, go.
         {"Word's prefixes for other namespaces", "word/document.xml",
          "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
              w14_uri +
              "\"><w:body><w:p x14:paraId=\"7A7A7A7A\" w14:paraId=\"own\"><w14:paraId/>"
              "<w:ins w:author=\"Ann\" wp14:editId=\"own\"/></w:p></w:body></w:document>",
-         decl + "<w:document xmlns:w=\"" + main_uri + "\" xmlns:w14=\"urn:own\" xmlns:wp14=\"urn:own2\" xmlns:x14=\"" +
-             w14_uri +
-             "\"><w:body><w:p x14:paraId=\"00000001\" w14:paraId=\"own\"><w14:paraId/>"
-             "<w:ins w:author=\"Author\" wp14:editId=\"own\"/></w:p></w:body></w:document>"},
+         decl + "<w:document xmlns:w=\"" + main_uri + "\" xmlns:x14=\"" + w14_uri +
+             "\"><w:body><w:p x14:paraId=\"00000001\"><w:ins w:author=\"Author\"/></w:p></w:body></w:document>"},
         // Names of two namespaces read as one could not be told apart again.
         {"two namespaces under one prefix read", "word/document.xml",
          "<w:document xmlns:w=\"" + main_uri + "\" xmlns:s=\"" + strict_uri +
@@ -324,7 +336,12 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto result = sanitize_package(make_package({{c.name, c.data}}), {});
+        // The comments are those the text refers to.
+        const std::string text = document_xml("<w:p><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>");
+        auto result = sanitize_package(c.name == "word/document.xml"
+                                           ? make_package({{c.name, c.data}})
+                                           : make_package({{c.name, c.data}, {"word/document.xml", text}}),
+                                       {});
         if (c.refused) {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error().to_string(), c.expected);
@@ -342,20 +359,22 @@ TEST(SanitizePackage, NamesAreReadByNamespaceAndWrittenBackWithTheirOwnPrefixes)
 }
 
 TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
-    const Package package =
-        make_package({{"word/document.xml",
-                       document_xml("<w:p><w:r><w:drawing><wp:inline>"
-                                    "<wp:docPr id=\"3\" name=\"C:\\Users\\ann\\Pictures\\IMG_0001.JPG\"/>"
-                                    "<pic:cNvPr id=\"0\" name=\"Ann Other.jpg\"/>"
-                                    "<wps:cNvPr xmlns:wps=\"urn:wps\" id=\"4\" name=\"Shape 4\" descr=\"scan.pdf\"/>"
-                                    "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/>"
-                                    "<wp:docPr id=\"6\" name=\"/home/ann/photo\" title=\"~/photo\"/>"
-                                    "</wp:inline></w:drawing>"
-                                    "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-                                    "xmlns:o=\"urn:schemas-microsoft-com:office:office\" alt=\"C:/x/y\">"
-                                    "<v:imagedata r:id=\"rId1\" o:title=\"ann holiday\"/></v:shape>"
-                                    "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\">"
-                                    "<v:imagedata r:id=\"rId1\"/></v:shape></w:pict></w:r></w:p>")}});
+    constexpr std::string_view kShapes = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+    const Package package = make_package(
+        {{"word/document.xml", document_xml("<w:p><w:r><w:drawing><wp:inline>"
+                                            "<wp:docPr id=\"3\" name=\"C:\\Users\\ann\\Pictures\\IMG_0001.JPG\"/>"
+                                            "<pic:cNvPr id=\"0\" name=\"Ann Other.jpg\"/>"
+                                            "<wps:cNvPr xmlns:wps=\"" +
+                                            std::string(kShapes) +
+                                            "\" id=\"4\" name=\"Shape 4\" descr=\"scan.pdf\"/>"
+                                            "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/>"
+                                            "<wp:docPr id=\"6\" name=\"/home/ann/photo\" title=\"~/photo\"/>"
+                                            "</wp:inline></w:drawing>"
+                                            "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                                            "xmlns:o=\"urn:schemas-microsoft-com:office:office\" alt=\"C:/x/y\">"
+                                            "<v:imagedata r:id=\"rId1\" o:title=\"ann holiday\"/></v:shape>"
+                                            "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\">"
+                                            "<v:imagedata r:id=\"rId1\"/></v:shape></w:pict></w:r></w:p>")}});
     const SanitizedPackage out = sanitized(package);
     EXPECT_EQ(out.report.image_file_names, 7u);
     auto document = read_xml_part(out.package, "word/document.xml");
@@ -365,12 +384,14 @@ TEST(SanitizePackage, PictureNamesVmlTitlesAndAltTextsThatNameFiles) {
     EXPECT_EQ(
         body,
         "<w:body><w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"3\" name=\"Picture 3\"/>"
-        "<pic:cNvPr id=\"0\" name=\"Picture 0\"/><wps:cNvPr xmlns:wps=\"urn:wps\" id=\"4\" name=\"Shape 4\"/>"
-        "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/><wp:docPr id=\"6\" name=\"Picture 6\"/>"
-        "</wp:inline></w:drawing><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:imagedata r:id=\"rId1\"/></v:shape>"
-        "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\"><v:imagedata r:id=\"rId1\"/>"
-        "</v:shape></w:pict></w:r></w:p></w:body>");
+        "<pic:cNvPr id=\"0\" name=\"Picture 0\"/><wps:cNvPr xmlns:wps=\"" +
+            std::string(kShapes) +
+            "\" id=\"4\" name=\"Shape 4\"/>"
+            "<wp:docPr id=\"5\" name=\"Picture 5\" descr=\"A chart of sales\"/><wp:docPr id=\"6\" name=\"Picture 6\"/>"
+            "</wp:inline></w:drawing><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+            "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:imagedata r:id=\"rId1\"/></v:shape>"
+            "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" alt=\"Company logo\"><v:imagedata r:id=\"rId1\"/>"
+            "</v:shape></w:pict></w:r></w:p></w:body>");
 }
 
 TEST(SanitizePackage, DrawingNamesNotOfWordsKindAreReplaced) {
@@ -586,11 +607,6 @@ TEST(RemoveCommentReferences, RunsWithOtherContentKeepIt) {
 namespace vantorel {
 namespace {
 
-std::string external(std::string_view id, std::string_view target) {
-    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"h\" Target=\"" + std::string(target) +
-           "\" TargetMode=\"External\"/>";
-}
-
 TEST(SanitizePackage, LocalPathsInLinksChartsAndMailMerge) {
     struct Case {
         std::string target;
@@ -612,8 +628,11 @@ TEST(SanitizePackage, LocalPathsInLinksChartsAndMailMerge) {
         {"mailto:ann@example.com", false},
         {"#bookmark", false},
     };
-    std::string rels;
-    for (std::size_t i = 0; i < std::size(links); ++i) rels += external("rId" + std::to_string(i), links[i].target);
+    std::string rels, body;
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        rels += external("rId" + std::to_string(i), links[i].target);
+        body += testing::links_to({"rId" + std::to_string(i)});
+    }
     const std::string chart =
         "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:ser>"
         "<c:f>'C:\\Users\\ann\\[Book1.xlsx]Sheet1'!$A$1</c:f><c:f>='\\\\server\\share\\[B.xlsx]S'!$B$1</c:f>"
@@ -623,7 +642,8 @@ TEST(SanitizePackage, LocalPathsInLinksChartsAndMailMerge) {
         "<w:mailMerge><w:connectString w:val=\"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\\\\server\\lists\\a.xlsx;"
         "Mode=Read;Extended Properties=&quot;HDR=YES;&quot;\"/><w:query w:val=\"SELECT * FROM `D:\\lists\\b.xlsx`."
         "`Sheet1$`\"/></w:mailMerge>");
-    const SanitizedPackage out = sanitized(make_package({{"word/_rels/document.xml.rels", relationships_xml(rels)},
+    const SanitizedPackage out = sanitized(make_package({{"word/document.xml", document_xml(body)},
+                                                         {"word/_rels/document.xml.rels", relationships_xml(rels)},
                                                          {"word/charts/chart1.xml", chart},
                                                          {"word/settings.xml", settings}}));
     std::set<std::string> flagged;
@@ -635,6 +655,12 @@ TEST(SanitizePackage, LocalPathsInLinksChartsAndMailMerge) {
     for (const Case& c : links)
         if (c.flagged) expected.insert(c.target);
     EXPECT_EQ(flagged, expected);
+}
+
+// A picture's relationship.
+std::string picture_link(std::string_view id, std::string_view target) {
+    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + testing::relationship_type("image") +
+           "\" Target=\"" + std::string(target) + "\"/>";
 }
 
 // Only what no relationship reaches goes; a target that names its part in
@@ -649,18 +675,18 @@ TEST(SanitizePackage, PartsNothingRefersToGo) {
                                           "officeDocument/2006/relationships/officeDocument\" "
                                           "Target=\"word/document.xml\"/>")},
         {"word/_rels/document.xml.rels",
-         relationships_xml("<Relationship Id=\"rId1\" Type=\"i\" Target=\"media/image%201.png\"/>"
-                           "<Relationship Id=\"rId2\" Type=\"i\" Target=\"MEDIA/Image2.png\"/>"
-                           "<Relationship Id=\"rId3\" Type=\"i\" Target=\"media\\image3.png\"/>"
-                           "<Relationship Id=\"rId4\" Type=\"i\" Target=\"gone.png\"/>")},
+         relationships_xml(picture_link("rId1", "media/image%201.png") + picture_link("rId2", "MEDIA/Image2.png") +
+                           picture_link("rId3", "media\\image3.png") + picture_link("rId4", "gone.png"))},
         {"word/media/image 1.png", "one"},
         {"word/media/image2.png", "two"},
         {"word/media/image3.png", "three"},
         {"word/old.xml", "<old/>"},
-        {"word/_rels/old.xml.rels", relationships_xml("<Relationship Id=\"rId1\" Type=\"i\" Target=\"x.tmp\"/>")},
+        {"word/_rels/old.xml.rels", relationships_xml(picture_link("rId1", "x.tmp"))},
         {"word/x.tmp", "draft"},
         {"_rels/missing.xml.rels", relationships_xml("")},
-        {"word/document.xml", document_xml("<w:p/>")},
+        {"word/document.xml",
+         document_xml("<w:p><w:r><w:object r:id=\"rId1\"/><w:object r:id=\"rId2\"/><w:object r:id=\"rId3\"/>"
+                      "<w:object r:id=\"rId4\"/></w:r></w:p>")},
     });
     const SanitizedPackage out = sanitized(package);
     std::vector<std::string> names;
@@ -677,10 +703,14 @@ TEST(SanitizePackage, PartsNothingRefersToGo) {
                   out.report.warnings.end())
             << gone;
 
-    // Without relationships that lead to the document, nothing is judged.
+    // Without relationships that lead to the document, nothing is judged;
+    // a package without any is given them, as no editor opens one without.
     Package loose = package;
     std::erase_if(loose.parts, [](const Part& part) { return part.name == "_rels/.rels"; });
-    EXPECT_TRUE(has_part(sanitized(loose).package, "word/old.xml"));
+    const SanitizedPackage given = sanitized(loose);
+    EXPECT_TRUE(has_part(given.package, "word/old.xml"));
+    ASSERT_TRUE(has_part(given.package, "_rels/.rels"));
+    EXPECT_NE(part_data(given.package, "_rels/.rels").find("Target=\"/word/document.xml\""), std::string::npos);
 }
 
 // A chunk that is a document of its own is typed as a main part by Word; it
@@ -748,7 +778,8 @@ TEST(SanitizePackage, IdsAreRenumberedAlikeWherever) {
         "</w15:commentsEx>";
     const SanitizedPackage out = sanitized(
         make_package({{"word/document.xml", document_xml("<w:p w14:paraId=\"7FFFFFFF\" w14:textId=\"77777777\"/>"
-                                                         "<w:p w14:paraId=\"7FFFFFFE\" w14:textId=\"77777777\"/>")},
+                                                         "<w:p w14:paraId=\"7FFFFFFE\" w14:textId=\"77777777\"/>"
+                                                         "<w:p><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>")},
                       {"word/comments.xml", comments},
                       {"word/commentsExtended.xml", extended}}));
     EXPECT_NE(part_data(out.package, "word/document.xml")
@@ -761,8 +792,11 @@ TEST(SanitizePackage, IdsAreRenumberedAlikeWherever) {
                   .find("<w15:commentEx w15:paraId=\"00000003\"/><w15:commentEx w15:paraId=\"00000004\" "
                         "w15:paraIdParent=\"00000003\"/>"),
               std::string::npos);
-    // Ids already in that order are left as they are, and not told.
-    const SanitizedPackage again = sanitized(out.package);
+    // Ids already in that order are left as they are, and not told (read
+    // again as it came, without the relationships the copy was given).
+    Package cleaned = out.package;
+    std::erase_if(cleaned.parts, [](const Part& part) { return part.name == "_rels/.rels"; });
+    const SanitizedPackage again = sanitized(cleaned);
     EXPECT_EQ(again.package, out.package);
     EXPECT_TRUE(std::none_of(again.report.warnings.begin(), again.report.warnings.end(),
                              [](const std::string& w) { return w.starts_with("Renumbered"); }));
@@ -776,11 +810,17 @@ TEST(SanitizePackage, XmlCommentsGoFromEveryPart) {
     }));
     EXPECT_EQ(part_data(out.package, "word/fontTable.xml").find("<!--"), std::string::npos);
     EXPECT_EQ(part_data(out.package, "docProps/extra.xml"), std::string(testing::kDeclaration) + "<x/>");
-    EXPECT_EQ(out.report.warnings,
-              (std::vector<std::string>{"Removed the XML comments in word/fontTable.xml, which no reader shows.",
-                                        "Removed the XML comments in docProps/extra.xml, which no reader shows.",
-                                        "word/notes.vml holds XML comments but could not be read as XML, so they are "
-                                        "kept; check it before sharing the document."}));
+    EXPECT_EQ(
+        out.report.warnings,
+        (std::vector<std::string>{
+            "Removed the XML comments in word/fontTable.xml, which no reader shows.",
+            "Removed the XML comments in docProps/extra.xml, which no reader shows.",
+            "word/notes.vml holds XML comments but could not be read as XML, so they are "
+            "kept; check it before sharing the document.",
+            "The part docProps/extra.xml keeps its file name, which is not of the kind Word gives; check that it names "
+            "no one who should not be named.",
+            "The part word/notes.vml keeps its file name, which is not of the kind Word gives; check that it names "
+            "no one who should not be named."}));
 }
 
 // A document type declaration that names an outside resource (a beacon a
@@ -798,8 +838,11 @@ TEST(SanitizePackage, DocumentTypeDeclarationsGoFromEveryPart) {
         "that tells who opened the document.";
     EXPECT_EQ(
         out.report.warnings,
-        (std::vector<std::string>{"Removed a document type declaration in word/webSettings.xml" + why,
-                                  "Removed XML comments and a document type declaration in docProps/extra.xml" + why}));
+        (std::vector<std::string>{
+            "Removed a document type declaration in word/webSettings.xml" + why,
+            "Removed XML comments and a document type declaration in docProps/extra.xml" + why,
+            "The part docProps/extra.xml keeps its file name, which is not of the kind Word gives; check that it names "
+            "no one who should not be named."}));
 }
 
 TEST(SanitizePackage, SvgPicturesKeepWhatIsDrawn) {

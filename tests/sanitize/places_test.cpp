@@ -174,9 +174,8 @@ Package planted_package(const Planting& planting) {
         word_part("w:document", "<w:body>" + paragraph("Opening words.") + planting.body +
                                     "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body>"));
     add("word/_rels/document.xml.rels",
-        relationships(relationship("rIdStyles", std::string(kRel) + "styles", "styles.xml") +
-                      relationship("rIdSettings", std::string(kRel) + "settings", "settings.xml") +
-                      planting.document_rels));
+        relationships(relationship("rId1", std::string(kRel) + "styles", "styles.xml") +
+                      relationship("rId2", std::string(kRel) + "settings", "settings.xml") + planting.document_rels));
     add("word/styles.xml", word_part("w:styles", planting.defaults +
                                                      "<w:style w:type=\"paragraph\" w:default=\"1\" "
                                                      "w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>" +
@@ -195,6 +194,9 @@ struct Place {
     Planting planting;
     bool part_named = false;                // a warning naming the (binary) part kept whole tells it
     std::vector<RemovedProperty> listed{};  // properties the report must list as removed
+    // python-docx reads no alternate content; once the fallback every
+    // reader shows stands in its place, python-docx reads it too.
+    bool unwrapped = false;
 };
 
 std::string glossary_part(std::string_view name, std::string_view description, std::string_view text) {
@@ -352,6 +354,10 @@ std::vector<Place> places() {
         body("<w:p><w:bookmarkStart w:id=\"5\" w:name=\"Mrk93_refmark\"/><w:r><w:t>target</w:t></w:r>"
              "<w:bookmarkEnd w:id=\"5\"/></w:p><w:p><w:fldSimple w:instr=\" REF Mrk93_refmark \\h \"><w:r><w:t>"
              "target</w:t></w:r></w:fldSimple></w:p>"));
+    add("hidden bookmark of a name Word does not give", {"Mrk103_hiddenmark"}, Expect::Gone,
+        body("<w:p><w:bookmarkStart w:id=\"8\" w:name=\"_Mrk103_hiddenmark\"/><w:r><w:t>marked</w:t></w:r>"
+             "<w:bookmarkEnd w:id=\"8\"/><w:bookmarkStart w:id=\"9\" w:name=\"_Toc12\"/><w:bookmarkEnd "
+             "w:id=\"9\"/></w:p>"));
     add("last edit bookmark", {"_GoBack"}, Expect::Gone,
         body("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>edited"
              "</w:t></w:r></w:p>"));
@@ -552,6 +558,54 @@ std::vector<Place> places() {
         add("core property a bound control shows", {"Mrk93_creator"}, Expect::Told, planting);
         out.back().listed = {{"Author", "Mrk93_creator"}};
     }
+    // What the sanitizer does not know: readers show the same after it went.
+    const auto alternate = [](std::string_view choices, std::string_view fallback) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">Before. </w:t></w:r><mc:AlternateContent "
+               "xmlns:kz=\"urn:example:kz\">" +
+               std::string(choices) +
+               (fallback.empty() ? std::string()
+                                 : "<mc:Fallback><w:r><w:t>" + std::string(fallback) + "</w:t></w:r></mc:Fallback>") +
+               "</mc:AlternateContent></w:p>";
+    };
+    add("alternative no reader understands, with its fallback", {"Mrk103_choice"}, Expect::Gone,
+        body(alternate("<mc:Choice Requires=\"kz\"><w:r><w:t>Mrk103_choice</w:t></w:r></mc:Choice>", "Fallback.")));
+    out.back().unwrapped = true;
+    add("alternative no reader understands, alone", {"Mrk103_alone"}, Expect::Gone,
+        body(alternate("<mc:Choice Requires=\"kz\"><w:r><w:t>Mrk103_alone</w:t></w:r></mc:Choice>", "")));
+    add("unknown choice before a shape every reader shows", {"Mrk103_first"}, Expect::Gone,
+        body(alternate("<mc:Choice Requires=\"kz\"><w:r><w:t>Mrk103_first</w:t></w:r></mc:Choice><mc:Choice "
+                       "Requires=\"wps\"><w:r><w:t>Shape.</w:t></w:r></mc:Choice>",
+                       "Shape.")));
+    add("element of an unknown namespace, holding nothing known", {"Mrk103_note"}, Expect::Gone,
+        body("<w:p><w:r><w:t>Seen.</w:t></w:r><kx:note xmlns:kx=\"urn:example:kx\">Mrk103_note</kx:note></w:p>"));
+    add("element of an unknown namespace, holding runs", {"Mrk103_wrap"}, Expect::Told,
+        body("<w:p><kx:wrap xmlns:kx=\"urn:Mrk103_wrap\"><w:r><w:t>Inside.</w:t></w:r></kx:wrap></w:p>"));
+    add("text outside the text elements", {"Mrk103_stray"}, Expect::Gone,
+        body("<w:p>Mrk103_stray<w:r><w:t>Seen.</w:t></w:r></w:p>"));
+    add("index entry with no index", {"Mrk103_entry"}, Expect::Gone,
+        body("<w:p><w:r><w:t xml:space=\"preserve\">Indexed </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/>"
+             "</w:r><w:r><w:instrText xml:space=\"preserve\"> XE \"Mrk103_entry\" </w:instrText></w:r><w:r>"
+             "<w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>word.</w:t></w:r></w:p>"));
+    add("field of unknown kind, shown by its result", {"Mrk103_code"}, Expect::Gone,
+        body("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+             "KITKIND Mrk103_code </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>"
+             "The result.</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    {
+        Planting planting = with_notes("w:footnotes", "footnote", "footnoteReference", "hidden note text");
+        planting.parts["word/footnotes.xml"].insert(
+            planting.parts["word/footnotes.xml"].rfind("</w:footnotes>"),
+            "<w:footnote w:id=\"2\">" + paragraph("Mrk103_lonely") + "</w:footnote>");
+        add("footnote no reference shows", {"Mrk103_lonely"}, Expect::Gone, planting);
+    }
+    {
+        Planting planting = body(paragraph("First section.") +
+                                 "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdFirst\"/>"
+                                 "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr></w:p>");
+        planting.document_rels += relationship("rIdFirst", std::string(kRel) + "header", "header1.xml");
+        planting.content_types += override_of("word/header1.xml", std::string(kWordType) + "header+xml");
+        planting.parts["word/header1.xml"] = word_part("w:hdr", paragraph("Mrk103_firsthdr"));
+        add("first page's header without a title page", {"Mrk103_firsthdr"}, Expect::Gone, planting);
+    }
     return out;
 }
 
@@ -648,6 +702,7 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
     struct Copy {
         fs::path input, output;
         bool accepted = false;
+        bool unwrapped = false;
     };
     std::vector<Copy> copies;
     std::vector<fs::path> files;
@@ -662,7 +717,7 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
             const fs::path output = folder / (std::to_string(index) + "-" + mode.name + ".docx");
             const auto report = sanitize_file(input, output, mode.options);
             ASSERT_TRUE(report) << place.name << ": " << report.error().to_string();
-            copies.push_back({input, output, mode.options.accept_changes});
+            copies.push_back({input, output, mode.options.accept_changes, place.unwrapped});
             files.push_back(output);
             command += " '" + output.string() + "'";
         }
@@ -710,7 +765,11 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
     };
     for (const Copy& copy : copies) {
         SCOPED_TRACE(copy.output.filename().string());
-        EXPECT_EQ(read.at(copy.output.string()), read.at(copy.input.string()));
+        if (copy.unwrapped) {
+            EXPECT_TRUE(read.contains(copy.output.string()));
+        } else {
+            EXPECT_EQ(read.at(copy.output.string()), read.at(copy.input.string()));
+        }
         EXPECT_EQ(digests_of(copy.output), digests_of(copy.input));
     }
 

@@ -428,12 +428,17 @@ TEST_F(SanitizePlanted, EachKindIsCleanedOrTold) {
              "Renamed 2 picture(s) or shape(s) whose names, which Word shows only in its selection pane, were not of "
              "Word's kind and may name a file or a person."});
 
-        // The prefixes of the part's own namespaces stay with their names.
+        // Word's namespaces under other prefixes are cleaned; the part's own
+        // namespace under Word's prefix is taken for no Word name, and what
+        // it writes, which no reader knows, goes and is told.
         const Copy& prefixes = copy_of(copies, "w14_prefix.docx", accepted);
         const std::string main_part = testing::part_data(prefixes.package, "word/document22.xml");
-        for (const char* kept :
-             {"xmlns:w14=\"urn:example:own-w14\"", "w14:kept=\"own value\"", "x14:paraId=\"00000001\""})
-            EXPECT_NE(main_part.find(kept), std::string::npos) << kept;
+        EXPECT_NE(main_part.find("x14:paraId=\"00000001\""), std::string::npos);
+        for (const char* gone : {"urn:example:own-w14", "w14:kept=\"own value\""})
+            EXPECT_EQ(main_part.find(gone), std::string::npos) << gone;
+        EXPECT_NE(joined(prefixes.report.warnings).find("attributes of the namespace \"urn:example:own-w14\""),
+                  std::string::npos)
+            << joined(prefixes.report.warnings);
 
         // Every author whose name left the document, whatever took it out.
         const Copy& authors = copy_of(copies, "report_authors.docx", accepted);

@@ -103,6 +103,12 @@ TEST(ChangeText, RowTextJoinsCellsWithTabsAndParagraphsWithLineFeeds) {
         cell({table({row({cell({plain("E")}), cell({plain("F")})})}), plain("G")}),
     });
     EXPECT_EQ(change_text_with_tab(ChangeTarget{&r}), "A\tB\nC\tD\tE\nF\nG");
+    EXPECT_EQ(shown_text_with_tab(ChangeTarget{&r}), "A\tB\nC\tD\tE\nF\nG");
+    // Shown, a cell's replaced words stand apart, as a paragraph's do.
+    const DisplayRow replaced = row({cell({plain("Widgets")}), cell({para({run("120", D), run("100", I)})})});
+    EXPECT_EQ(change_text_with_tab(ChangeTarget{&replaced}), "Widgets\t120100");
+    EXPECT_EQ(shown_text_with_tab(ChangeTarget{&replaced}), "Widgets\t120 / 100");
+    EXPECT_EQ(shown_change_text(BlockChange{ChangeTarget{&replaced}, std::nullopt, 0, nullptr}), "Widgets\t120 / 100");
     std::string text;
     blocks_text({para({}), plain("D")}, text);
     EXPECT_EQ(text, "D");

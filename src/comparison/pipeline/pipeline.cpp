@@ -10,6 +10,7 @@
 #include "engine/pptx/compare.h"
 #include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
+#include "office/rels/reached.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"
 
@@ -106,6 +107,9 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
         // every count is taken from.
         mark_built_here(*compared.redline);
         add_missing_root_relationships(*compared.redline);
+        // The revised document's entries that nothing refers to stay out, as
+        // they do out of a sanitized copy.
+        remove_unreferenced_parts(*compared.redline);
         const bool wanted = steps.preview || steps.word_comments || steps.untracked == UntrackedChanges::Marked ||
                             steps.fingerprints || steps.review.has_value();
         // From the tree the main part was written from: the large pair's

@@ -135,16 +135,18 @@ std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string
     const std::string needle = lowered_collapsed(text);
     if (needle.empty()) return found;
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
+    // The texts as shown, the words a change deletes apart from those it
+    // inserts: quoted text never matches across the two.
     for (std::size_t i = 0; i < changes.size(); ++i)
-        if (lowered_collapsed(change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
+        if (lowered_collapsed(shown_change_text(changes[i])).find(needle) != std::string::npos) found.push_back(i);
     if (!found.empty()) return found;
     // Else the paragraph or row a change stands in, as it reads now, as it
-    // read before, or with both sides' words: the text the list shows round
-    // the change, whichever way the reader copied it.
+    // read before, or with both sides' words, kept apart as shown: the text
+    // the list shows round the change, whichever way the reader copied it.
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const std::vector<const DisplayParagraph*> paragraphs = change_paragraphs(changes[i].target);
         for (const std::string& text :
-             {change_text_with_tab(changes[i].target), runs_text(paragraphs, TextSide::Revised),
+             {shown_text_with_tab(changes[i].target), runs_text(paragraphs, TextSide::Revised),
               runs_text(paragraphs, TextSide::Original)}) {
             if (lowered_collapsed(text).find(needle) == std::string::npos) continue;
             found.push_back(i);

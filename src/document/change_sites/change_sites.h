@@ -52,9 +52,11 @@ std::string change_side_text(const DisplayDocument& preview, std::size_t index, 
 // The clause and excerpt of the change at the index (from 0); none past the last.
 std::optional<ChangeSite> locate_change(const DisplayDocument& preview, std::size_t index);
 
-// The indexes of the changes whose text holds the words (case and white
+// The indexes of the changes whose text as shown (shown_change_text, the
+// words deleted apart from those inserted) holds the words (case and white
 // space ignored); when none does, of those whose whole block holds them as
-// it reads now, as it read before, or with both sides' words.
+// it reads now, as it read before, or with both sides' words kept apart as
+// shown (shown_text_with_tab).
 std::vector<std::size_t> find_change(const DisplayDocument& preview, std::string_view text);
 
 // The change a user named: "3", "#3" or "+3" is change 3 (index 2); any

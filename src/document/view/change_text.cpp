@@ -137,7 +137,7 @@ std::vector<ShownPiece> shown_run_pieces(const DisplayParagraph& paragraph, std:
 
 std::string shown_change_text(const BlockChange& change) {
     const DisplayParagraph* found = change.target.paragraph();
-    if (found == nullptr) return change_text(change);
+    if (found == nullptr) return shown_text_with_tab(change.target);
     if (std::optional<std::string> name = white_space_change_name(change)) return std::move(*name);
     const DisplayParagraph& paragraph = *found;
     std::string text;
@@ -148,7 +148,11 @@ std::string shown_change_text(const BlockChange& change) {
     return change_text(change);
 }
 
-void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text) {
+namespace {
+
+// blocks_text, each paragraph's text appended by `paragraph_text`.
+template <class ParagraphText>
+void blocks_text_by(const std::vector<DisplayBlock>& blocks, std::string& text, ParagraphText paragraph_text) {
     // A work list of block ranges stands in for recursion into nested tables.
     struct Frame {
         const std::vector<DisplayBlock>* blocks;
@@ -164,7 +168,7 @@ void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text) {
         const DisplayBlock& block = (*frame.blocks)[frame.next++];
         if (const DisplayParagraph* paragraph = block.paragraph()) {
             if (!text.empty()) text += '\n';
-            for (const DisplayRun& run : paragraph->runs) text += run.text;
+            paragraph_text(*paragraph, text);
             continue;
         }
         const DisplayTable& table = *block.table();
@@ -173,6 +177,36 @@ void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text) {
             for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell)
                 stack.push_back({&cell->blocks, 0});
     }
+}
+
+void append_runs(const DisplayParagraph& paragraph, std::string& text) {
+    for (const DisplayRun& run : paragraph.runs) text += run.text;
+}
+
+void append_shown_runs(const DisplayParagraph& paragraph, std::string& text) {
+    for (const ShownPiece& piece : shown_run_pieces(paragraph, 0, paragraph.runs.size())) text += piece.text;
+}
+
+}  // namespace
+
+void blocks_text(const std::vector<DisplayBlock>& blocks, std::string& text) {
+    blocks_text_by(blocks, text, append_runs);
+}
+
+std::string shown_text_with_tab(const ChangeTarget& target) {
+    std::string text;
+    if (const DisplayParagraph* paragraph = target.paragraph()) {
+        append_shown_runs(*paragraph, text);
+        return text;
+    }
+    const DisplayRow& row = *target.row();
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (c) text += '\t';
+        std::string cell;
+        blocks_text_by(row.cells[c].blocks, cell, append_shown_runs);
+        text += cell;
+    }
+    return text;
 }
 
 DisplayParagraph change_excerpt(const DisplayParagraph& paragraph, const ChangePart& part) {

@@ -65,11 +65,16 @@ void append_shown_piece(std::vector<ShownPiece>& pieces, ShownPiece piece);
 // side by side, and "1,200" replaced by "1,350" never as "1,3501,200".
 std::vector<ShownPiece> shown_run_pieces(const DisplayParagraph& paragraph, std::size_t first, std::size_t end);
 
-// change_text with kReplacementSeparator between deleted and inserted words.
+// change_text with kReplacementSeparator between deleted and inserted words,
+// in a paragraph's part as in each cell of a row.
 std::string shown_change_text(const BlockChange& change);
 
 // A paragraph's runs concatenated, or a row's cell texts joined by tabs.
 std::string change_text_with_tab(const ChangeTarget& target);
+
+// change_text_with_tab with kReplacementSeparator between deleted and
+// inserted words, as shown_change_text has it.
+std::string shown_text_with_tab(const ChangeTarget& target);
 
 // Appends the text of the blocks: paragraphs separated by one line feed,
 // nested tables continuing the same sequence.

@@ -1,6 +1,9 @@
 #include "document/view/changes.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "document/view/change_text.h"
 #include "office/styles/format_words.h"
@@ -154,7 +157,7 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
             if (const DisplayTable* table = block.table()) {
                 for (const DisplayRow& row : table->rows) {
                     if (!block_has_changes(row)) continue;
-                    if (!take(BlockChange{ChangeTarget{&row}, std::nullopt, s, nullptr})) return;
+                    if (!take(BlockChange{ChangeTarget{&row}, std::nullopt, s})) return;
                 }
                 continue;
             }
@@ -163,21 +166,36 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
             std::vector<ChangePart> parts = changed_run_ranges(paragraph);
             if (parts.size() >= 2) {
                 for (const ChangePart& part : parts)
-                    if (!take(BlockChange{ChangeTarget{&paragraph}, part, s, nullptr})) return;
+                    if (!take(BlockChange{ChangeTarget{&paragraph}, part, s})) return;
             } else {
-                if (!take(BlockChange{ChangeTarget{&paragraph}, std::nullopt, s, nullptr})) return;
+                if (!take(BlockChange{ChangeTarget{&paragraph}, std::nullopt, s})) return;
             }
         }
     }
 }
 
 void attach_excerpt(BlockChange& change) {
-    if (change.part)
-        change.excerpt =
-            std::make_shared<const DisplayParagraph>(change_excerpt(*change.target.paragraph(), *change.part));
+    if (change.part) change.excerpt = ChangeExcerpt(*change.target.paragraph(), *change.part);
 }
 
 }  // namespace
+
+struct ChangeExcerpt::Cell {
+    const DisplayParagraph* paragraph;
+    ChangePart part;
+    // Copies of a change may be read on more than one thread.
+    std::once_flag built;
+    std::optional<DisplayParagraph> excerpt;
+};
+
+ChangeExcerpt::ChangeExcerpt(const DisplayParagraph& paragraph, const ChangePart& part)
+    : cell_(std::make_shared<Cell>(&paragraph, part)) {}
+
+const DisplayParagraph* ChangeExcerpt::get() const {
+    if (!cell_) return nullptr;
+    std::call_once(cell_->built, [&] { cell_->excerpt = change_excerpt(*cell_->paragraph, cell_->part); });
+    return &*cell_->excerpt;
+}
 
 std::vector<BlockChange> changed_blocks(const std::vector<Story>& stories) {
     std::vector<BlockChange> changes;

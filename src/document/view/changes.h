@@ -45,12 +45,37 @@ struct ChangePart {
     bool operator==(const ChangePart&) const = default;
 };
 
+// The paragraph of a change reduced to the change's part (change_excerpt),
+// built the first time it is asked for and kept for the copies of the
+// change: each excerpt holds the whole paragraph's text, so that building
+// them all at once took a comparison of a paragraph of 50,000 words with
+// 2,000 changes to 868 MiB, and one of 200,000 words with 10,000 changes
+// past the machine's memory, where counting and listing the changes reads
+// none of them.
+class ChangeExcerpt {
+public:
+    ChangeExcerpt() = default;
+    // No excerpt, as a change of a whole paragraph or a row has.
+    ChangeExcerpt(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    ChangeExcerpt(const DisplayParagraph& paragraph, const ChangePart& part);
+
+    explicit operator bool() const { return cell_ != nullptr; }
+    // Null for a change without a part.
+    const DisplayParagraph* get() const;
+    const DisplayParagraph& operator*() const { return *get(); }
+    const DisplayParagraph* operator->() const { return get(); }
+
+private:
+    struct Cell;
+    std::shared_ptr<Cell> cell_;
+};
+
 struct BlockChange {
     ChangeTarget target;
     std::optional<ChangePart> part;  // only for a paragraph with two or more parts
     std::size_t story = 0;
     // The paragraph reduced to this part; present exactly when `part` is.
-    std::shared_ptr<const DisplayParagraph> excerpt;
+    ChangeExcerpt excerpt{};
 };
 
 // A run is changed when it carries a mark or its formatting changed.

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <deque>
 #include <future>
+#include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -105,10 +108,11 @@ void append_nodes(std::vector<XmlNode>& out, std::vector<XmlNode> more) {
     for (XmlNode& node : more) out.push_back(std::move(node));
 }
 
-Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer, NoteKind kind) {
+Status redline_notes(RedlineContext& context, Package& redline, const RedlineWriter& body_writer,
+                     const NoteNumbering& numbering, NoteKind kind) {
     const NoteNames& names = names_of(kind);
     NoteWork work = note_work(body_writer, kind);
-    if (work.pairs.empty() && work.inserted.empty() && work.renumbered.empty()) return {};
+    if (work.pairs.empty() && work.inserted.empty() && work.renumbered.empty() && numbering.empty()) return {};
 
     std::optional<XmlElement> original_root;
     if (Result<XmlElement> read = read_xml_part(context.original, names.part)) {
@@ -158,10 +162,10 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
         if (original_note) {
             BlockList& original_blocks = lists.emplace_back(blocks_from_xml(original_context, original_note->children));
             nodes = redline_story(writer, original_blocks.blocks, revised_blocks.blocks);
-            track_fields_whole(nodes, writer.next_revision_id);
         } else {
             nodes = mark_blocks_whole(writer, revised_blocks.blocks, RevisionState::Inserted, true);
         }
+        track_fields_whole(nodes, writer.next_revision_id);
         append_nodes(nodes, revised_blocks.trailing_markers);
         put_note(root.children, kind, revised_id, std::move(nodes));
     }
@@ -172,6 +176,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
         const XmlElement copy = *note;
         BlockList& blocks = lists.emplace_back(blocks_from_xml(revised_context, copy.children));
         std::vector<XmlNode> nodes = mark_blocks_whole(writer, blocks.blocks, RevisionState::Inserted, true);
+        track_fields_whole(nodes, writer.next_revision_id);
         append_nodes(nodes, blocks.trailing_markers);
         put_note(root.children, kind, id, std::move(nodes));
     }
@@ -185,6 +190,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
             copy.attributes = note->attributes;
             set_attr(copy, "w:id", new_id);
             copy.children = mark_blocks_whole(writer, blocks.blocks, RevisionState::Deleted, true);
+            track_fields_whole(copy.children, writer.next_revision_id);
             std::size_t at = root.children.size();
             for (std::size_t i = root.children.size(); i-- > 0;)
                 if (is_note_of(root.children[i], kind)) {
@@ -199,6 +205,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     if (importer->next_drawing_id) context.next_drawing_id = *importer->next_drawing_id;
     merge_change_summary(context.summary, std::move(writer.summary));
     write_tracked_text_boxes_as_fallback(root.children, TrackedTextBoxes::All);
+    renumber_notes(root.children, kind, numbering);
     write_xml_part(redline, names.part, root);
     return commit_relationships(std::move(*importer), redline);
 }
@@ -390,6 +397,77 @@ void drop_ordinary_notes(std::vector<XmlNode>& children, NoteKind kind) {
 
 namespace {
 
+std::string_view reference_name(NoteKind kind) {
+    return kind == NoteKind::Footnote ? "w:footnoteReference" : "w:endnoteReference";
+}
+
+// A note's id as a number; none for any other text.
+std::optional<std::uint64_t> note_number(const XmlElement& element) {
+    const std::optional<std::string_view> id = attr(element, "w:id");
+    return id ? unsigned_decimal(*id) : std::nullopt;
+}
+
+}  // namespace
+
+NoteNumbering note_numbering(const XmlElement& story, NoteKind kind) {
+    std::vector<const XmlElement*> references;
+    descendants_named(story, reference_name(kind), references);
+    std::vector<std::uint64_t> order;                             // each number once, as first referenced
+    std::vector<std::pair<std::string_view, std::uint64_t>> ids;  // each id as written, with its number
+    std::unordered_set<std::uint64_t> seen;
+    for (const XmlElement* reference : references) {
+        const std::optional<std::uint64_t> number = note_number(*reference);
+        if (!number) return {};
+        if (seen.insert(*number).second) order.push_back(*number);
+        ids.emplace_back(*attr(*reference, "w:id"), *number);
+    }
+    std::vector<std::uint64_t> ascending = order;
+    std::ranges::sort(ascending);
+    std::unordered_map<std::uint64_t, std::uint64_t> taken;
+    for (std::size_t k = 0; k < order.size(); ++k) taken.emplace(order[k], ascending[k]);
+    NoteNumbering numbering;
+    for (const auto& [id, number] : ids)
+        if (std::string now = std::to_string(taken.at(number)); now != id)
+            numbering.emplace(std::string(id), std::move(now));
+    return numbering;
+}
+
+void renumber_note_references(XmlElement& story, NoteKind kind, const NoteNumbering& numbering) {
+    if (numbering.empty()) return;
+    std::vector<XmlElement*> references;
+    descendants_named(story, reference_name(kind), references);
+    for (XmlElement* reference : references)
+        if (const std::optional<std::string_view> id = attr(*reference, "w:id"))
+            if (const auto found = numbering.find(std::string(*id)); found != numbering.end())
+                set_attr(*reference, "w:id", found->second);
+}
+
+void renumber_notes(std::vector<XmlNode>& children, NoteKind kind, const NoteNumbering& numbering) {
+    const auto ordinary = [&](const XmlNode& node) {
+        return is_note_of(node, kind) && !attr(node.element(), "w:type");
+    };
+    std::vector<std::size_t> slots;
+    std::vector<XmlNode> notes;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!is_note_of(children[i], kind)) continue;
+        XmlElement& note = children[i].element();
+        if (const std::optional<std::string_view> id = attr(note, "w:id"))
+            if (const auto found = numbering.find(std::string(*id)); found != numbering.end())
+                set_attr(note, "w:id", found->second);
+        if (ordinary(children[i])) {
+            slots.push_back(i);
+            notes.push_back(std::move(children[i]));
+        }
+    }
+    // Ids that are no number keep their places after the others.
+    std::ranges::stable_sort(notes, {}, [](const XmlNode& note) {
+        return note_number(note.element()).value_or(std::numeric_limits<std::uint64_t>::max());
+    });
+    for (std::size_t k = 0; k < slots.size(); ++k) children[slots[k]] = std::move(notes[k]);
+}
+
+namespace {
+
 constexpr std::string_view settings_relationship_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
 
@@ -539,6 +617,15 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
         if (revised_model->section_properties) body_element.children.emplace_back(*revised_model->section_properties);
     }
 
+    // The body's references take their notes' new ids before it is written;
+    // the notes step gives the notes theirs.
+    NoteNumbering numberings[2];
+    for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote}) {
+        NoteNumbering& numbering = numberings[static_cast<std::size_t>(kind)];
+        numbering = note_numbering(document, kind);
+        renumber_note_references(document, kind, numbering);
+    }
+
     // Committed before the comments step adds its relationships to the same
     // relationships part, which the importer would otherwise overwrite.
     if (importer.next_drawing_id) context.next_drawing_id = *importer.next_drawing_id;
@@ -557,7 +644,9 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     write_xml_part(redline.package, context.revised_info.main.name, document, main_size + 64 * 1024);
 
     for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote})
-        if (Status status = redline_notes(context, redline.package, writer, kind); !status)
+        if (Status status =
+                redline_notes(context, redline.package, writer, numberings[static_cast<std::size_t>(kind)], kind);
+            !status)
             return fail(std::move(status.error()));
 
     if (Status status = build_redline_sections(context, redline.package, std::move(sections), &document); !status)

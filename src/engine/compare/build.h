@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/redline/options.h"
@@ -45,5 +47,24 @@ void put_note(std::vector<XmlNode>& children, NoteKind kind, std::string_view id
 
 // Removes every text node and every note of this kind without "w:type".
 void drop_ordinary_notes(std::vector<XmlNode>& children, NoteKind kind);
+
+// Note ids given anew: each id the story's references name -> the id it takes.
+using NoteNumbering = std::unordered_map<std::string, std::string>;
+
+// The ids the story's references of this kind name, given anew from the same
+// ids so that they ascend in the order the references stand: LibreOffice
+// gives the story's k-th reference the note of the k-th id, whatever id the
+// reference names, and Word numbers notes in the order of their references.
+// Empty when they already ascend so, or when one is not a number.
+NoteNumbering note_numbering(const XmlElement& story, NoteKind kind);
+
+// Gives each reference of this kind in the story the id its id is numbered anew to.
+void renumber_note_references(XmlElement& story, NoteKind kind, const NoteNumbering& numbering);
+
+// Gives the notes of this kind the ids theirs are numbered anew to, and puts
+// those without "w:type" in the order of their ids, as Word lists them (in
+// a part listed otherwise, LibreOffice was seen to leave a changed note's
+// changes unresolved); every other child keeps its place.
+void renumber_notes(std::vector<XmlNode>& children, NoteKind kind, const NoteNumbering& numbering);
 
 }  // namespace vantorel

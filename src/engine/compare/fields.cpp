@@ -183,52 +183,127 @@ bool runs_and_their_changes(const XmlElement& holder) {
     return true;
 }
 
-// Rewrites each complex field whose instruction holds a change, between
-// items begin and end (all pieces), as its old form deleted and its new
-// form inserted. Gives whether it rewrote any.
-bool rewrite_complex_fields(std::vector<Item>& items, std::deque<XmlElement>& stamps) {
-    bool rewrote = false;
+// A complex field that begins and ends among the items, at their own level.
+struct ItemField {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool changed = false;  // some piece of it (instruction or result) is inserted or deleted
+    // Left as the word diff wrote it: a form field, whose result is what its
+    // user typed or chose; one whose field marks changed (a check box ticked
+    // between the versions changes only its begin); and a page number whose
+    // instruction stayed, whose result every editor takes from its layout,
+    // never as stored.
+    bool as_diffed = false;
+};
+
+// The field's kind: the first word of its instruction.
+std::string_view field_kind(std::string_view instruction) {
+    const std::size_t first = instruction.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    instruction.remove_prefix(first);
+    return instruction.substr(0, instruction.find(' '));
+}
+
+bool left_as_diffed(const XmlElement& begin, std::string_view instruction, bool instruction_changed) {
+    const std::string_view kind = field_kind(instruction);
+    if (has_child(begin, "w:ffData") || kind.starts_with("FORM")) return true;
+    return !instruction_changed && (kind == "PAGE" || kind == "NUMPAGES" || kind == "SECTIONPAGES");
+}
+
+std::vector<ItemField> closed_fields(const std::vector<Item>& items) {
+    std::vector<ItemField> fields;
     std::size_t i = 0;
     while (i < items.size()) {
         if (!items[i].piece || !is_fld_char(items[i].piece->element, "begin")) {
             ++i;
             continue;
         }
-        // The field's extent at its own depth; the instruction runs up to its separator.
+        ItemField field{i, i};
         std::size_t depth = 0;
-        std::size_t end = i;
-        bool whole = false;
-        bool instruction_changed = false;
+        bool closed = false;
         bool in_instruction = true;
-        const XmlElement* stamp = nullptr;
+        bool instruction_changed = false;
+        std::string instruction;
         for (std::size_t j = i; j < items.size(); ++j) {
             if (!items[j].piece) break;  // something other than runs inside: left as it is
             const Piece& piece = *items[j].piece;
             if (is_fld_char(piece.element, "begin")) ++depth;
             if (depth == 1 && is_fld_char(piece.element, "separate")) in_instruction = false;
+            if (depth == 1 && in_instruction && piece.state != PieceState::Inserted &&
+                (piece.element.name == "w:instrText" || piece.element.name == "w:delInstrText"))
+                text_content(piece.element, instruction);
             if (piece.state != PieceState::Kept) {
-                // A changed field mark (a check box flipped) is tracked as it is.
-                if (piece.element.name == "w:fldChar") {
-                    whole = false;
-                    break;
-                }
-                if (!stamp) stamp = piece.wrapper;
-                if (in_instruction) instruction_changed = true;
+                field.changed = true;
+                instruction_changed = instruction_changed || in_instruction;
+                if (piece.element.name == "w:fldChar") field.as_diffed = true;
             }
             if (is_fld_char(piece.element, "end") && --depth == 0) {
-                end = j;
-                whole = true;
+                field.end = j;
+                closed = true;
                 break;
             }
         }
-        if (!whole || !instruction_changed || !stamp) {
+        if (!closed) {
             ++i;
             continue;
         }
+        field.as_diffed = field.as_diffed || left_as_diffed(items[i].piece->element, instruction, instruction_changed);
+        fields.push_back(field);
+        i = field.end + 1;
+    }
+    return fields;
+}
+
+// Text that joins the fields of one number ("2.4", "3-1"): a caption's
+// chapter and sequence numbers, or a number and its part.
+bool number_separator(const Item& item) {
+    if (!item.piece) return false;
+    const XmlElement& element = item.piece->element;
+    if (element.name != "w:t" && element.name != "w:delText") return false;
+    const std::string text = element_text(element);
+    static constexpr std::string_view separators[] = {".", "-", ":", "/", "\u2010", "\u2011", "\u2013", "\u2014"};
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto found = std::ranges::find_if(separators, [&](std::string_view s) { return rest.starts_with(s); });
+        if (found == std::end(separators)) return false;
+        rest.remove_prefix(found->size());
+    }
+    return !text.empty();
+}
+
+// Rewrites each complex field that holds a change, in its instruction or
+// its result, as its old form deleted whole and its new form inserted
+// whole: an editor keeps a field's result as it stands between the field's
+// marks and does not resolve changes there (LibreOffice shows both results
+// after accepting or rejecting them). The fields of one number, joined by
+// separators only, go together, so that a caption's number is never half
+// tracked. Gives whether it rewrote any.
+bool rewrite_complex_fields(std::vector<Item>& items, std::deque<XmlElement>& stamps) {
+    const std::vector<ItemField> fields = closed_fields(items);
+    // [begin, end] of the items to write whole, in order.
+    std::vector<std::pair<std::size_t, std::size_t>> extents;
+    for (std::size_t k = 0; k < fields.size();) {
+        std::size_t last = k;
+        bool changed = fields[k].changed && !fields[k].as_diffed;
+        while (!fields[last].as_diffed && last + 1 < fields.size() && !fields[last + 1].as_diffed &&
+               std::all_of(items.begin() + static_cast<std::ptrdiff_t>(fields[last].end + 1),
+                           items.begin() + static_cast<std::ptrdiff_t>(fields[last + 1].begin), number_separator)) {
+            ++last;
+            changed = changed || fields[last].changed;
+        }
+        if (changed) extents.emplace_back(fields[k].begin, fields[last].end);
+        k = last + 1;
+    }
+    // From the last, so that the earlier extents keep their places.
+    for (auto extent = extents.rbegin(); extent != extents.rend(); ++extent) {
+        const auto [i, end] = *extent;
+        const XmlElement* stamp = nullptr;
         std::optional<std::string_view> deleted_id;
         std::optional<std::string_view> inserted_id;
         for (std::size_t j = i; j <= end; ++j) {
             const Piece& piece = *items[j].piece;
+            if (piece.state == PieceState::Kept) continue;
+            if (!stamp) stamp = piece.wrapper;
             if (piece.state == PieceState::Deleted && !deleted_id) deleted_id = attr(*piece.wrapper, "w:id");
             if (piece.state == PieceState::Inserted && !inserted_id) inserted_id = attr(*piece.wrapper, "w:id");
         }
@@ -243,15 +318,12 @@ bool rewrite_complex_fields(std::vector<Item>& items, std::deque<XmlElement>& st
                 rewritten.push_back(Item{std::move(copy), std::nullopt});
             }
         }
-        const std::size_t count = rewritten.size();
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i),
                     items.begin() + static_cast<std::ptrdiff_t>(end + 1));
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(rewritten.begin()),
                      std::make_move_iterator(rewritten.end()));
-        i += count;
-        rewrote = true;
     }
-    return rewrote;
+    return !extents.empty();
 }
 
 // The paragraph's children again from its items: consecutive pieces of one
@@ -402,29 +474,34 @@ void join_split_hyperlinks(XmlElement& paragraph, std::uint64_t& next_revision_i
     }
 }
 
-void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_id) {
-    // Most paragraphs hold no field, and most fields no change.
-    bool candidate = false;
-    for (const XmlNode& node : paragraph.children) {
+// Whether the holder's own content has a changed simple field, or a complex
+// field's mark and a change, which may be in that field.
+bool holds_changed_field(const XmlElement& holder) {
+    bool field = false;
+    bool change = false;
+    for (const XmlNode& node : holder.children) {
         const XmlElement* element = node.as_element();
         if (!element) continue;
-        if (element->name == "w:fldSimple" && has_change_below(*element)) candidate = true;
-        if (element->name == "w:hyperlink" && has_change_below(*element) && find_element(*element, "w:fldChar"))
-            candidate = true;
-        if ((element->name == "w:ins" || element->name == "w:del") && find_element(*element, "w:fldChar"))
-            candidate = true;
-        if ((element->name == "w:ins" || element->name == "w:del") &&
-            (find_element(*element, "w:instrText") || find_element(*element, "w:delInstrText")))
-            candidate = true;
+        if (element->name == "w:fldSimple" && has_change_below(*element)) return true;
+        if (element->name == "w:r") field = field || has_child(*element, "w:fldChar");
+        if (element->name == "w:ins" || element->name == "w:del") {
+            change = true;
+            field = field || find_element(*element, "w:fldChar") || find_element(*element, "w:instrText") ||
+                    find_element(*element, "w:delInstrText");
+        }
     }
-    if (!candidate) return;
-    join_split_hyperlinks(paragraph, next_revision_id);
+    return field && change;
+}
 
+// The changed fields among the runs directly in a paragraph or an inline
+// wrapper, each written whole.
+void track_holder_fields(XmlElement& holder, std::uint64_t& next_revision_id) {
+    if (!holds_changed_field(holder)) return;
     std::vector<Item> items;
     std::deque<XmlElement> stamps;  // pieces point at them: they must not move
     std::size_t run_index = 0;
     bool rewrote = false;
-    for (const XmlNode& node : paragraph.children) {
+    for (const XmlNode& node : holder.children) {
         const XmlElement* element = node.as_element();
         if (element && element->name == "w:r") {
             add_run_pieces(items, *element, PieceState::Kept, nullptr, run_index);
@@ -442,7 +519,38 @@ void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_
     }
     rewrote = rewrite_complex_fields(items, stamps) || rewrote;
     if (!rewrote) return;
-    paragraph.children = rebuild(items, next_revision_id);
+    holder.children = rebuild(items, next_revision_id);
+}
+
+// The inline wrappers whose runs may hold a field of their own (a table of
+// contents' entry holds its page number's field inside its link).
+XmlElement* run_holder(XmlElement& element) {
+    if (element.name == "w:hyperlink" || element.name == "w:smartTag" || element.name == "w:customXml") return &element;
+    if (element.name == "w:sdt") return child(element, "w:sdtContent");
+    return nullptr;
+}
+
+void track_paragraph_fields(XmlElement& paragraph, std::uint64_t& next_revision_id) {
+    // Most paragraphs hold no field, and most fields no change.
+    bool split_links = false;
+    for (const XmlNode& node : paragraph.children) {
+        const XmlElement* element = node.as_element();
+        if (element && element->name == "w:hyperlink" && has_change_below(*element) &&
+            find_element(*element, "w:fldChar"))
+            split_links = true;
+    }
+    if (split_links) join_split_hyperlinks(paragraph, next_revision_id);
+
+    // The paragraph and the wrappers in it, inner ones after outer ones;
+    // written from the last, each holder's own children are rewritten
+    // before the holder around them copies them.
+    std::vector<XmlElement*> holders{&paragraph};
+    for (std::size_t k = 0; k < holders.size(); ++k)
+        for (XmlNode& node : holders[k]->children)
+            if (XmlElement* element = node.as_element())
+                if (XmlElement* holder = run_holder(*element)) holders.push_back(holder);
+    for (auto holder = holders.rbegin(); holder != holders.rend(); ++holder)
+        track_holder_fields(**holder, next_revision_id);
 }
 
 // Worked from a stack: nesting as deep as a hostile document's cannot

@@ -75,9 +75,11 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
         for (XmlNode& marker : revised_blocks.trailing_markers) nodes.push_back(std::move(marker));
     } else if (revised_part) {
         nodes = mark_blocks_whole(writer, revised_blocks.blocks, RevisionState::Inserted, true);
+        track_fields_whole(nodes, writer.next_revision_id);
         for (XmlNode& marker : revised_blocks.trailing_markers) nodes.push_back(std::move(marker));
     } else {
         nodes = mark_blocks_whole(writer, original_blocks.blocks, RevisionState::Deleted, true);
+        track_fields_whole(nodes, writer.next_revision_id);
         bool has_paragraph = false;
         for (const XmlNode& node : nodes)
             if (const XmlElement* element = node.as_element(); element && element->name == "w:p") has_paragraph = true;

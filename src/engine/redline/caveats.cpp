@@ -5,7 +5,7 @@
 namespace vantorel {
 
 std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint64_t untracked_stories,
-                                       bool source_protected) {
+                                       bool source_protected, std::span<const std::string> coarse_paragraphs) {
     std::vector<std::string> notes;
     if (untracked_blocks != 0)
         notes.push_back(fmt::format("{} {} of unsupported content {} carried over without tracking", untracked_blocks,
@@ -19,7 +19,15 @@ std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint
         notes.push_back(
             "a source document was protected against editing; the redline is left unprotected so that its changes "
             "can be accepted and rejected");
+    for (const std::string& opening : coarse_paragraphs) notes.push_back(coarse_paragraph_note(opening));
     return notes;
+}
+
+std::string coarse_paragraph_note(std::string_view opening) {
+    return fmt::format(
+        "the paragraph \u201c{}\u201d has too many changes to be compared word by word throughout: part of it is "
+        "shown deleted and inserted whole",
+        opening);
 }
 
 }  // namespace vantorel

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/redline/runs.h"
 #include "engine/redline/state.h"
 #include "office/rels/importer.h"
+#include "support/diff/diff.h"
 #include "support/xml/xml.h"
 
 namespace vantorel {
@@ -75,9 +77,24 @@ bool content_items_equal(const ContentItem& original, const ContentItem& revised
 // punctuation and tabs between two changes absorbed into one change (never
 // the last stretch of the paragraph), and a complex field of the paragraph
 // whose own begin, separate or end changed taken into the change whole, on
-// both sides.
+// both sides. A shortest edit script is looked for within the first bound
+// (diff_script), then, where that bound cut the search, once more on the
+// items' keys within the keyed bound (diff_keys); `shortest`, when given,
+// is set to whether the script is a shortest one, false where that bound
+// cut the search too (part of the paragraph then stands deleted and
+// inserted whole).
+struct WordDiffBounds {
+    std::size_t first = kDiffCostBound;
+    std::size_t keyed = kKeyedDiffCostBound;
+};
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
-                                             std::span<const ContentItem> revised);
+                                             std::span<const ContentItem> revised, bool* shortest = nullptr,
+                                             WordDiffBounds bounds = {});
+
+// How a paragraph is named where it is told about: its first words, white
+// space collapsed, cut after about 60 characters with "…"; "(an empty
+// paragraph)" for one without words.
+std::string paragraph_opening(std::span<const ContentItem> items);
 
 // A text box of the revised document (a drawing whose boxes' text alone
 // differs from the original's) with each box's story redlined against the
@@ -89,9 +106,14 @@ XmlElement redlined_text_box(RedlineWriter& writer, const XmlElement& original, 
 // paragraphs of the other, the two joined or the one split: the position
 // among the one's items where the words of the second begin, when at least
 // half of the words of each of the two (one at the least) stand in the one
-// in their order; none when it does not read as a join.
+// in their order; none when it does not read as a join. The white space
+// between the two, deleted by the split or inserted by the join, goes with
+// the first, or with space_with_second with the second, as it must in a
+// table cell: LibreOffice drops the white space that ends a cell's
+// paragraph as it reads a document saved in Word 2010's compatibility mode
+// or an earlier one.
 std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> first, std::span<const ContentItem> second,
-                                                std::span<const ContentItem> one);
+                                                std::span<const ContentItem> one, bool space_with_second);
 
 // Two paragraphs of the original that the revised document joined, written
 // word by word against the joined one cut at `point`: the first with its own
@@ -112,8 +134,10 @@ void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, con
 // inserted, in the moved-from copy the old words deleted. Each copy shows
 // its own side's words: a deletion inside the moved-to copy (a w:del within
 // the w:moveTo) is one that LibreOffice keeps on Accept All. None when the
-// two texts are the same but for white space: that move stays whole.
-std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(const RedlineWriter& writer, const Paragraph& moved_from,
+// two texts are the same but for white space: that move stays whole. The
+// moved-to copy's word diff cut short by its bound is told in the summary
+// (coarse_paragraphs).
+std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(RedlineWriter& writer, const Paragraph& moved_from,
                                                                const Paragraph& moved_to, RevisionState state);
 
 }  // namespace vantorel

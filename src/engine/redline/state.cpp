@@ -53,6 +53,7 @@ ChangeCounts count_changes(const RedlineSummary& summary) {
     ChangeCounts counts = count_changes(std::span<const RedlineChange>(summary.changes));
     counts.untracked_blocks = summary.untracked_blocks;
     counts.untracked_stories = summary.untracked_stories;
+    counts.coarse_paragraphs = summary.coarse_paragraphs;
     return counts;
 }
 
@@ -105,6 +106,9 @@ void merge_change_summary(RedlineSummary& running, RedlineSummary story) {
     running.untracked_stories += story.untracked_stories;
     running.moves += story.moves;
     running.source_protected = running.source_protected || story.source_protected;
+    running.coarse_paragraphs.insert(running.coarse_paragraphs.end(),
+                                     std::make_move_iterator(story.coarse_paragraphs.begin()),
+                                     std::make_move_iterator(story.coarse_paragraphs.end()));
     running.changes.insert(running.changes.end(), std::make_move_iterator(story.changes.begin()),
                            std::make_move_iterator(story.changes.end()));
 }
@@ -157,6 +161,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .alignment_memo = {},
                          .comment_ids = {},
                          .story_depth = 0,
+                         .cell_depth = 0,
                          .stretch = {},
                          .text_box_stories = {},
                          .original_styles = nullptr,

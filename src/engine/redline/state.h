@@ -58,6 +58,10 @@ struct ChangeCounts {
     std::uint64_t formatting_changes = 0;
     std::uint64_t untracked_blocks = 0;   // unsupported content carried untracked or left out
     std::uint64_t untracked_stories = 0;  // header and footer stories of the original not shown
+    // The paragraphs (paragraph_opening) whose word diff its bound cut short:
+    // part of each stands deleted and inserted whole, where a longer search
+    // would have found words in common.
+    std::vector<std::string> coarse_paragraphs{};
 
     bool operator==(const ChangeCounts&) const = default;
 };
@@ -179,6 +183,7 @@ struct RedlineWriter {
     AlignmentMemo alignment_memo;
     CommentIdMap comment_ids;
     unsigned story_depth = 0;  // nesting of story calls
+    unsigned cell_depth = 0;   // nesting of paired table cells being written
     ChangeStretch stretch;     // of the paragraph being written
     // The stories of text boxes written word by word, read into block
     // lists: kept while the top-level story's alignment memo may refer to

@@ -522,6 +522,7 @@ RejoinPlan plan_rejoined(const StoryWrite& story, const LastPair& last_pair) {
     const std::span<const Block> revised = story.revised;
     const std::vector<AlignStep>& steps = story.steps;
     RejoinPlan plan{std::vector<std::optional<Rejoined>>(steps.size()), std::vector<bool>(steps.size(), false)};
+    const bool in_cell = writer.cell_depth > 0;
     std::vector<bool>& taken = plan.taken;
     const auto free_paragraph = [&](std::size_t k, AlignTag tag, std::size_t index) {
         if (k >= steps.size() || taken[k] || steps[k].tag != tag) return false;
@@ -549,13 +550,13 @@ RejoinPlan plan_rejoined(const StoryWrite& story, const LastPair& last_pair) {
                 (pair_first || i > 0) && free_paragraph(other, AlignTag::OriginalOnly, o2)) {
                 const Paragraph& a = *original[pair_first ? i : o2].as_paragraph();
                 const Paragraph& b = *original[pair_first ? o2 : i].as_paragraph();
-                if (auto point = paragraph_join_point(a.content(), b.content(), r->content()))
+                if (auto point = paragraph_join_point(a.content(), b.content(), r->content(), in_cell))
                     found = Rejoined{false, j, pair_first ? i : o2, *point};
             } else if (const std::size_t r2 = pair_first ? j + 1 : j - 1;
                        (pair_first || j > 0) && free_paragraph(other, AlignTag::RevisedOnly, r2)) {
                 const Paragraph& a = *revised[pair_first ? j : r2].as_paragraph();
                 const Paragraph& b = *revised[pair_first ? r2 : j].as_paragraph();
-                if (auto point = paragraph_join_point(a.content(), b.content(), o->content()))
+                if (auto point = paragraph_join_point(a.content(), b.content(), o->content(), in_cell))
                     found = Rejoined{true, i, pair_first ? j : r2, *point};
             }
             if (!found) continue;

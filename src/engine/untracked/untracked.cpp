@@ -13,6 +13,7 @@
 #include "document/display/reader.h"
 #include "document/view/changes.h"
 #include "engine/untracked/marks.h"
+#include "office/rels/reached.h"
 #include "office/revisions/revisions.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
@@ -287,6 +288,7 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     if (!redline) return fail(std::move(redline.error()));
     mark_built_here(redline->package);
     add_missing_root_relationships(redline->package);
+    remove_unreferenced_parts(redline->package);
     auto preview = read_built_preview(redline->package, std::move(redline->main_root));
     if (!preview) return fail(std::move(preview.error()));
     complete_listed_changes(redline->summary, *preview);

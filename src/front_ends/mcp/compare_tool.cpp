@@ -149,6 +149,10 @@ Result<Json> tool_compare_documents(const Json& arguments, ToolNotes& notes) {
     auto result = run_comparison_tool(arguments, UntrackedChanges::Unmarked, nullptr, carry);
     if (!result) return fail(std::move(result.error()));
     for (std::string& warning : warnings) notes.push_back(std::move(warning));
+    if (carry && result->carried)
+        if (std::optional<std::string> note = carried_elsewhere_note(*result->carried, carry->original, carry->revised,
+                                                                     carry->original_folder, carry->revised_folder))
+            notes.push_back(std::move(*note));
     add_carried_comments(*result);
     return std::move(result->json);
 }

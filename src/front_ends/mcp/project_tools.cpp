@@ -31,6 +31,7 @@ Result<Project> resolve_project_arg(const Json& arguments, ToolNotes& notes) {
     // must not stop the tool that only named the project.
     auto opened = open_project(*path, true);
     if (!opened) return fail(std::move(opened.error()));
+    for (std::string& warning : opened->doubted_folders) notes.push_back(std::move(warning));
     if (opened->unrecorded) notes.push_back(std::move(*opened->unrecorded));
     for (std::string& note : picked_up_notes(opened->project, opened->changes)) notes.push_back(std::move(note));
     return std::move(opened->project);

@@ -70,6 +70,25 @@ void append_notes(Json& content, ToolNotes& notes) {
     }
 }
 
+// A client's value echoed in a message is cut short: a mistake need not come
+// back whole (a value of 100,000 characters did).
+std::string cut_short(std::string_view text, std::size_t limit) {
+    std::string shown(text.substr(0, utf8_prefix_bytes(text, limit)));
+    if (shown.size() < text.size()) shown += "\u2026";
+    return shown;
+}
+
+// The most characters shown of a tool's name, and of each message of a
+// tool's error (a path fits several times over).
+constexpr std::size_t kShownToolName = 100;
+constexpr std::size_t kShownMessage = 1000;
+
+std::string error_text(const Error& error) {
+    Error cut = error;
+    for (std::string& message : cut.messages) message = cut_short(message, kShownMessage);
+    return cut.to_string();
+}
+
 std::optional<std::string> environment_text(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
@@ -93,13 +112,14 @@ ToolCallOutcome call_tool(const Json& params) {
     const Tool* tool = nullptr;
     for (const Tool& candidate : kTools)
         if (candidate.name == tool_name) tool = &candidate;
-    if (tool == nullptr) return std::unexpected(ToolCallError{kInvalidParams, "Unknown tool: " + tool_name});
+    if (tool == nullptr)
+        return std::unexpected(ToolCallError{kInvalidParams, "Unknown tool: " + cut_short(tool_name, kShownToolName)});
 
     ToolNotes notes;
     Result<Json> outcome = tool->handler(arguments, notes);
     Json result = Json::object();
     if (!outcome) {
-        result["content"] = text_content(outcome.error().to_string());
+        result["content"] = text_content(error_text(outcome.error()));
         append_notes(result["content"], notes);
         result["isError"] = true;
         return result;

@@ -28,6 +28,7 @@ void put_counts(Json& json, const RedlineSummary& summary) {
     json["untracked_blocks"] = summary.untracked_blocks;
     json["untracked_stories"] = summary.untracked_stories;
     if (summary.source_protected) json["source_protected"] = true;
+    if (!summary.coarse_paragraphs.empty()) json["coarse_paragraphs"] = summary.coarse_paragraphs;
 }
 
 void put_untracked(Json& json, const UntrackedFindings& untracked) {
@@ -168,7 +169,7 @@ Printout comparison_text(const ComparisonRequest& request, const Comparison& res
                     outputs.pdf ? " (marked Untracked in the report)" : "");
         }
         for (const std::string& note : redline_notes(result.summary.untracked_blocks, result.summary.untracked_stories,
-                                                     result.summary.source_protected))
+                                                     result.summary.source_protected, result.summary.coarse_paragraphs))
             printed.warn(note);
         return printed;
     }

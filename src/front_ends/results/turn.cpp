@@ -36,7 +36,7 @@ Json file_turn_json(const FileTurnRequest& request, const FileTurnResult& result
 std::string file_turn_text(const FileTurnRequest& request, const FileTurnResult& result) {
     if (request.list)
         return turn_rows_text(
-            turn_change_rows(result.listed->preview, nullptr, result.declined, result.listed->linked, true));
+            turn_change_rows(result.listed->preview, nullptr, result.declined, result.listed->linked));
     return fmt::format("Wrote {} ({})\n", display_path(*result.output),
                        decline_summary(result.total, result.declined_count));
 }
@@ -103,7 +103,7 @@ Printout project_turn_text(const Project& project, const ProjectTurn& turn, cons
     const std::string sent_name = version_display_name(project, d, turn.sent);
     Printout printed;
     if (!written) {
-        const Json rows = turn_change_rows(turn.turn.preview, turn_review(turn), declined, turn.turn.linked, true);
+        const Json rows = turn_change_rows(turn.turn.preview, turn_review(turn), declined, turn.turn.linked);
         printed.out = fmt::format("{} read against {}\n", draft_name, sent_name) + turn_rows_text(rows);
         return printed;
     }

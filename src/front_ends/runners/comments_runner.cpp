@@ -95,6 +95,10 @@ Result<std::uint32_t> run(CommentsCommand::Carry& carry, Console& console) {
     auto report = carry_comments(carry.earlier, carry.later, *earlier_folder, *later_folder);
     if (!report) return fail(std::move(report.error()));
     write_out(console, carry_text(carry.earlier, *report));
+    if (*report)
+        if (std::optional<std::string> note =
+                carried_elsewhere_note(**report, carry.earlier, carry.later, *earlier_folder, *later_folder))
+            write_err(console, *note + "\n");
     return 0;
 }
 

@@ -15,6 +15,7 @@ namespace vantorel {
 Result<OpenedProject> open_told_project(const std::filesystem::path& path, bool check_issues, Console& console) {
     auto opened = open_project(path, check_issues);
     if (opened) {
+        for (const std::string& warning : opened->doubted_folders) write_err(console, warning + "\n");
         if (opened->unrecorded) write_err(console, *opened->unrecorded + "\n");
         for (const std::string& note : picked_up_notes(opened->project, opened->changes))
             write_err(console, note + "\n");

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/redline/caveats.h"
 #include "outputs/report/change_text.h"
 #include "support/base/text_rules.h"
 
@@ -171,6 +172,11 @@ std::vector<Note> cover_notes(const ChangeCounts& counts, std::size_t changes, s
         notes.push_back({fmt::format("{} of sections only the original document has {} not shown.",
                                      count_text(counts.untracked_stories, "header or footer", "headers or footers"),
                                      counts.untracked_stories == 1 ? "is" : "are")});
+    }
+    for (const std::string& opening : counts.coarse_paragraphs) {
+        std::string note = coarse_paragraph_note(opening);
+        note.front() = 'T';
+        notes.push_back({note + "."});
     }
     if (comparison.earlier_captions && !comparison.earlier_captions->empty()) {
         const auto& captions = *comparison.earlier_captions;

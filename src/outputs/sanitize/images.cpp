@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "outputs/sanitize/name_parts.h"
+#include "outputs/sanitize/parts.h"
 #include "outputs/sanitize/picture_formats.h"
 #include "outputs/sanitize/run.h"
 #include "support/base/text_rules.h"
@@ -127,57 +128,42 @@ std::string orientation_segment(std::uint16_t value) {
     return s;
 }
 
-// Just past the end-of-image marker of the picture whose scans or end
-// marker begin at p; none when the data end first or are not well-formed.
-std::optional<std::size_t> picture_end(std::string_view d, std::size_t p) {
-    const std::size_t n = d.size();
-    while (p + 1 < n) {
-        if (byte_at(d, p) != 0xFF) return std::nullopt;
-        const std::uint8_t c = byte_at(d, p + 1);
-        if (c == 0xFF) {
-            ++p;
-            continue;
-        }
-        if (c == 0xD9) return p + 2;
-        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7)) {
-            p += 2;
-            continue;
-        }
-        if (c == 0xD8 || p + 4 > n) return std::nullopt;
-        const std::size_t l = u16(d, p + 2, true);
-        if (l < 2 || p + 2 + l > n) return std::nullopt;
-        p += 2 + l;
-        if (c != 0xDA) continue;
-        // Entropy-coded data: FF is followed by 00 (a stuffed byte), a
-        // restart marker, a fill byte, or the next marker.
-        while (true) {
-            p = d.find('\xFF', p);
-            if (p == std::string_view::npos || p + 1 >= n) return std::nullopt;
-            const std::uint8_t b = byte_at(d, p + 1);
-            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7))
-                p += 2;
-            else if (b == 0xFF)
-                ++p;
-            else
-                break;
-        }
-    }
-    return std::nullopt;
+// The segments drawing the picture needs, besides APP1's orientation (its
+// own rule): the frame, tables and scans, JFIF (APP0) without a thumbnail,
+// the colour profile and the multi-picture index (APP2) and Adobe's colour
+// transform (APP14). Everything else is metadata or of a kind the sanitizer
+// does not know: IPTC and Photoshop data (APP13), "Ducky" copyright lines
+// and camera data (APP12), FlashPix, content credentials, thumbnails
+// (JFXX), comments, makers' own records and the reserved markers.
+bool is_drawing_segment(std::string_view d, std::size_t p, std::size_t l) {
+    const std::uint8_t c = byte_at(d, p + 1);
+    const std::string_view payload = d.substr(p + 4, l - 2);
+    if (c >= 0xC0 && c <= 0xCF) return c != 0xC8;  // frames, Huffman and arithmetic tables
+    if (c == 0xDB || c == 0xDC || c == 0xDD || c == 0xDE || c == 0xDF) return true;
+    if (c == 0xE0) return payload.starts_with(std::string_view("JFIF\0", 5));
+    if (c == 0xE2)
+        return payload.starts_with(std::string_view("ICC_PROFILE\0", 12)) ||
+               payload.starts_with(std::string_view("MPF\0", 4));
+    if (c == 0xEE) return payload.starts_with("Adobe");
+    return false;
 }
 
-// Application segments other than APP1 (which has its own rule): only
-// those that drawing the picture needs stay, JFIF (APP0), the colour
-// profile and the multi-picture index (APP2) and Adobe's colour transform
-// (APP14). The rest are metadata: IPTC and Photoshop data (APP13), "Ducky"
-// copyright lines and camera data (APP12), FlashPix, content credentials
-// and makers' own records.
-bool is_dropped_application_segment(std::string_view d, std::size_t p, std::size_t l) {
-    const std::uint8_t c = byte_at(d, p + 1);
-    if (c < 0xE2 || c > 0xEF || c == 0xEE) return false;
-    if (c != 0xE2) return true;
-    const std::string_view payload = d.substr(p + 4, l - 2);
-    return !payload.starts_with(std::string_view("ICC_PROFILE\0", 12)) &&
-           !payload.starts_with(std::string_view("MPF\0", 4));
+// Where the entropy-coded data that start at p end: at the marker after
+// them (FF and anything but a stuffed 00, a restart marker or a fill
+// byte), or at the data's end.
+std::size_t entropy_end(std::string_view d, std::size_t p) {
+    const std::size_t n = d.size();
+    while (true) {
+        p = d.find('\xFF', p);
+        if (p == std::string_view::npos || p + 1 >= n) return n;
+        const std::uint8_t b = byte_at(d, p + 1);
+        if (b == 0x00 || (b >= 0xD0 && b <= 0xD7))
+            p += 2;
+        else if (b == 0xFF)
+            ++p;
+        else
+            return p;
+    }
 }
 
 struct PictureWalk {
@@ -189,12 +175,14 @@ struct PictureWalk {
 
 // Copies the picture that starts with FF D8 at `start`, its metadata
 // segments dropped, up to its end-of-image marker (or the data's end when
-// it has none).
+// it has none). A progressive picture's scans come one after another, with
+// tables and other segments between them; each is walked.
 PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
     PictureWalk walk;
     const std::size_t n = d.size();
     out.copy(start, start + 2);
     std::size_t p = start + 2;
+    bool scanned = false;
     while (p + 1 < n) {
         if (byte_at(d, p) != 0xFF) return walk;
         const std::uint8_t c = byte_at(d, p + 1);
@@ -203,9 +191,9 @@ PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
             ++p;
             continue;
         }
-        if (c == 0xD9 || c == 0xDA) {
-            walk.end = picture_end(d, p).value_or(n);
-            out.copy(p, walk.end);
+        if (c == 0xD9) {
+            out.copy(p, p + 2);
+            walk.end = p + 2;
             walk.well_formed = true;
             return walk;
         }
@@ -218,6 +206,13 @@ PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
         const std::size_t l = u16(d, p + 2, true);
         if (l < 2 || p + 2 + l > n) return walk;
         const std::size_t next = p + 2 + l;
+        if (c == 0xDA) {
+            const std::size_t after = entropy_end(d, next);
+            out.copy(p, after);
+            scanned = true;
+            p = after;
+            continue;
+        }
         if (c == 0xE1) {
             if (const auto orientation = kept_orientation(d, p, l)) {
                 const std::string segment = orientation_segment(*orientation);
@@ -230,7 +225,15 @@ PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
             } else {
                 walk.changed = true;
             }
-        } else if (c == 0xFE || is_dropped_application_segment(d, p, l)) {
+        } else if (!is_drawing_segment(d, p, l)) {
+            walk.changed = true;
+        } else if (c == 0xE0 && l >= 16 && (byte_at(d, p + 16) != 0 || byte_at(d, p + 17) != 0)) {
+            // JFIF's own thumbnail, a small picture of what the photo was.
+            std::string jfif(d.substr(p, 18));
+            jfif[2] = 0;
+            jfif[3] = 16;
+            jfif[16] = jfif[17] = 0;
+            out.add(jfif);
             walk.changed = true;
         } else {
             if (c == 0xE2 && walk.index_segment == kNone && l >= 6 &&
@@ -239,6 +242,12 @@ PictureWalk strip_picture(std::string_view d, std::size_t start, Output& out) {
             out.copy(p, next);
         }
         p = next;
+    }
+    // Data that end after a scan without an end-of-image marker are kept as
+    // they stand.
+    if (scanned) {
+        walk.end = n;
+        walk.well_formed = true;
     }
     return walk;
 }
@@ -290,14 +299,21 @@ void update_picture_index(std::string_view d, std::size_t segment, Output& out) 
     }
 }
 
-// Besides the metadata chunks, private ancillary chunks (both of the first
-// two letters in lower case): they are no part of the format, decoders
-// skip them, and editors keep their own records in them.
-bool is_dropped_png_chunk(std::string_view type) {
-    if (type == "eXIf" || type == "iTXt" || type == "zTXt" || type == "tEXt" || type == "tIME") return true;
-    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-    return type.size() == 4 && lower(type[0]) && lower(type[1]);
+// The chunks drawing needs (PNG's own, APNG's frames, and the colour,
+// gamma, size and stereo chunks); the colour profile stays with its name
+// and texts cleaned. Every other ancillary chunk is metadata (texts, Exif,
+// times, suggested palettes with their names) or of a kind the sanitizer
+// does not know, and goes: decoders skip ancillary chunks.
+constexpr std::array<std::string_view, 20> kDrawingChunks = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "cHRM", "gAMA",
+                                                             "sBIT", "sRGB", "cICP", "mDCv", "cLLi", "bKGD", "hIST",
+                                                             "pHYs", "acTL", "fcTL", "fdAT", "oFFs", "sCAL"};
+
+bool is_drawing_chunk(std::string_view type) {
+    return std::find(kDrawingChunks.begin(), kDrawingChunks.end(), type) != kDrawingChunks.end() || type == "sTER";
 }
+
+// A critical chunk (its first letter upper-case) a decoder must understand.
+bool is_critical_chunk(std::string_view type) { return !type.empty() && type[0] >= 'A' && type[0] <= 'Z'; }
 
 }  // namespace
 
@@ -344,26 +360,39 @@ PictureStripped strip_png(std::string_view d) {
     out.reserve(n);
     bool changed = false;
     std::size_t p = 8;
+    const auto finish = [&](bool ended_early) {
+        result.readable = true;
+        if (changed || ended_early) result.bytes = std::move(out);
+        return result;
+    };
     while (p < n) {
         if (n - p < 12) return result;
         const std::uint64_t length = u32(d, p, true);
         if (length > n - p - 12) return result;
         const std::size_t next = p + 12 + static_cast<std::size_t>(length);
         const std::string_view type = d.substr(p + 4, 4);
-        if (is_dropped_png_chunk(type))
-            changed = true;
-        else
+        if (type == "iCCP") {
+            const std::optional<std::string> clean =
+                clean_png_profile(d.substr(p + 8, static_cast<std::size_t>(length)));
+            if (!clean) {
+                out.append(d.substr(p, next - p));
+                result.kept_unread = true;
+            } else if (*clean != d.substr(p + 8, static_cast<std::size_t>(length))) {
+                out.append(png_chunk("iCCP", *clean));
+                changed = true;
+            } else {
+                out.append(d.substr(p, next - p));
+            }
+        } else if (is_drawing_chunk(type) || is_critical_chunk(type)) {
             out.append(d.substr(p, next - p));
-        if (type == "IEND") {
-            result.readable = true;
-            if (changed || next < n) result.bytes = std::move(out);
-            return result;
+            if (is_critical_chunk(type) && !is_drawing_chunk(type)) result.kept_unread = true;
+        } else {
+            changed = true;
         }
+        if (type == "IEND") return finish(next < n);
         p = next;
     }
-    result.readable = true;
-    if (changed) result.bytes = std::move(out);
-    return result;
+    return finish(false);
 }
 
 std::optional<std::string> strip_png_metadata(std::string_view d) { return strip_png(d).bytes; }
@@ -394,7 +423,7 @@ PictureStripped strip_emf_metadata(std::string_view d) {
 namespace {
 
 // What a part's first bytes say it is.
-enum class PictureKind { None, Jpeg, Png, Gif, Tiff, WebP, Emf, Other };
+enum class PictureKind { None, Jpeg, Png, Gif, Tiff, WebP, Emf, Wmf, Bmp, JpegXr, Other };
 
 struct Sniffed {
     PictureKind kind = PictureKind::None;
@@ -410,6 +439,11 @@ Sniffed sniff(std::string_view d) {
     if (d.size() >= 12 && d.starts_with("RIFF") && d.substr(8, 4) == "WEBP") return {PictureKind::WebP, "WebP"};
     if (d.size() >= 44 && d.starts_with(std::string_view("\x01\0\0\0", 4)) && d.substr(40, 4) == " EMF")
         return {PictureKind::Emf, "EMF"};
+    if (d.starts_with("\xD7\xCD\xC6\x9A") || (d.size() >= 18 && (d.starts_with(std::string_view("\x01\0\x09\0", 4)) ||
+                                                                 d.starts_with(std::string_view("\x02\0\x09\0", 4)))))
+        return {PictureKind::Wmf, "WMF"};
+    if (d.size() >= 18 && d.starts_with("BM")) return {PictureKind::Bmp, "BMP"};
+    if (d.starts_with("II\xBC")) return {PictureKind::JpegXr, "JPEG XR"};
     if (d.starts_with(std::string_view("II+\0", 4)) || d.starts_with(std::string_view("MM\0+", 4)))
         return {PictureKind::Other, "BigTIFF"};
     if (d.size() >= 12 && d.substr(4, 4) == "ftyp") return {PictureKind::Other, "HEIF, AVIF or other ISO media"};
@@ -454,46 +488,15 @@ bool blank_profile_texts(std::string& d) {
                      [](const Chunk& a, const Chunk& b) { return a.sequence < b.sequence; });
     std::string profile;
     for (const Chunk& chunk : chunks) profile.append(d, chunk.at, chunk.length);
-    bool changed = false;
-    // Zeroes the profile's bytes [from, to) where they stand in the file.
-    const auto blank = [&](std::size_t from, std::size_t to) {
-        to = std::min(to, profile.size());
-        std::size_t base = 0;
-        for (const Chunk& chunk : chunks) {
-            for (std::size_t i = std::max(from, base); i < std::min(to, base + chunk.length); ++i)
-                if (d[chunk.at + i - base] != '\0') {
-                    d[chunk.at + i - base] = '\0';
-                    changed = true;
-                }
-            base += chunk.length;
-        }
-    };
-    if (profile.size() < 132) return false;
-    const std::size_t tags = u32(profile, 128, true);
-    for (std::size_t i = 0; i < tags && 132 + 12 * i + 12 <= profile.size(); ++i) {
-        const std::size_t entry = 132 + 12 * i;
-        const std::string_view signature = std::string_view(profile).substr(entry, 4);
-        if (signature != "desc" && signature != "dmnd" && signature != "dmdd" && signature != "cprt" &&
-            signature != "vued")
-            continue;
-        const std::size_t offset = u32(profile, entry + 4, true), size = u32(profile, entry + 8, true);
-        if (offset > profile.size() || size > profile.size() - offset || size < 8) continue;
-        const std::string_view type = std::string_view(profile).substr(offset, 4);
-        if (type == "desc" && size > 12) {
-            blank(offset + 12, offset + size);
-        } else if (type == "text") {
-            blank(offset + 8, offset + size);
-        } else if (type == "mluc" && size >= 16) {
-            const std::size_t records = u32(profile, offset + 8, true), record_size = u32(profile, offset + 12, true);
-            for (std::size_t r = 0; record_size >= 12 && r < records && 16 + r * record_size + 12 <= size; ++r) {
-                const std::size_t record = offset + 16 + r * record_size;
-                const std::size_t length = u32(profile, record + 4, true), at = u32(profile, record + 8, true);
-                if (at <= size && length <= size - at) blank(offset + at, offset + at + length);
-            }
-        }
+    std::string cleaned = profile;
+    if (!blank_icc_texts(cleaned)) return false;
+    std::size_t base = 0;
+    for (const Chunk& chunk : chunks) {
+        std::copy_n(cleaned.begin() + static_cast<std::ptrdiff_t>(base), chunk.length,
+                    d.begin() + static_cast<std::ptrdiff_t>(chunk.at));
+        base += chunk.length;
     }
-    if (changed) blank(84, 100);
-    return changed;
+    return true;
 }
 
 // Fonts are stored obfuscated and read as noise; XML parts are no pictures.
@@ -511,7 +514,18 @@ PictureStripped strip_picture(PictureKind kind, std::string_view data) {
     case PictureKind::Gif: return strip_gif_metadata(data);
     case PictureKind::Tiff: return strip_tiff_metadata(data);
     case PictureKind::WebP: return strip_webp_metadata(data);
-    case PictureKind::Emf: return strip_emf_metadata(data);
+    case PictureKind::Emf: {
+        // Its description, then its private comments.
+        PictureStripped described = strip_emf_metadata(data);
+        if (!described.readable) return described;
+        PictureStripped commented = strip_emf_comments(described.bytes ? std::string_view(*described.bytes) : data);
+        if (!commented.readable) return commented;
+        if (!commented.bytes) commented.bytes = std::move(described.bytes);
+        return commented;
+    }
+    case PictureKind::Wmf: return strip_wmf_metadata(data);
+    case PictureKind::Bmp: return strip_bmp_metadata(data);
+    case PictureKind::JpegXr: return strip_jpeg_xr_metadata(data);
     case PictureKind::None:
     case PictureKind::Other:
     case PictureKind::Jpeg: break;
@@ -522,6 +536,11 @@ PictureStripped strip_picture(PictureKind kind, std::string_view data) {
 }  // namespace
 
 void strip_image_metadata(SanitizeRun& run) {
+    // Parts that pictures, media and picture layers are: what readers
+    // show as a picture, whatever its bytes are.
+    constexpr std::array<std::string_view, 5> picture_links = {"/image", "/hdphoto", "/media", "/video", "/audio"};
+    const std::vector<std::string> linked = targets_of_types(run.package, picture_links);
+    const ContentTypes types(run.package);
     // Every picture by its content, wherever it sits: "word/media/", a
     // folder of its own, the thumbnail, a picture stored under another
     // format's name.
@@ -531,7 +550,17 @@ void strip_image_metadata(SanitizeRun& run) {
         std::optional<std::string> bytes;
         bool readable = true;
         switch (sniffed.kind) {
-        case PictureKind::None: continue;
+        case PictureKind::None:
+            // A picture or medium the sanitizer cannot read at all; SVG,
+            // which is XML, is cleaned as such.
+            if ((std::string_view(part.name).starts_with("word/media/") ||
+                 std::find(linked.begin(), linked.end(), part.name) != linked.end()) &&
+                !is_xml_part(types, part.name) && !part.data.empty())
+                run.picture_warnings.push_back(
+                    fmt::format("The picture or medium {} is in a format the sanitizer does not know, so any metadata "
+                                "it holds is kept; check it before sharing the document.",
+                                part.name));
+            continue;
         case PictureKind::Other:
             run.picture_warnings.push_back(
                 fmt::format("The picture {} is in a format whose metadata the sanitizer cannot remove ({}); "
@@ -553,10 +582,19 @@ void strip_image_metadata(SanitizeRun& run) {
         case PictureKind::Gif:
         case PictureKind::Tiff:
         case PictureKind::WebP:
-        case PictureKind::Emf: {
+        case PictureKind::Emf:
+        case PictureKind::Wmf:
+        case PictureKind::Bmp:
+        case PictureKind::JpegXr: {
             PictureStripped stripped = strip_picture(sniffed.kind, part.data);
             readable = stripped.readable;
             bytes = std::move(stripped.bytes);
+            if (readable && stripped.kept_unread)
+                run.picture_warnings.push_back(
+                    fmt::format("The picture {} keeps parts of its {} data that the sanitizer cannot read (a "
+                                "compressed colour profile or a chunk of a kind it does not know); check it before "
+                                "sharing the document.",
+                                part.name, sniffed.format));
             break;
         }
         }

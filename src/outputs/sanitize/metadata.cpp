@@ -3,6 +3,7 @@
 #include "outputs/sanitize/metadata.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -212,17 +213,33 @@ std::vector<std::string> document_variable_names(std::span<const XmlElement* con
 }
 
 Status remove_custom_xml(SanitizeRun& run) {
-    // Part names compare without regard to case: "customXML/item1.xml" is custom XML too.
-    const auto custom_xml = [](std::string_view name) { return starts_with_ignoring_case(name, "customXml/"); };
+    // Custom XML is what the "customXml/" folder holds (its name compared
+    // without regard to case) and whatever a custom XML relationship or
+    // content type makes custom XML, wherever it is stored.
+    constexpr std::array<std::string_view, 2> item_links = {"/customXml", "/customXmlProps"};
+    const ContentTypes types(run.package);
+    std::set<std::string> elsewhere;
+    for (std::string& name : targets_of_types(run.package, item_links)) elsewhere.insert(std::move(name));
+    for (const Part& part : run.package.parts)
+        if (types.of(part.name) == "application/vnd.openxmlformats-officedocument.customXmlProperties+xml")
+            elsewhere.insert(part.name);
+    for (const std::string& name : std::set<std::string>(elsewhere)) elsewhere.insert(relationships_part_name(name));
+    const auto custom_xml = [&](std::string_view name) {
+        return starts_with_ignoring_case(name, "customXml/") || elsewhere.contains(std::string(name));
+    };
+    constexpr std::array<std::string_view, 1> data_links = {"/customXml"};
+    const std::vector<std::string> data_items = targets_of_types(run.package, data_links);
     bool any = false;
     for (const Part& part : run.package.parts) {
         const std::string_view name = part.name;
         if (!custom_xml(name)) continue;
         any = true;
-        if (starts_with_ignoring_case(name, "customXml/item") && name.size() >= 4 &&
-            equal_ignoring_ascii_case(name.substr(name.size() - 4), ".xml") &&
-            !starts_with_ignoring_case(name, "customXml/itemProps"))
-            ++run.report.custom_xml_parts;
+        const bool in_folder_item = starts_with_ignoring_case(name, "customXml/item") && name.size() >= 4 &&
+                                    equal_ignoring_ascii_case(name.substr(name.size() - 4), ".xml") &&
+                                    !starts_with_ignoring_case(name, "customXml/itemProps");
+        const bool linked_item = !starts_with_ignoring_case(name, "customXml/") &&
+                                 std::find(data_items.begin(), data_items.end(), part.name) != data_items.end();
+        if (in_folder_item || linked_item) ++run.report.custom_xml_parts;
     }
     if (!any) return {};
     if (auto s = remove_parts_with_links(run.package, custom_xml); !s) return s;
@@ -284,6 +301,12 @@ Status clean_core_part(SanitizeRun& run, std::string_view name) {
     return {};
 }
 
+// The extended properties that stay: the document's statistics and
+// Word's flags.
+constexpr std::array<std::string_view, 11> kKeptExtendedProperties = {
+    "Pages",     "Words",         "Characters", "CharactersWithSpaces", "Lines", "Paragraphs", "DocSecurity",
+    "ScaleCrop", "LinksUpToDate", "SharedDoc",  "HyperlinksChanged"};
+
 // Lists of the extended properties that Word rebuilds when it saves: the
 // hyperlinks ("HLinks", a cache of the document's link targets, local
 // paths among them) and the titles of the document's parts
@@ -331,6 +354,19 @@ Status clean_extended_part(SanitizeRun& run, std::string_view name) {
                         return reported.starts_with("Total") && value == "0";
                     });
     drop_property_lists(*root, run.report.document_properties);
+    // What is left stays only when it is one of the statistics and flags
+    // Word keeps, which name no one; anything else is reported and goes.
+    std::erase_if(root->children, [&](const XmlNode& node) {
+        const XmlElement* element = node.as_element();
+        if (!element) return false;
+        const std::string_view local = local_name(element->name);
+        if (contains_name(kKeptExtendedProperties, local)) return false;
+        if (local == "DigSig")
+            run.report.document_properties.push_back({"Digital signature", "(signature data)"});
+        else if (std::string value = trim_whitespace(element_text(*element)); !value.empty())
+            run.report.document_properties.push_back({property_display_name(local), std::move(value)});
+        return true;
+    });
     write_back(run.package, name, *root, before);
     return {};
 }

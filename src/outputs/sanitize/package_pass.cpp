@@ -14,18 +14,26 @@
 #include <fmt/format.h>
 
 #include "engine/redline/runs.h"
+#include "office/package/package.h"
 #include "office/rels/rels.h"
 #include "office/revisions/revisions.h"
 #include "outputs/sanitize/check.h"
+#include "outputs/sanitize/field_rules.h"
 #include "outputs/sanitize/fields.h"
 #include "outputs/sanitize/images.h"
+#include "outputs/sanitize/known.h"
+#include "outputs/sanitize/markup.h"
 #include "outputs/sanitize/metadata.h"
 #include "outputs/sanitize/name_parts.h"
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/parts.h"
 #include "outputs/sanitize/places.h"
+#include "outputs/sanitize/relationships.h"
 #include "outputs/sanitize/run.h"
+#include "outputs/sanitize/stories.h"
+#include "outputs/sanitize/structure.h"
 #include "outputs/sanitize/svg.h"
+#include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"
 #include "support/base/utf8.h"
 #include "support/xml/walk.h"
@@ -533,9 +541,12 @@ bool binds_to_properties(const XmlElement& binding) {
 }
 
 Status clean_part(SanitizeRun& run, const std::string& name) {
-    auto parsed = read_named_part(run.package, name, NameSet::Word);
-    if (!parsed) return fail(std::move(parsed.error()));
-    XmlElement& root = parsed->root;
+    auto written = read_xml_part_as_written(run.package, name);
+    if (!written) return fail(std::move(written.error()));
+    const bool markup_changed = clean_markup(
+        *written, name, find_part(run.package, name)->data.find("AlternateContent") != std::string::npos, run);
+    NamedPart parsed = read_names(std::move(*written), name, NameSet::Word);
+    XmlElement& root = parsed.root;
     const XmlElement before = root;
     const SanitizeOptions& options = run.options;
     run.part_name = name;
@@ -582,6 +593,9 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
         });
     }
     clean_places(root, name, run);
+    clean_structure(root, name, run);
+    if (is_story_root(root.name)) clean_fields(root, name, run);
+    clean_stories(root, name, run);
     if (!run.printer_settings.empty()) remove_elements_named(root, kPrinterSettings);
     remove_user_permissions(root, run);
     // A web extension's (add-in's) stored settings belong to whoever used it.
@@ -596,8 +610,8 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
     descendants_named(static_cast<const XmlElement&>(root), "c:f", formulas);
     for (const XmlElement* formula : formulas)
         if (auto path = chart_formula_path(element_text(*formula))) run.flagged_targets.insert(std::move(*path));
-    if (root == before) return {};
-    if (auto s = restore_names(root, *parsed); !s) return s;
+    if (root == before && !markup_changed) return {};
+    if (auto s = restore_names(root, parsed); !s) return s;
     write_xml_part(run.package, name, root);
     return {};
 }
@@ -687,6 +701,8 @@ Status add_warnings(SanitizeRun& run) {
                         run.ids_renumbered));
     for (const std::string& warning : run.comment_warnings) warnings.push_back(warning);
     for (const std::string& warning : run.place_warnings) warnings.push_back(warning);
+    for (const std::string& warning : run.unknown_warnings) warnings.push_back(warning);
+    for (std::string& warning : removal_warnings(run)) warnings.push_back(std::move(warning));
     for (const Part& part : run.package.parts) {
         const std::string lower = unicode_lower(part.name);
         if (lower.ends_with(".odttf") || lower.ends_with(".fntdata") || lower.starts_with("word/fonts/"))
@@ -740,6 +756,8 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
 
     for (const std::string& name : document_xml_parts(run.package))
         if (auto s = clean_part(run, name); !s) return fail(std::move(s.error()));
+    for (Status (*step)(SanitizeRun&) : {judge_relationships, renumber_relationship_ids, clean_content_types})
+        if (auto s = step(run); !s) return fail(std::move(s.error()));
 
     clean_svg_pictures(run);
     if (auto s = remove_xml_comments(run); !s) return fail(std::move(s.error()));
@@ -756,6 +774,9 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     run.report.tracked_changes_accepted = options.accept_changes;
     run.report.comments_removed = options.remove_comments;
     if (auto s = add_warnings(run); !s) return fail(std::move(s.error()));
+    // No editor opens a package without its relationships; a package read
+    // by its names is given them once it is cleaned.
+    add_missing_root_relationships(run.package);
 
     return final_check(run.package, std::move(run.report), options);
 }

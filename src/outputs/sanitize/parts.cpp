@@ -359,7 +359,7 @@ Status remove_unreferenced_parts(SanitizeRun& run) {
         !s)
         return s;
     if (auto s = drop_unused_defaults(run.package, gone); !s) return s;
-    run.unreferenced = std::move(gone);
+    for (std::string& name : gone) run.unreferenced.push_back(std::move(name));
     return {};
 }
 
@@ -414,19 +414,51 @@ bool is_xml_part(const ContentTypes& types, std::string_view name) {
            type.ends_with("+xml") || type == "application/xml" || type == "text/xml";
 }
 
+namespace {
+
+// Whether the data hold a processing instruction other than the XML
+// declaration.
+bool has_instruction(std::string_view data) {
+    for (std::size_t at = data.find("<?"); at != std::string_view::npos; at = data.find("<?", at + 2)) {
+        const std::string_view rest = data.substr(at + 2);
+        if (!(rest.starts_with("xml") && rest.size() > 3 &&
+              (rest[3] == ' ' || rest[3] == '\t' || rest[3] == '\r' || rest[3] == '\n' || rest[3] == '?')))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Status remove_xml_comments(SanitizeRun& run) {
     const ContentTypes types(run.package);
-    // Comments, and document type declarations: one that names an outside
-    // resource makes a reader that fetches it report the opening (a beacon).
+    // Comments, processing instructions (a program's own notes), and
+    // document type declarations: one that names an outside resource
+    // makes a reader that fetches it report the opening (a beacon).
     std::vector<std::string> names;
     for (const Part& part : run.package.parts)
-        if ((part.data.find("<!--") != std::string::npos || part.data.find("<!DOCTYPE") != std::string::npos) &&
+        if ((part.data.find("<!--") != std::string::npos || part.data.find("<!DOCTYPE") != std::string::npos ||
+             has_instruction(part.data)) &&
             is_xml_part(types, part.name))
             names.push_back(part.name);
     for (const std::string& name : names) {
         const std::string& data = find_part(run.package, name)->data;
         const bool comments = data.find("<!--") != std::string::npos;
         const bool doctype = data.find("<!DOCTYPE") != std::string::npos;
+        if (!comments && !doctype) {
+            auto root = read_xml_part_as_written(run.package, name);
+            if (!root) {
+                run.comment_warnings.push_back(fmt::format(
+                    "{} holds processing instructions but could not be read as XML, so they are kept; check it "
+                    "before sharing the document.",
+                    name));
+                continue;
+            }
+            write_xml_part(run.package, name, *root, data.size());
+            run.comment_warnings.push_back(
+                fmt::format("Removed the processing instructions in {}, which no reader shows.", name));
+            continue;
+        }
         const std::string_view what = comments && doctype ? "XML comments and a document type declaration"
                                       : comments          ? "XML comments"
                                                           : "a document type declaration";

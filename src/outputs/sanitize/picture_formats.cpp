@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "outputs/sanitize/picture_formats.h"
+
+#include <libdeflate.h>
 
 namespace vantorel {
 namespace {
@@ -91,9 +96,22 @@ constexpr std::array<std::uint16_t, 60> kDrawingTags = {
 // Tags whose values are directories of their own.
 constexpr std::array<std::uint16_t, 3> kDirectoryTags = {34665, 34853, 40965};  // Exif, GPS, interoperability
 
-bool drawing_tag(std::uint32_t tag) {
-    return std::find(kDrawingTags.begin(), kDrawingTags.end(), tag) != kDrawingTags.end();
-}
+// The same for JPEG XR (HD Photo): its pixel format, transformation,
+// sizes, resolution, the image's and alpha plane's bytes and band
+// presence, and the colour profile.
+constexpr std::array<std::uint16_t, 14> kJpegXrDrawingTags = {0xBC01, 0xBC02, 0xBC04, 0xBC80, 0xBC81, 0xBC82, 0xBC83,
+                                                              0xBCC0, 0xBCC1, 0xBCC2, 0xBCC3, 0xBCC4, 0xBCC5, 34675};
+constexpr std::uint16_t kIccTag = 34675;
+
+// Which tags a picture of one kind draws with, and which give the offsets
+// and sizes of its data: strips, tiles (TIFF), the image and its alpha
+// plane (JPEG XR).
+struct TagKind {
+    std::span<const std::uint16_t> drawing;
+    std::array<std::pair<std::uint16_t, std::uint16_t>, 2> data;
+};
+const TagKind kTiffTags{kDrawingTags, {{{273, 279}, {324, 325}}}};
+const TagKind kJpegXrTags{kJpegXrDrawingTags, {{{0xBCC0, 0xBCC1}, {0xBCC2, 0xBCC3}}}};
 
 struct Region {
     std::uint64_t from, to;
@@ -102,8 +120,10 @@ struct Region {
 struct TiffWalk {
     const Tiff& tiff;
     std::size_t size;
-    std::vector<Region> kept{};    // bytes a kept tag points at
-    std::vector<Region> zeroed{};  // bytes only dropped tags point at
+    const TagKind& tags;
+    std::optional<Region> profile{};  // the colour profile's bytes
+    std::vector<Region> kept{};       // bytes a kept tag points at
+    std::vector<Region> zeroed{};     // bytes only dropped tags point at
     struct Directory {
         std::size_t at;
         std::vector<std::size_t> kept_entries;
@@ -176,12 +196,17 @@ struct TiffWalk {
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t e = o + 2 + 12 * k;
             const std::uint32_t tag = tiff.u16(e);
-            if (drawing_tag(tag)) {
+            if (std::find(tags.drawing.begin(), tags.drawing.end(), tag) != tags.drawing.end()) {
                 directory.kept_entries.push_back(e);
                 if (type_size(tiff.u16(e + 2)) != 0)
-                    if (auto region = value_region(e)) kept.push_back(*region);
-                if (tag == 273 || tag == 324) offsets[tag == 324] = numbers(e);
-                if (tag == 279 || tag == 325) counts[tag == 325] = numbers(e);
+                    if (auto region = value_region(e)) {
+                        kept.push_back(*region);
+                        if (tag == kIccTag && !profile) profile = *region;
+                    }
+                for (int kind = 0; kind < 2; ++kind) {
+                    if (tag == tags.data[kind].first) offsets[kind] = numbers(e);
+                    if (tag == tags.data[kind].second) counts[kind] = numbers(e);
+                }
                 if (tag == 330) sub_images = numbers(e);
                 continue;
             }
@@ -267,12 +292,14 @@ PictureStripped strip_gif_metadata(std::string_view d) {
     return result;  // no trailer
 }
 
-PictureStripped strip_tiff_metadata(std::string_view d) {
+namespace {
+
+PictureStripped strip_tagged(std::string_view d, const TagKind& tags) {
     PictureStripped result;
     if (d.size() < 8) return result;
     const bool big = d[0] == 'M';
     const Tiff tiff(d, big);
-    TiffWalk walk{tiff, d.size()};
+    TiffWalk walk{tiff, d.size(), tags};
     walk.image_directory(tiff.u32(4), 0);
     if (!walk.ok || walk.directories.empty()) return result;
     // Clearing bytes that something kept still points at would damage the picture.
@@ -283,9 +310,17 @@ PictureStripped strip_tiff_metadata(std::string_view d) {
     bool changed = !walk.zeroed.empty();
     for (const auto& directory : walk.directories)
         changed = changed || directory.kept_entries.size() != directory.count;
+    std::string out(d);
+    if (walk.profile) {
+        std::string profile = out.substr(static_cast<std::size_t>(walk.profile->from),
+                                         static_cast<std::size_t>(walk.profile->to - walk.profile->from));
+        if (blank_icc_texts(profile)) {
+            std::copy(profile.begin(), profile.end(), out.begin() + static_cast<std::ptrdiff_t>(walk.profile->from));
+            changed = true;
+        }
+    }
     if (!changed) return result;
 
-    std::string out(d);
     for (const Region& z : walk.zeroed)
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(z.from), out.begin() + static_cast<std::ptrdiff_t>(z.to),
                   '\0');
@@ -307,6 +342,12 @@ PictureStripped strip_tiff_metadata(std::string_view d) {
     return result;
 }
 
+}  // namespace
+
+PictureStripped strip_tiff_metadata(std::string_view d) { return strip_tagged(d, kTiffTags); }
+
+PictureStripped strip_jpeg_xr_metadata(std::string_view d) { return strip_tagged(d, kJpegXrTags); }
+
 PictureStripped strip_webp_metadata(std::string_view d) {
     PictureStripped result;
     if (d.size() < 12) return result;
@@ -324,7 +365,15 @@ PictureStripped strip_webp_metadata(std::string_view d) {
         const std::string_view type = d.substr(p, 4);
         if (kept_webp_chunk(type)) {
             if (type == "VP8X" && size >= 4) vp8x = out.size() + 8;
+            const std::size_t at = out.size();
             out.append(d.substr(p, static_cast<std::size_t>(next - p)));
+            if (type == "ICCP") {
+                std::string profile = out.substr(at + 8, static_cast<std::size_t>(size));
+                if (blank_icc_texts(profile)) {
+                    out.replace(at + 8, profile.size(), profile);
+                    changed = true;
+                }
+            }
         } else {
             changed = true;
         }
@@ -339,6 +388,232 @@ PictureStripped strip_webp_metadata(std::string_view d) {
     if (!changed) return result;
     put_le32(out, 4, out.size() - 8);
     result.bytes = std::move(out);
+    return result;
+}
+
+namespace {
+
+std::uint32_t be32(std::string_view d, std::size_t i) {
+    return static_cast<std::uint32_t>(octet(d, i)) << 24 | static_cast<std::uint32_t>(octet(d, i + 1)) << 16 |
+           static_cast<std::uint32_t>(octet(d, i + 2)) << 8 | static_cast<std::uint32_t>(octet(d, i + 3));
+}
+
+std::uint32_t le16(std::string_view d, std::size_t i) {
+    return static_cast<std::uint32_t>(octet(d, i)) | static_cast<std::uint32_t>(octet(d, i + 1)) << 8;
+}
+
+void put_be32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// libdeflate's compressor and decompressor, released with their owner.
+struct Compressor {
+    libdeflate_compressor* handle = libdeflate_alloc_compressor(9);
+    ~Compressor() { libdeflate_free_compressor(handle); }
+    Compressor() = default;
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+};
+struct Decompressor {
+    libdeflate_decompressor* handle = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(handle); }
+    Decompressor() = default;
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+};
+
+// A colour profile is a few kilobytes; a larger one is refused.
+constexpr std::size_t kLargestProfile = std::size_t{16} << 20;
+
+std::optional<std::string> inflate_zlib(std::string_view data) {
+    Decompressor decompressor;
+    if (!decompressor.handle) return std::nullopt;
+    for (std::size_t room = std::max<std::size_t>(4096, data.size() * 4); room <= kLargestProfile; room *= 4) {
+        std::string out(room, '\0');
+        std::size_t written = 0;
+        const libdeflate_result status =
+            libdeflate_zlib_decompress(decompressor.handle, data.data(), data.size(), out.data(), out.size(), &written);
+        if (status == LIBDEFLATE_SUCCESS) {
+            out.resize(written);
+            return out;
+        }
+        if (status != LIBDEFLATE_INSUFFICIENT_SPACE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> deflate_zlib(std::string_view data) {
+    Compressor compressor;
+    if (!compressor.handle) return std::nullopt;
+    std::string out(libdeflate_zlib_compress_bound(compressor.handle, data.size()), '\0');
+    const std::size_t written =
+        libdeflate_zlib_compress(compressor.handle, data.data(), data.size(), out.data(), out.size());
+    if (written == 0) return std::nullopt;
+    out.resize(written);
+    return out;
+}
+
+constexpr std::uint32_t kEmrComment = 70, kEmrEof = 14;
+
+}  // namespace
+
+bool blank_icc_texts(std::string& profile) {
+    if (profile.size() < 132) return false;
+    bool changed = false;
+    const auto blank = [&](std::size_t from, std::size_t to) {
+        to = std::min(to, profile.size());
+        for (std::size_t i = from; i < to; ++i)
+            if (profile[i] != '\0') {
+                profile[i] = '\0';
+                changed = true;
+            }
+    };
+    const std::size_t tags = be32(profile, 128);
+    for (std::size_t i = 0; i < tags && 132 + 12 * i + 12 <= profile.size(); ++i) {
+        const std::size_t entry = 132 + 12 * i;
+        const std::string_view signature = std::string_view(profile).substr(entry, 4);
+        if (signature != "desc" && signature != "dmnd" && signature != "dmdd" && signature != "cprt" &&
+            signature != "vued")
+            continue;
+        const std::size_t offset = be32(profile, entry + 4), size = be32(profile, entry + 8);
+        if (offset > profile.size() || size > profile.size() - offset || size < 8) continue;
+        const std::string_view type = std::string_view(profile).substr(offset, 4);
+        if (type == "desc" && size > 12) {
+            blank(offset + 12, offset + size);
+        } else if (type == "text") {
+            blank(offset + 8, offset + size);
+        } else if (type == "mluc" && size >= 16) {
+            const std::size_t records = be32(profile, offset + 8), record_size = be32(profile, offset + 12);
+            for (std::size_t r = 0; record_size >= 12 && r < records && 16 + r * record_size + 12 <= size; ++r) {
+                const std::size_t record = offset + 16 + r * record_size;
+                const std::size_t length = be32(profile, record + 4), at = be32(profile, record + 8);
+                if (at <= size && length <= size - at) blank(offset + at, offset + at + length);
+            }
+        }
+    }
+    if (changed) blank(84, 100);
+    return changed;
+}
+
+std::string png_chunk(std::string_view type, std::string_view data) {
+    std::string out;
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t body = out.size();
+    out.append(type);
+    out.append(data);
+    const std::uint32_t crc = libdeflate_crc32(0, out.data() + body, out.size() - body);
+    put_be32(out, crc);
+    return out;
+}
+
+std::optional<std::string> clean_png_profile(std::string_view data) {
+    const std::size_t end = data.find('\0');
+    if (end == std::string_view::npos || end > 79 || end + 2 > data.size() || data[end + 1] != '\0')
+        return std::nullopt;
+    constexpr std::string_view kName = "ICC Profile";
+    auto profile = inflate_zlib(data.substr(end + 2));
+    if (!profile) return std::nullopt;
+    const bool blanked = blank_icc_texts(*profile);
+    if (!blanked && data.substr(0, end) == kName) return std::string(data);
+    std::string out(kName);
+    out += std::string(2, '\0');
+    if (blanked) {
+        auto packed = deflate_zlib(*profile);
+        if (!packed) return std::nullopt;
+        out += *packed;
+    } else {
+        out += data.substr(end + 2);
+    }
+    return out;
+}
+
+PictureStripped strip_emf_comments(std::string_view d) {
+    PictureStripped result;
+    if (d.size() < 88 || le32(d, 0) != 1 || d.substr(40, 4) != " EMF") return result;
+    std::string out(d);
+    bool changed = false;
+    std::size_t p = le32(d, 4);
+    while (p + 8 <= d.size()) {
+        const std::uint32_t type = le32(d, p), size = le32(d, p + 4);
+        if (size < 8 || size % 4 != 0 || size > d.size() - p) return result;
+        if (type == kEmrComment && size >= 16) {
+            const std::uint32_t length = le32(d, p + 8);
+            const std::string_view identifier = d.substr(p + 12, 4);
+            // EMF+ records draw; the public comments ("GDIC") group and
+            // describe; any other comment is a program's private data.
+            if (length >= 4 && length <= size - 12 && identifier != "EMF+" && identifier != "GDIC") {
+                for (std::size_t i = p + 12; i < p + 12 + length; ++i)
+                    if (out[i] != '\0') {
+                        out[i] = '\0';
+                        changed = true;
+                    }
+            }
+        }
+        p += size;
+        if (type == kEmrEof) break;
+    }
+    result.readable = true;
+    if (changed) result.bytes = std::move(out);
+    return result;
+}
+
+PictureStripped strip_wmf_metadata(std::string_view d) {
+    PictureStripped result;
+    std::size_t p = 0;
+    if (d.size() >= 22 && le32(d, 0) == 0x9AC6CDD7) p = 22;  // the placeable header
+    if (d.size() < p + 18 || (le16(d, p) != 1 && le16(d, p) != 2) || le16(d, p + 2) != 9) return result;
+    std::string out(d);
+    bool changed = false;
+    p += 18;
+    while (p + 6 <= d.size()) {
+        const std::uint64_t size = std::uint64_t{le32(d, p)} * 2;
+        const std::uint32_t function = le16(d, p + 4);
+        if (size < 6 || size > d.size() - p) return result;
+        if (function == 0) break;  // the end of the records
+        // META_ESCAPE with MFCOMMENT: a program's note.
+        if (function == 0x0626 && size >= 10 && le16(d, p + 6) == 0x000F) {
+            const std::size_t length = std::min<std::size_t>(le16(d, p + 8), static_cast<std::size_t>(size) - 10);
+            for (std::size_t i = p + 10; i < p + 10 + length; ++i)
+                if (out[i] != '\0') {
+                    out[i] = '\0';
+                    changed = true;
+                }
+        }
+        p += static_cast<std::size_t>(size);
+    }
+    result.readable = true;
+    if (changed) result.bytes = std::move(out);
+    return result;
+}
+
+PictureStripped strip_bmp_metadata(std::string_view d) {
+    PictureStripped result;
+    if (d.size() < 18 || !d.starts_with("BM")) return result;
+    const std::size_t header = le32(d, 14);
+    if (header < 12 || 14 + header > d.size()) return result;
+    result.readable = true;
+    // Only a version 5 header names a colour profile.
+    if (header < 124) return result;
+    const std::size_t base = 14;
+    const std::string_view space = d.substr(base + 56, 4);
+    const std::size_t at = le32(d, base + 112), size = le32(d, base + 116);
+    if (at > d.size() - base || size > d.size() - base - at) {
+        result.readable = false;
+        return result;
+    }
+    std::string out(d);
+    if (space == "KNIL") {  // 'LINK', little-endian: a profile file by its path
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(base + at), size, '\0');
+        out.replace(base + 56, 4, "BGRs");  // 'sRGB': the standard colour space
+        for (std::size_t i = 0; i < 8; ++i) out[base + 112 + i] = '\0';
+        result.bytes = std::move(out);
+    } else if (space == "DEBM") {  // 'MBED': a profile of its own
+        std::string profile = out.substr(base + at, size);
+        if (blank_icc_texts(profile)) {
+            out.replace(base + at, size, profile);
+            result.bytes = std::move(out);
+        }
+    }
     return result;
 }
 

@@ -24,6 +24,8 @@
 #include "outputs/sanitize/names.h"
 #include "outputs/sanitize/parts.h"
 #include "outputs/sanitize/run.h"
+#include "outputs/sanitize/stories.h"
+#include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"
 #include "support/xml/walk.h"
 
@@ -33,20 +35,9 @@ namespace {
 using sanitize_text::local_name;
 
 // Attributes that name another style by its id.
-constexpr std::array<std::string_view, 8> kStyleReferences = {"w:pStyle", "w:rStyle", "w:tblStyle",     "w:basedOn",
-                                                              "w:next",   "w:link",   "w:numStyleLink", "w:styleLink"};
-
-// A quoted text of at most a few hundred characters, cut at a character.
-std::string shown_quote(std::string_view text) {
-    std::string t = collapse_whitespace(trim_whitespace(text));
-    constexpr std::size_t kMost = 300;
-    if (t.size() > kMost) {
-        std::size_t cut = kMost;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-        t = t.substr(0, cut) + "\u2026";
-    }
-    return quoted_text(t);
-}
+constexpr std::array<std::string_view, 10> kStyleReferences = {
+    "w:pStyle", "w:rStyle",       "w:tblStyle",  "w:basedOn",           "w:next",
+    "w:link",   "w:numStyleLink", "w:styleLink", "w:defaultTableStyle", "w:clickAndTypeStyle"};
 
 bool is_on(const XmlElement& properties, std::string_view name, bool& defined) {
     const XmlElement* e = child(properties, name);
@@ -83,6 +74,17 @@ std::string fresh_name(std::string_view stem, std::size_t& counter, const std::s
     }
 }
 
+// The hidden bookmarks Word makes: of contents and cross-references
+// ("_Toc12", "_Ref34"), links ("_Hlt56", "_Hlk78"), and its own few.
+bool word_hidden_bookmark(std::string_view name) {
+    if (name == "_GoBack" || name == "_PictureBullets") return true;
+    for (std::string_view stem : {"_Toc", "_Ref", "_Hlt", "_Hlk", "_MON_", "_Int_", "_Ole"})
+        if (name.size() > stem.size() && name.starts_with(stem) &&
+            name.substr(stem.size()).find_first_not_of("0123456789_") == std::string_view::npos)
+            return true;
+    return false;
+}
+
 struct StyleSeen {
     std::string name;
     std::string based_on;
@@ -113,7 +115,21 @@ Status survey_parts(SanitizeRun& run) {
         auto parsed = read_named_part(run.package, name, NameSet::Word);
         if (!parsed) return fail(std::move(parsed.error()));
         const XmlElement& root = parsed->root;
-        if (is_story_root(root.name)) add_field_words(root, used);
+        survey_stories(root, run);
+        if (is_story_root(root.name)) {
+            add_field_words(root, used);
+            for (const FieldSeen& field : fields_of(root)) {
+                const std::vector<std::string> words = field_words(field.instruction);
+                if (words.empty()) continue;
+                const std::string kind = unicode_upper(words[0]);
+                run.field_kinds.insert(kind);
+                for (std::size_t i = 1; i < words.size(); ++i) {
+                    const std::string word = unicode_lower(words[i]);
+                    if (kind == "TOC" && (word == "\\f" || word == "\\l")) run.field_kinds.insert("TOC-TC");
+                    if (kind != "SET" && kind != "ASK") run.field_references.insert(word);
+                }
+            }
+        }
         visit_elements(root, [&](const XmlElement& element) {
             const std::string_view n = element.name;
             if (n == "w:hyperlink") {
@@ -130,6 +146,7 @@ Status survey_parts(SanitizeRun& run) {
                 if (const XmlElement* block = child(element, "w:name")) {
                     const std::string block_name(attr(*block, "w:val").value_or(""));
                     if (block_names.insert(block_name).second) block_order.push_back(block_name);
+                    run.glossary_blocks.insert(block_name);
                 }
             } else if (n == "w:rFonts") {
                 for (std::string_view font : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
@@ -166,18 +183,24 @@ Status survey_parts(SanitizeRun& run) {
             }
         });
     }
+    finish_story_survey(run);
     // Word's own bookmarks ("_Toc", "_Ref") and those fields and links use
     // keep their names; the last edit's place goes (in the part pass).
     std::size_t counter = 0;
     std::set<std::string> taken;
+    std::size_t hidden_counter = 0;
     for (const std::string& b : bookmarks) taken.insert(unicode_lower(b));
     for (const std::string& bookmark : bookmark_order) {
-        if (bookmark.empty() || bookmark.starts_with('_') || generic_name(bookmark, "Bookmark")) continue;
+        if (bookmark.empty() || word_hidden_bookmark(bookmark) || generic_name(bookmark, "Bookmark") ||
+            generic_name(bookmark, "_Bookmark"))
+            continue;
         if (used.contains(unicode_lower(bookmark))) {
             run.kept_bookmarks.insert(bookmark);
             continue;
         }
-        run.bookmark_names[bookmark] = fresh_name("Bookmark", counter, taken);
+        // A hidden bookmark (its name begins with "_") stays hidden.
+        run.bookmark_names[bookmark] = bookmark.starts_with('_') ? fresh_name("_Bookmark", hidden_counter, taken)
+                                                                 : fresh_name("Bookmark", counter, taken);
     }
     counter = 0;
     taken.clear();
@@ -240,7 +263,10 @@ bool white(std::string_view colour) {
 // Whether the run is hidden: its own switch first, then its character
 // style's, then its paragraph style's (the default one for a paragraph
 // that names none), then the document's defaults.
-bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, const SanitizeRun& run) {
+// The table's style, under the paragraph's, decides for the runs of its
+// cells; `table` is what the enclosing table's style chain says, if anything.
+bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, std::optional<bool> table,
+                const SanitizeRun& run) {
     const XmlElement* properties = child(r, "w:rPr");
     if (properties) {
         bool defined = false;
@@ -259,19 +285,46 @@ bool hidden_run(const XmlElement& r, const XmlElement* paragraph_properties, con
             paragraph_style = attr(*style, "w:val").value_or("");
     if (!run.known_styles.contains(paragraph_style)) paragraph_style = run.default_paragraph_style;
     if (const auto it = run.style_vanish.find(paragraph_style); it != run.style_vanish.end()) return it->second;
+    if (table) return *table;
     return run.defaults_hidden;
 }
 
-// Text in white at one point or smaller, which a white page does not show.
-bool invisible_run(const XmlElement& r) {
+std::optional<long> half_points(const XmlElement& properties, std::string_view name) {
+    const XmlElement* e = child(properties, name);
+    if (!e) return std::nullopt;
+    const std::string value = trim_whitespace(attr(*e, "w:val").value_or(""));
+    const std::string_view digits = std::string_view(value).substr(value.starts_with('-') ? 1 : 0);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::stol(value);
+}
+
+// A fill behind text that is not white, or a highlight.
+bool filled(const XmlElement* properties) {
+    if (!properties) return false;
+    if (has_child(*properties, "w:highlight")) return true;
+    const XmlElement* shading = child(*properties, "w:shd");
+    if (!shading) return false;
+    const std::string fill = unicode_lower(trim_whitespace(attr(*shading, "w:fill").value_or("auto")));
+    return fill != "auto" && fill != "ffffff" && !fill.empty();
+}
+
+// Text no reader can see on the page: one point or smaller, moved a
+// thousand points off its line, in the colour of its own shading, or in
+// white where nothing behind it is filled.
+bool invisible_run(const XmlElement& r, bool on_fill) {
     const XmlElement* properties = child(r, "w:rPr");
     if (!properties) return false;
+    if (const auto size = half_points(*properties, "w:sz"); size && *size <= 2) return true;
+    if (const auto moved = half_points(*properties, "w:position"); moved && (*moved >= 2000 || *moved <= -2000))
+        return true;
     const XmlElement* colour = child(*properties, "w:color");
-    const XmlElement* size = child(*properties, "w:sz");
-    if (!colour || !size || !white(attr(*colour, "w:val").value_or(""))) return false;
-    const std::string half_points = trim_whitespace(attr(*size, "w:val").value_or(""));
-    return !half_points.empty() && half_points.find_first_not_of("0123456789") == std::string::npos &&
-           half_points.size() < 3 && std::stoi(half_points) <= 2;
+    if (!colour) return false;
+    const std::string value = unicode_lower(trim_whitespace(attr(*colour, "w:val").value_or("")));
+    if (const XmlElement* shading = child(*properties, "w:shd");
+        shading && unicode_lower(trim_whitespace(attr(*shading, "w:fill").value_or(""))) == value)
+        return true;
+    return white(value) && !on_fill && !filled(properties);
 }
 
 bool is_hyperlink_type(std::string_view type) { return type.ends_with("/hyperlink"); }
@@ -299,21 +352,6 @@ bool personal_address(std::string_view target) {
     for (std::string_view step : {"/~", "/personal/", "/users/", "/user/", "/home/", "/people/", "/profile/"})
         if (path.find(step) != std::string::npos) return true;
     return false;
-}
-
-constexpr std::string_view kCheck = "; check that it names no one who should not be named.";
-
-void add_once(std::vector<std::string>& warnings, std::string warning) {
-    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
-}
-
-// The text of an alternative branch, to tell a stale one.
-std::string branch_text(const XmlElement& branch) {
-    std::string text;
-    visit_elements(branch, [&](const XmlElement& e) {
-        if (e.name == "w:t" || local_name(e.name) == "t") text_content(e, text);
-    });
-    return collapse_whitespace(trim_whitespace(text));
 }
 
 bool blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -402,19 +440,6 @@ void tell_field_links(const XmlElement& root, std::string_view part_name, Saniti
 void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run) {
     const bool story = is_story_root(root.name);
     const std::string_view root_local = local_name(root.name);
-    // A text box keeps its text twice: for Word (the choice) and for
-    // older readers (the fallback); a fallback that shows other text
-    // holds what the box once said, and goes.
-    walk(root, [&](XmlElement& e) {
-        if (e.name != "mc:AlternateContent") return WalkStep::Into;
-        const XmlElement* choice = child(e, "mc:Choice");
-        const XmlElement* fallback = child(e, "mc:Fallback");
-        if (choice && fallback && branch_text(*choice) != branch_text(*fallback)) {
-            remove_children_named(e.children, "mc:Fallback");
-            count_cleaned(run, "stale text-box copies (mc:Fallback)");
-        }
-        return WalkStep::Into;
-    });
     remove_elements_if(root, [&](const XmlElement& e) {
         const std::string_view n = e.name;
         if (n == "w:tag" || n == "w:alias") {
@@ -427,6 +452,14 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
         }
         if (n == "w:smartTagPr" || n == "w:customXmlPr") {
             count_cleaned(run, n == "w:smartTagPr" ? "smart tag properties" : "custom XML element properties");
+            return true;
+        }
+        if (n == "w:placeholder") {
+            // A placeholder that names a building block the glossary does
+            // not have shows Word's own placeholder text.
+            const XmlElement* block = child(e, "w:docPart");
+            if (block && run.glossary_blocks.contains(std::string(attr(*block, "w:val").value_or("")))) return false;
+            tell_removed(run, part_name, "content controls' references to building blocks the document does not have");
             return true;
         }
         if (n == "w:aliases" || n == "w:description") {
@@ -564,25 +597,52 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
     // Hidden and invisible text, in every story.
     if (story) {
         std::vector<std::string> hidden, invisible;
-        visit_elements(root, [&](const XmlElement& paragraph) {
-            if (paragraph.name != "w:p") return;
-            const XmlElement* paragraph_properties = child(paragraph, "w:pPr");
-            // The paragraph's runs, inside links, fields and controls too,
-            // but not inside a nested paragraph (a text box's).
-            walk(paragraph, [&](const XmlElement& e) {
-                if (&e != &paragraph && (e.name == "w:p" || e.name == "w:txbxContent")) return WalkStep::Skip;
-                if (e.name != "w:r") return WalkStep::Into;
-                const std::string text = run_text(e);
-                if (is_blank_text(text)) return WalkStep::Skip;
-                if (hidden_run(e, paragraph_properties, run)) {
-                    ++run.hidden_runs;
-                    hidden.push_back(text);
-                } else if (invisible_run(e)) {
-                    invisible.push_back(text);
+        // Whether what is being walked stands on a fill: a shaded cell or
+        // paragraph, a text box, a page with a background of its own.
+        std::vector<bool> on_fill{run.page_coloured};
+        // What the styles of the tables around say of hiding, innermost last.
+        std::vector<std::optional<bool>> table_hides{std::nullopt};
+        walk(
+            static_cast<const XmlElement&>(root),
+            [&](const XmlElement& paragraph) {
+                const std::string_view n = paragraph.name;
+                const XmlElement* properties = n == "w:tc"  ? child(paragraph, "w:tcPr")
+                                               : n == "w:p" ? child(paragraph, "w:pPr")
+                                                            : nullptr;
+                on_fill.push_back(on_fill.back() || filled(properties) || n == "w:txbxContent");
+                std::optional<bool> hides = table_hides.back();
+                if (n == "w:tbl") {
+                    hides.reset();
+                    if (const XmlElement* table = child(paragraph, "w:tblPr"))
+                        if (const XmlElement* style = child(*table, "w:tblStyle"))
+                            if (const auto it = run.style_vanish.find(std::string(attr(*style, "w:val").value_or("")));
+                                it != run.style_vanish.end())
+                                hides = it->second;
                 }
-                return WalkStep::Skip;
+                table_hides.push_back(hides);
+                if (n != "w:p") return WalkStep::Into;
+                const bool fill = on_fill.back();
+                // The paragraph's runs, inside links, fields and controls too,
+                // but not inside a nested paragraph (a text box's).
+                walk(paragraph, [&](const XmlElement& e) {
+                    if (&e != &paragraph && (e.name == "w:p" || e.name == "w:txbxContent")) return WalkStep::Skip;
+                    if (e.name != "w:r") return WalkStep::Into;
+                    const std::string text = run_text(e);
+                    if (is_blank_text(text)) return WalkStep::Skip;
+                    if (hidden_run(e, properties, table_hides.back(), run)) {
+                        ++run.hidden_runs;
+                        hidden.push_back(text);
+                    } else if (invisible_run(e, fill)) {
+                        invisible.push_back(text);
+                    }
+                    return WalkStep::Skip;
+                });
+                return WalkStep::Into;
+            },
+            [&](const XmlElement&) {
+                on_fill.pop_back();
+                table_hides.pop_back();
             });
-        });
         const auto quote_all = [](const std::vector<std::string>& texts) {
             std::string out;
             std::set<std::string> seen;
@@ -595,9 +655,10 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
                 fmt::format("The hidden text in {} is kept: {}; Word shows it only when asked to show hidden text.",
                             part_name, quote_all(hidden)));
         if (!invisible.empty())
-            run.hidden_text_warnings.push_back(fmt::format(
-                "The text in {} in white at one point or smaller, which no reader sees on a white page, is kept: {}.",
-                part_name, quote_all(invisible)));
+            run.hidden_text_warnings.push_back(
+                fmt::format("The text in {} that no reader can see on the page (one point or smaller, in white or "
+                            "the colour of its shading, or moved far off its line) is kept: {}.",
+                            part_name, quote_all(invisible)));
     }
     if (root.name == "w:glossaryDocument") {
         std::string text;
@@ -614,6 +675,52 @@ void clean_places(XmlElement& root, std::string_view part_name, SanitizeRun& run
             add_once(run.place_warnings,
                      fmt::format("The building blocks in {} keep their text, which Word inserts only when asked: {}{}",
                                  part_name, shown_quote(text), kCheck));
+    }
+    if (root_local == "chartSpace") {
+        // What the chart was made from and what it hides, which no reader sees.
+        remove_elements_if(root, [&](const XmlElement& e) {
+            const std::string_view local = local_name(e.name);
+            if (local == "pivotSource") {
+                tell_removed(run, part_name, "the pivot table the chart was made from");
+                return true;
+            }
+            if (local.starts_with("filtered")) {
+                tell_removed(run, part_name, "the series and categories the chart hides");
+                return true;
+            }
+            return false;
+        });
+        remove_elements_if(root,
+                           [&](const XmlElement& e) { return local_name(e.name) == "ext" && e.children.empty(); });
+    }
+    if (root_local == "chartSpace" || root_local == "userShapes" || (root_local == "drawing" && !story)) {
+        // The texts a chart or a diagram's drawing shows: titles and labels,
+        // the series' and the categories' names.
+        std::vector<std::string> texts;
+        std::set<std::string> seen;
+        std::vector<std::string_view> path;
+        walk(
+            static_cast<const XmlElement&>(root),
+            [&](const XmlElement& e) {
+                const std::string_view local = local_name(e.name);
+                path.push_back(local);
+                const bool label = local == "v" && std::any_of(path.begin(), path.end(), [](std::string_view step) {
+                                       return step == "strCache" || step == "strLit" || step == "multiLvlStrCache" ||
+                                              step == "dlblRangeCache" || step == "tx";
+                                   });
+                if (local == "t" || label) {
+                    const std::string text = collapse_whitespace(trim_whitespace(element_text(e)));
+                    if (!text.empty() && seen.insert(text).second) texts.push_back(text);
+                }
+                return WalkStep::Into;
+            },
+            [&](const XmlElement&) { path.pop_back(); });
+        std::string list;
+        for (const std::string& text : texts) list += (list.empty() ? "" : ", ") + shown_quote(text);
+        if (!list.empty())
+            add_once(run.place_warnings,
+                     fmt::format("The {} {} shows text that may name people: {}{}",
+                                 root_local == "drawing" ? "diagram's drawing" : "chart", part_name, list, kCheck));
     }
     if (root_local == "dataModel") {
         std::string text;
@@ -642,43 +749,156 @@ void tell_personal_links(SanitizeRun& run, std::string_view source, const std::v
 
 namespace {
 
-// Word's own name for a picture part: "image", a number and an extension.
-bool word_media_name(std::string_view file) {
-    if (!file.starts_with("image")) return false;
+// The stems Word names its parts' files with, lower-cased: a stem, a
+// number and an extension ("header2.xml", "image7.png") is Word's own
+// kind of file name, and so is an embedded file's ("Microsoft_Excel_
+// Worksheet1.xlsx", in the program's own language).
+constexpr std::array<std::string_view, 55> kWordStems = {"activex",
+                                                         "afchunk",
+                                                         "app",
+                                                         "audio",
+                                                         "chart",
+                                                         "colors",
+                                                         "comments",
+                                                         "commentsextended",
+                                                         "commentsextensible",
+                                                         "commentsids",
+                                                         "core",
+                                                         "custom",
+                                                         "customdata",
+                                                         "customdataprops",
+                                                         "customizations",
+                                                         "data",
+                                                         "document",
+                                                         "drawing",
+                                                         "endnotes",
+                                                         "font",
+                                                         "fonttable",
+                                                         "footer",
+                                                         "footnotes",
+                                                         "hdphoto",
+                                                         "header",
+                                                         "image",
+                                                         "ink",
+                                                         "item",
+                                                         "itemprops",
+                                                         "labelinfo",
+                                                         "layout",
+                                                         "media",
+                                                         "model3d",
+                                                         "numbering",
+                                                         "oleobject",
+                                                         "origin",
+                                                         "package",
+                                                         "people",
+                                                         "printersettings",
+                                                         "quickstyle",
+                                                         "settings",
+                                                         "sig",
+                                                         "style",
+                                                         "styles",
+                                                         "styleswitheffects",
+                                                         "tasks",
+                                                         "taskpanes",
+                                                         "theme",
+                                                         "themeoverride",
+                                                         "thumbnail",
+                                                         "vbadata",
+                                                         "vbaproject",
+                                                         "video",
+                                                         "webextension",
+                                                         "websettings"};
+
+bool word_file_name(std::string_view file) {
+    if (file.starts_with("Microsoft_")) return true;
     const std::size_t dot = file.rfind('.');
-    if (dot == std::string_view::npos || dot <= 5 || dot + 1 == file.size()) return false;
-    const std::string_view number = file.substr(5, dot - 5);
-    return number.find_first_not_of("0123456789") == std::string_view::npos;
+    std::string_view stem = dot == std::string_view::npos ? file : file.substr(0, dot);
+    while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.remove_suffix(1);
+    return contains_name(kWordStems, unicode_lower(stem));
+}
+
+// The stem Word gives a part that a relationship of this type reaches.
+std::string stem_for(std::string_view type) {
+    const std::string_view last = type.substr(type.rfind('/') + 1);
+    struct Stem {
+        std::string_view type, stem;
+    };
+    constexpr Stem stems[] = {{"control", "activeX"},
+                              {"diagramData", "data"},
+                              {"diagramLayout", "layout"},
+                              {"diagramQuickStyle", "quickStyle"},
+                              {"diagramColors", "colors"},
+                              {"diagramDrawing", "drawing"},
+                              {"chartUserShapes", "drawing"},
+                              {"aFChunk", "afchunk"},
+                              {"glossaryDocument", "document"},
+                              {"officeDocument", "document"},
+                              {"video", "media"},
+                              {"audio", "media"}};
+    for (const Stem& s : stems)
+        if (equal_ignoring_ascii_case(last, s.type)) return std::string(s.stem);
+    const std::string out(last);
+    return word_file_name(out) ? out : std::string("part");
 }
 
 }  // namespace
 
 Status rename_media_parts(SanitizeRun& run) {
-    constexpr std::string_view kMedia = "word/media/";
     std::set<std::string> taken;
     for (const Part& part : run.package.parts) taken.insert(unicode_lower(part.name));
-    std::map<std::string, std::string> renamed;  // old part name, new
-    std::size_t counter = 0;
+    // The type of a relationship that reaches each part, for its new stem.
+    std::map<std::string, std::string> reached_by;
+    std::vector<std::string> relationship_parts;
+    for (const Part& part : run.package.parts)
+        if (std::string_view(part.name).ends_with(".rels")) relationship_parts.push_back(part.name);
+    for (const std::string& rels_name : relationship_parts) {
+        auto rels = read_xml_part(run.package, rels_name);
+        if (!rels) continue;
+        const std::string source = relationship_source(rels_name);
+        for (const Relationship& relationship : parse_relationships(rels->children))
+            if (!relationship.external)
+                if (const Part* reached = part_named(run.package, resolve_part_target(source, relationship.target)))
+                    reached_by.try_emplace(reached->name, relationship.rel_type);
+    }
+    std::map<std::string, std::string> renamed;   // old part name, new
+    std::map<std::string, std::size_t> counters;  // by folder and stem
     for (const Part& part : run.package.parts) {
-        if (!std::string_view(part.name).starts_with(kMedia)) continue;
-        const std::string_view file = std::string_view(part.name).substr(kMedia.size());
-        if (file.empty() || file.find('/') != std::string_view::npos || word_media_name(file)) continue;
+        const std::string_view name = part.name;
+        if (name.ends_with(".rels") || name == "[Content_Types].xml") continue;
+        const std::size_t slash = name.rfind('/');
+        const std::string_view folder =
+            slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+        const std::string_view file = name.substr(folder.size());
+        if (file.empty() || word_file_name(file)) continue;
+        // A picture's file is renamed; any other part keeps its name, which
+        // the report's other sentences and the user's own copy know it by,
+        // and is told.
+        if (folder != "word/media/") {
+            add_once(run.place_warnings,
+                     fmt::format("The part {} keeps its file name, which is not of the kind Word gives{}", part.name,
+                                 kCheck));
+            continue;
+        }
         const std::size_t dot = file.rfind('.');
         // The extension stays as written: the content types may know the
-        // picture by it alone.
+        // part by it alone.
         const std::string extension = dot == std::string_view::npos ? std::string() : std::string(file.substr(dot));
-        std::string name;
-        do name = fmt::format("{}image{}{}", kMedia, ++counter, extension);
-        while (taken.contains(unicode_lower(name)));
-        taken.insert(unicode_lower(name));
-        renamed[part.name] = name;
+        const std::string stem = folder == "word/media/"          ? std::string("image")
+                                 : reached_by.contains(part.name) ? stem_for(reached_by.at(part.name))
+                                                                  : std::string("part");
+        std::size_t& counter = counters[std::string(folder) + stem];
+        std::string fresh;
+        do fresh = fmt::format("{}{}{}{}", folder, stem, ++counter, extension);
+        while (taken.contains(unicode_lower(fresh)));
+        taken.insert(unicode_lower(fresh));
+        renamed[part.name] = fresh;
+        // A part's own relationships follow it.
+        const std::string own = relationships_part_name(part.name);
+        if (has_part(run.package, own)) renamed[own] = relationships_part_name(fresh);
     }
     if (renamed.empty()) return {};
     // Every relationship that reaches a renamed part names its new file;
     // the target keeps its folder steps, as written.
-    std::vector<std::string> relationship_parts;
-    for (const Part& part : run.package.parts)
-        if (std::string_view(part.name).ends_with(".rels")) relationship_parts.push_back(part.name);
     for (const std::string& rels_name : relationship_parts) {
         auto rels = read_xml_part(run.package, rels_name);
         if (!rels) return fail(std::move(rels.error()));
@@ -695,7 +915,7 @@ Status rename_media_parts(SanitizeRun& run) {
             const std::size_t slash = target->rfind('/');
             const std::string folder =
                 slash == std::string_view::npos ? std::string() : std::string(target->substr(0, slash + 1));
-            set_attr(*element, "Target", folder + now.substr(kMedia.size()));
+            set_attr(*element, "Target", folder + now.substr(now.rfind('/') + 1));
             changed = true;
         }
         if (changed) write_xml_part(run.package, rels_name, *rels);
@@ -719,7 +939,7 @@ Status rename_media_parts(SanitizeRun& run) {
     }
     for (Part& part : run.package.parts)
         if (const auto it = renamed.find(part.name); it != renamed.end()) {
-            run.renamed_media.emplace_back(part.name, it->second);
+            if (!std::string_view(part.name).ends_with(".rels")) run.renamed_media.emplace_back(part.name, it->second);
             part.name = it->second;
         }
     return {};

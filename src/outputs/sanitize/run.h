@@ -10,6 +10,7 @@
 
 #include "office/package/package.h"
 #include "outputs/sanitize/sanitize.h"
+#include "outputs/sanitize/stories.h"
 
 namespace vantorel {
 
@@ -63,6 +64,18 @@ struct SanitizeRun {
     std::uint64_t customer_data_removed = 0;                             // customer data items
     std::vector<std::pair<std::string, std::string>> renamed_media{};    // old part name, new
     std::vector<std::string> hidden_text_warnings{}, link_warnings{}, place_warnings{};
+    // What was removed from each part because no reader shows it, by part
+    // (tell_removed), and what the sanitizer does not know and keeps.
+    std::vector<std::pair<std::string, std::vector<std::string>>> removals{};
+    std::vector<std::string> unknown_warnings{};
+    std::map<std::string, std::string> move_names{};  // old, new
+    // Found by the survey: the kinds of the document's fields ("TOC-TC" for
+    // a contents table that gathers TC entries), the words of the fields
+    // that read bookmarks and values (lower-cased), and the building
+    // blocks of the glossary.
+    std::set<std::string> field_kinds{}, field_references{}, glossary_blocks{};
+    StorySurvey stories{};
+    bool page_coloured = false;  // the document's pages have a background colour of their own
 };
 
 }  // namespace vantorel

@@ -14,6 +14,7 @@
 #include "document/view/changes.h"
 #include "office/revisions/revisions.h"
 #include "records/project/storage.h"
+#include "records/project/trust.h"
 #include "records/project/versions.h"
 #include "support/base/decimal.h"
 #include "support/base/file.h"
@@ -190,6 +191,7 @@ void join_last_paragraphs(const XmlElement& root, UnionFind& sets) {
 }  // namespace
 
 Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document) {
+    if (Status believed = check_document_folder(project, document); !believed) return fail(std::move(believed.error()));
     const Document& d = project.documents[document];
     const std::optional<std::size_t> draft =
         newest_version_where(project, document, d.versions.size(),
@@ -380,12 +382,11 @@ nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string
 }
 
 nlohmann::ordered_json turn_change_rows(const DisplayDocument& preview, const Review* review,
-                                        const DeclinedSet& declined, const LinkedGroups& linked, bool shown) {
+                                        const DeclinedSet& declined, const LinkedGroups& linked) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     const std::vector<BlockChange> changes = changed_blocks(preview.stories);
     for (std::size_t i = 0; i < changes.size(); ++i)
-        rows.push_back(turn_change_row_json(i, shown ? shown_change_text(changes[i]) : change_text(changes[i]), review,
-                                            declined, linked));
+        rows.push_back(turn_change_row_json(i, shown_change_text(changes[i]), review, declined, linked));
     return rows;
 }
 

@@ -110,10 +110,11 @@ std::string decline_summary(std::uint64_t total, std::uint64_t declined);
 // One {"change", "text", "decision", "decided_with"?} per change, in order.
 nlohmann::ordered_json turn_change_row_json(std::size_t index, const std::string& text, const Review* review,
                                             const DeclinedSet& declined, const LinkedGroups& linked);
-// The rows' "text" is change_text; `shown` gives shown_change_text instead,
-// for a list printed as text.
+// The rows' "text" is shown_change_text, in the JSON as in a list printed
+// as text: the words a replacement deletes apart from those it inserts,
+// which run together would read as one word no side has ("zetaalpha").
 nlohmann::ordered_json turn_change_rows(const DisplayDocument& preview, const Review* review,
-                                        const DeclinedSet& declined, const LinkedGroups& linked, bool shown = false);
+                                        const DeclinedSet& declined, const LinkedGroups& linked);
 
 // White space collapsed; more than `limit` characters become the first
 // limit - 1 and "…".

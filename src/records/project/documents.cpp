@@ -10,6 +10,7 @@
 
 #include "office/package/package.h"
 #include "records/project/storage.h"
+#include "records/project/trust.h"
 #include "records/project/versions.h"
 #include "support/base/content_hash.h"
 #include "support/base/file.h"
@@ -72,6 +73,16 @@ bool is_existing_file(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     return fs::exists(status) && !fs::is_directory(status);
+}
+
+// A link in a folder that leads to a file of that folder or below it: a
+// link that leads out of it, to a file anywhere (another user's planted
+// one, to a private file of this user's), is never taken for a version.
+bool links_inside(const fs::path& link, const std::optional<fs::path>& canonical_folder) {
+    const std::optional<fs::path> target = resolved(link);
+    if (!target || !canonical_folder) return false;
+    const std::optional<std::vector<fs::path>> below = parts_below(target->parent_path(), *canonical_folder);
+    return below.has_value();
 }
 
 // A name a version can record: one that stays in its folder and that the
@@ -196,6 +207,13 @@ Result<std::size_t> create_document(Project& project, std::string_view name) {
     if (has_document_named(project, trimmed))
         return fail(fmt::format("the project already has a document named {}", trimmed));
     const std::string base = safe_file_name(trimmed, "Document");
+    // Its folder would be the project's own store, where versions copied
+    // in would lie among the app's files.
+    if (equal_ignoring_ascii_case(base, app_folder_name))
+        return fail(
+            fmt::format("a document cannot be named {}: that is the folder where the project keeps its own "
+                        "files",
+                        trimmed));
     std::string folder = base;
     auto taken = [&](const std::string& candidate) {
         return std::any_of(project.documents.begin(), project.documents.end(),
@@ -218,6 +236,8 @@ Result<std::size_t> create_document(Project& project, std::string_view name) {
 Result<std::size_t> add_document_folder(Project& project, const fs::path& folder, std::optional<std::string_view> name,
                                         std::string_view suffix) {
     const std::string given = display_path(folder);
+    // A project's store, this one's or another's, there yet or not.
+    if (std::optional<std::string> store = store_refusal(folder)) return fail(std::move(*store));
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return fail(fmt::format("{} is not a folder", given));
     const fs::path absolute = fs::absolute(folder, ec);
@@ -236,8 +256,6 @@ Result<std::size_t> add_document_folder(Project& project, const fs::path& folder
         stored = display_path(absolute);
     } else if (below->empty()) {
         stored = std::string(".");  // not from a literal: GCC 12 warns falsely (-Wrestrict)
-    } else if (below->front() == ".vantorel") {
-        return fail(fmt::format("{} holds the app's own files", given));
     } else if (std::find(below->begin(), below->end(), fs::path("..")) != below->end()) {
         stored = display_path(absolute);
     } else {
@@ -250,6 +268,8 @@ Result<std::size_t> add_document_folder(Project& project, const fs::path& folder
     for (std::size_t i = 0; i < project.documents.size(); ++i)
         if (same_file(document_folder_path(project, i), folder))
             return fail(fmt::format("{} is already the folder of {}", given, project.documents[i].name));
+    if (std::optional<std::string> doubt = document_folder_doubt(folder))
+        return fail(fmt::format("the document folder {} is not believed: {}", given, *doubt));
 
     std::string document_name;
     const std::string trimmed = name ? trim_whitespace(*name) : std::string();
@@ -288,6 +308,7 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
         return fail(fmt::format("{} is not a Word document or a PowerPoint presentation", name));
     if (!is_recordable_name(name_path)) return fail(fmt::format("{} cannot be a version's file name", name));
 
+    if (Status believed = check_document_folder(project, document); !believed) return fail(std::move(believed.error()));
     const fs::path folder = document_folder_path(project, document);
     Document& target = project.documents[document];
     fs::path parent = file.parent_path();
@@ -405,6 +426,8 @@ Version version_from_file(std::string_view name, const fs::path& path) {
 
 void scan_document_folder(Project& project, std::size_t document, std::string_view suffix, FolderChanges& changes) {
     const fs::path folder = document_folder_path(project, document);
+    // What others may have put there is not looked at (open_project tells why).
+    if (document_folder_doubt(folder)) return;
     Document& target = project.documents[document];
     auto recorded = [&](const std::string& name) {
         return std::any_of(target.versions.begin(), target.versions.end(),
@@ -601,12 +624,14 @@ std::vector<DirDocument> collect_dir_documents(const fs::path& folder) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return out;
+    const std::optional<fs::path> canonical_folder = resolved(folder);
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
         const fs::path name = path.filename();
         if (!is_document_file(display_path(name)) || !is_recordable_name(name)) continue;
         std::error_code entry_ec;
         if (!fs::is_regular_file(fs::status(path, entry_ec)) || entry_ec) continue;
+        if (it->is_symlink(entry_ec) && !links_inside(path, canonical_folder)) continue;
         DirDocument entry;
         entry.name = name.native();
         const fs::file_time_type modified = fs::last_write_time(path, entry_ec);

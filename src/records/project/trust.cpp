@@ -1,5 +1,7 @@
 #include "records/project/trust.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +12,14 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
+#include "support/base/text_rules.h"
 
 namespace vantorel {
 
@@ -178,6 +182,93 @@ std::optional<std::string> app_folder_doubt_at(const fs::path& project_folder) {
 }
 
 }  // namespace
+
+std::optional<std::string> folder_mode_doubt(uid_t owner, mode_t mode, uid_t user, bool group_shared) {
+    // The superuser may add files anywhere anyway.
+    if (owner != user && owner != 0) return std::string("it belongs to another user");
+    if ((mode & S_IWOTH) != 0) return std::string("anyone may add files to it");
+    if ((mode & S_IWGRP) != 0 && group_shared) return std::string("others of its group may add files to it");
+    return std::nullopt;
+}
+
+namespace {
+
+// A group of the owner's alone: the one made for the owner (its name, the
+// owner's first group) that lists no other member.
+bool owners_own_group(gid_t group, uid_t owner) {
+    std::vector<char> buffer(16384);
+    passwd user{};
+    passwd* found_user = nullptr;
+    if (::getpwuid_r(owner, &user, buffer.data(), buffer.size(), &found_user) != 0 || !found_user) return false;
+    if (user.pw_gid != group) return false;
+    const std::string name = user.pw_name;
+    std::vector<char> group_buffer(65536);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(group, &entry, group_buffer.data(), group_buffer.size(), &found) != 0 || !found) return false;
+    if (name != entry.gr_name) return false;
+    for (char** member = entry.gr_mem; member && *member; ++member)
+        if (name != *member) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> document_folder_doubt(const fs::path& folder) {
+    struct stat info {};
+    if (::stat((folder.empty() ? fs::path(".") : folder).c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::string("it cannot be looked at");
+    }
+    if (!S_ISDIR(info.st_mode)) return std::string("it is not a folder");
+    const bool group_shared = (info.st_mode & S_IWGRP) != 0 && !owners_own_group(info.st_gid, info.st_uid);
+    return folder_mode_doubt(info.st_uid, info.st_mode, ::geteuid(), group_shared);
+}
+
+std::optional<fs::path> store_around(const fs::path& folder) {
+    const fs::path resolved = resolved_path(folder);
+    fs::path at;
+    for (const fs::path& part : resolved) {
+        at /= part;
+        if (equal_ignoring_ascii_case(display_path(part), app_folder_name)) return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> document_folder_around(const fs::path& folder) {
+    const fs::path at = resolved_path(folder);
+    for (const Project& project : found_projects_from(at)) {
+        const fs::path matter = resolved_path(project_folder(project));
+        for (std::size_t d = 0; d < project.documents.size(); ++d) {
+            const fs::path documents = resolved_path(document_folder_path(project, d));
+            if (documents == at)
+                return fmt::format("{} is the folder of the document {} of the project {}", display_path(folder),
+                                   project.documents[d].name, display_path(project.path));
+            if (documents != matter && lies_in(at, documents))
+                return fmt::format("{} lies in {}, the folder of the document {} of the project {}",
+                                   display_path(folder), display_path(documents), project.documents[d].name,
+                                   display_path(project.path));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> store_refusal(const fs::path& folder) {
+    const std::optional<fs::path> store = store_around(folder);
+    if (!store) return std::nullopt;
+    if (*store == resolved_path(folder))
+        return fmt::format("{} is the folder where a project keeps its own files", display_path(folder));
+    return fmt::format("{} lies in {}, where a project keeps its own files", display_path(folder),
+                       display_path(*store));
+}
+
+Status check_document_folder(const Project& project, std::size_t document) {
+    const fs::path folder = document_folder_path(project, document);
+    if (std::optional<std::string> doubt = document_folder_doubt(folder))
+        return fail(fmt::format("the document folder {} of {} is not believed: {}", display_path(folder),
+                                project.documents[document].name, *doubt));
+    return {};
+}
 
 std::optional<std::string> app_folder_doubt(const Project& project) {
     return app_folder_doubt_at(project_folder(project));

@@ -12,12 +12,15 @@
 // (load_project) is held to the same rules for its folder and its app
 // folder (project_folder_doubt): only its project file is taken as named.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "records/project/project.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -50,6 +53,49 @@ std::optional<std::string> app_folder_doubt(const Project& project);
 // belongs to another user", "anyone may replace what its folder {folder}
 // holds"), or app_folder_doubt. None when it may.
 std::optional<std::string> project_folder_doubt(const std::filesystem::path& project_file);
+
+// Why a folder is no document folder to believe, from its owner, its
+// permission bits and this user: one that anyone but its owner (and the
+// superuser) may add files to, another user's ("it belongs to another
+// user"), one writable by all, with the sticky bit or without ("anyone
+// may add files to it"), or by a group that other users may be in
+// ("others of its group may add files to it"; not the owner's own group,
+// which a umask of 002 gives every folder). What they add a scan takes for
+// versions: a link to a private file of this user's is read by every
+// comparison, and the working copy of a turn written beside it, for its
+// maker to read. None when it may be believed.
+std::optional<std::string> folder_mode_doubt(uid_t owner, mode_t mode, uid_t user, bool group_shared);
+
+// folder_mode_doubt of the folder as it stands, its links followed, its
+// group shared unless it is the owner's own (named as the owner, the
+// owner's first group, no other member); "it is not a folder" for
+// something else; none when nothing is there (a scan finds nothing in it,
+// and a write makes it this user's).
+std::optional<std::string> document_folder_doubt(const std::filesystem::path& folder);
+
+// "the document folder {folder} of {document} is not believed: {why}"
+// where document_folder_doubt has a why for the document's folder: no
+// version of it is read, no file written into it, nothing found in it
+// taken up.
+Status check_document_folder(const Project& project, std::size_t document);
+
+// The project store (a folder named app_folder_name, in any letter case)
+// that the folder, resolved through its links, is or lies in; none when it
+// lies in none.
+std::optional<std::filesystem::path> store_around(const std::filesystem::path& folder);
+
+// Where store_around finds a store: "{folder} is the folder where a project
+// keeps its own files", or "{folder} lies in {store}, where a project keeps
+// its own files".
+std::optional<std::string> store_refusal(const std::filesystem::path& folder);
+
+// Where a new project in the folder would stand in a document folder of a
+// believed project found in it or above it (found_projects_from): "{folder}
+// is the folder of the document {name} of the project {file}", or "...
+// lies in {document folder}, the folder of ...". A project whose own folder
+// is a document's folder holds projects below it as any matter folder
+// does. None when it stands in none.
+std::optional<std::string> document_folder_around(const std::filesystem::path& folder);
 
 // The project file met while looking around a file, loaded when it is
 // believed: a regular file (not a link) that this user owns and others may

@@ -11,6 +11,7 @@
 
 #include "records/project/documents.h"
 #include "records/project/storage.h"
+#include "records/project/trust.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
 #include "support/base/text_rules.h"
@@ -104,6 +105,8 @@ std::optional<std::size_t> answered_version(const Project& project, std::size_t 
 }
 
 Result<std::size_t> resolve_version_name(const Project& project, std::size_t document, std::string_view name) {
+    // A version of a folder others may add to may be anything they put there.
+    if (Status believed = check_document_folder(project, document); !believed) return fail(std::move(believed.error()));
     const auto& versions = project.documents[document].versions;
     const std::size_t n = versions.size();
     const std::string trimmed = trim_whitespace(name);
@@ -186,6 +189,9 @@ std::vector<std::string> passed_over_in_choice(const Project& project, std::size
 DefaultComparison default_comparison(const Project& project, std::size_t document) {
     const auto& versions = project.documents[document].versions;
     if (versions.empty()) return std::string("it has no versions");
+    if (std::optional<std::string> doubt = document_folder_doubt(document_folder_path(project, document)))
+        return fmt::format("its folder {} is not believed: {}", display_path(document_folder_path(project, document)),
+                           *doubt);
     const std::size_t latest =
         *newest_version_where(project, document, versions.size(), [](std::size_t) { return true; });
     const auto answered = answered_version(project, document, latest);

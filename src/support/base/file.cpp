@@ -208,6 +208,11 @@ bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What the stamp of a temporary file's name starts with: the program's
+// name, which no one else puts there, so that a user's own
+// ".notes.txt.4711-0.tmp" is never taken for one of ours.
+constexpr std::string_view kTemporaryStamp = "vantorel-";
+
 // The process number of a temporary file name that replace_file,
 // create_new_file or write_pending_file gives, none for any other name.
 std::optional<pid_t> temporary_owner(std::string_view name) {
@@ -218,7 +223,9 @@ std::optional<pid_t> temporary_owner(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     // A target's name of at least one character stands between the dots.
     if (dot == std::string_view::npos || dot < 2) return std::nullopt;
-    const std::string_view stamp = name.substr(dot + 1);
+    std::string_view stamp = name.substr(dot + 1);
+    if (!stamp.starts_with(kTemporaryStamp)) return std::nullopt;
+    stamp.remove_prefix(kTemporaryStamp.size());
     const std::size_t dash = stamp.find('-');
     if (dash == std::string_view::npos || !all_digits(stamp.substr(0, dash)) || !all_digits(stamp.substr(dash + 1)))
         return std::nullopt;
@@ -234,8 +241,9 @@ bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; 
 
 // The temporary file of a write whose writer is gone: named by one of our
 // writers for a process that is not this one and does not run here, a
-// plain file (never through a link), and unlocked (see hold_temporary), or,
-// where the file system has no locks, unchanged for stale_temporary_age.
+// plain file (never through a link) of this user's (another's is theirs to
+// remove, whatever its name), and unlocked (see hold_temporary), or, where
+// the file system has no locks, unchanged for stale_temporary_age.
 // Gives the file open, under the lock, so that it stays what was looked at.
 std::optional<FileDescriptor> open_stale_temporary(const std::filesystem::path& path) {
     const std::optional<pid_t> owner = temporary_owner(path.filename().native());
@@ -244,7 +252,7 @@ std::optional<FileDescriptor> open_stale_temporary(const std::filesystem::path& 
     if (!file.valid()) return std::nullopt;
     struct stat held {};
     struct stat named {};
-    if (::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode)) return std::nullopt;
+    if (::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) return std::nullopt;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;  // its writer is at work
         const auto changed = std::chrono::system_clock::from_time_t(held.st_mtime);
@@ -264,7 +272,8 @@ constexpr std::string_view kPendingSuffix = ".pending.tmp";
 std::filesystem::path temporary_beside(const std::filesystem::path& target, std::string_view kind) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary = target;
-    temporary.replace_filename(fmt::format(".{}.{}-{}{}.tmp", target.filename().string(), ::getpid(), counter++, kind));
+    temporary.replace_filename(
+        fmt::format(".{}.{}{}-{}{}.tmp", target.filename().string(), kTemporaryStamp, ::getpid(), counter++, kind));
     return temporary;
 }
 

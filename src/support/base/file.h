@@ -75,7 +75,7 @@ inline constexpr std::string_view kLinkToMissingFile = "a symbolic link to a mis
 
 // replace_file through a temporary file of its own in the folder of the
 // file it replaces (write_target), named for this process and this write
-// (".{name}.{pid}-{n}.tmp"), so that two writers of one file never share a
+// (".{name}.vantorel-{pid}-{n}.tmp"), so that two writers of one file never share a
 // temporary file. Errors: those of write_target, then the system's.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 
@@ -87,9 +87,10 @@ inline constexpr std::chrono::seconds stale_temporary_age{3600};
 
 // Removes from the folder the temporary files that writes through
 // replace_file and create_new_file left when they were killed: only names
-// of the form those give (".{name}.{pid}-{n}.tmp", ".{name}.{pid}-{n}.new.tmp"),
-// only of processes that are gone (never this one's, nor one that runs
-// here), and only files no writer holds: each writer locks its temporary
+// of the form those give (".{name}.vantorel-{pid}-{n}.tmp",
+// ".{name}.vantorel-{pid}-{n}.new.tmp"), only of this user's, only of
+// processes that are gone (never this one's, nor one that runs here), and
+// only files no writer holds: each writer locks its temporary
 // file from its creation on, and the system drops the lock with the
 // writer, also for a writer on another machine (where the file system
 // keeps no locks, only files unchanged for stale_temporary_age). Every
@@ -99,7 +100,7 @@ inline constexpr std::chrono::seconds stale_temporary_age{3600};
 // Failures are passed over: the files are only clutter.
 void remove_stale_temporaries(const std::filesystem::path& folder);
 
-// The pending files of the target (".{name}.{pid}-{n}.pending.tmp" with
+// The pending files of the target (".{name}.vantorel-{pid}-{n}.pending.tmp" with
 // the target's name) whose writers are gone, as remove_stale_temporaries
 // tells them, in name order: what a record of the target may still wait for.
 std::vector<std::filesystem::path> stale_pending_files_of(const std::filesystem::path& target);

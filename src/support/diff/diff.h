@@ -2,18 +2,19 @@
 // Shortest edit script between two sequences (Myers' O((N+M)D) algorithm in
 // its linear-space form: divide and conquer on a middle snake), within a
 // bound on its cost: two long sequences with little in common cost
-// O(D^2), hours for two paragraphs of 200,000 different words. Past
-// kDiffCostBound steps of the search, what is left unmatched of each
-// stretch still to split is deleted and inserted whole: a longer script,
-// never a wrong one (accepting it gives the revised sequence, rejecting
-// it the original). Below the bound the script is a shortest one. The
-// result depends only on the inputs, never on time.
+// O(D^2), hours for two paragraphs of 200,000 different words. Past the
+// bound, what is left unmatched of each stretch still to split is deleted
+// and inserted whole: a longer script, never a wrong one (accepting it
+// gives the revised sequence, rejecting it the original), and the script
+// says so (DiffScript::shortest). Below the bound the script is a shortest
+// one. The result depends only on the inputs, never on time.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ranges>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,13 @@ enum class DiffOp : std::uint8_t { Equal, Delete, Insert };
 // milliseconds, and a shortest script for any pair of sequences whose
 // edit distance is below about 4,000.
 inline constexpr std::size_t kDiffCostBound = std::size_t{32} << 20;
+
+// The bound of diff_keys: a shortest script for two paragraphs of 200,000
+// words with 10,000 of them replaced here and there (an edit distance of
+// 20,000, about 200 million steps). bench/bench_word_diff.py compares that
+// pair in 1.7 s of a release build, and two unrelated texts of 200,000
+// words, which use the whole bound, in 1.4 s.
+inline constexpr std::size_t kKeyedDiffCostBound = std::size_t{256} << 20;
 
 // One run of the script. `original` and `revised` are the positions in the
 // two sequences where the run starts: an Equal run pairs original
@@ -40,6 +48,15 @@ struct DiffRun {
     std::size_t length = 0;
 
     bool operator==(const DiffRun&) const = default;
+};
+
+// A script and whether it is a shortest one: false when the bound cut the
+// search, so that a caller can tell its user that the result is coarser.
+struct DiffScript {
+    std::vector<DiffRun> runs;
+    bool shortest = true;
+
+    bool operator==(const DiffScript&) const = default;
 };
 
 namespace diff_detail {
@@ -89,6 +106,8 @@ public:
     }
 
     std::vector<Match> matches;
+    // The bound stopped a search: the matches leave some out.
+    bool cut = false;
 
 private:
     void add(std::size_t a, std::size_t b, std::size_t length) {
@@ -133,6 +152,7 @@ private:
             const auto round = static_cast<std::size_t>(2 * d + 2);
             if (budget_ < round) {
                 budget_ = 0;
+                cut = true;
                 return false;
             }
             budget_ -= round;
@@ -210,11 +230,25 @@ private:
 // in order; every original and every revised position is covered once.
 // A shortest script while the search stays within `bound` steps.
 template <class Equal>
-std::vector<DiffRun> diff_indices(std::size_t n, std::size_t m, Equal&& equal, std::size_t bound = kDiffCostBound) {
+DiffScript diff_script(std::size_t n, std::size_t m, Equal&& equal, std::size_t bound = kDiffCostBound) {
     diff_detail::Myers<std::remove_reference_t<Equal>> myers(equal, n, m, bound);
     myers.run(0, n, 0, m);
-    return diff_detail::runs_from_matches(myers.matches, n, m);
+    return {diff_detail::runs_from_matches(myers.matches, n, m), !myers.cut};
 }
+
+template <class Equal>
+std::vector<DiffRun> diff_indices(std::size_t n, std::size_t m, Equal&& equal, std::size_t bound = kDiffCostBound) {
+    return diff_script(n, m, std::forward<Equal>(equal), bound).runs;
+}
+
+// The script between two sequences of keys, where items are equal exactly
+// when their keys are. Items whose key the other sequence never holds can
+// match nothing: they are set aside before the search, which leaves it the
+// same shortest length to find on shorter sequences (two paragraphs with
+// no word in common keep only their spaces). Which of several shortest
+// scripts it gives may differ from diff_script's.
+DiffScript diff_keys(std::span<const std::uint32_t> original, std::span<const std::uint32_t> revised,
+                     std::size_t bound = kKeyedDiffCostBound);
 
 // The same over two random-access ranges compared with `eq`.
 template <std::ranges::random_access_range A, std::ranges::random_access_range B, class Eq = std::ranges::equal_to>

@@ -380,6 +380,18 @@ Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
     return alone;
 }
 
+std::optional<std::string> carried_elsewhere_note(const CarryReport& report, const std::filesystem::path& earlier,
+                                                  const std::filesystem::path& later,
+                                                  const std::filesystem::path& earlier_folder,
+                                                  const std::filesystem::path& later_folder) {
+    if (report.carried == 0 || same_path_text(earlier_folder, later_folder)) return std::nullopt;
+    const std::optional<std::filesystem::path> application = default_reviews_dir();
+    const bool in_application = application && same_path_text(*application, later_folder);
+    return fmt::format("warning: the {} comment(s) carried from {} to {} are kept in {}{} apart from {}",
+                       report.carried, display_path(earlier), display_path(later), display_path(later_folder),
+                       in_application ? ", the application's data folder," : "", display_path(earlier_folder));
+}
+
 std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,

@@ -273,6 +273,17 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
                                                   const std::filesystem::path& earlier_folder,
                                                   const std::filesystem::path& later_folder);
 
+// Where carried comments went when they left the earlier document's folder
+// for another (the earlier one in a project, the later one in none): "warning:
+// the {n} comment(s) carried from {earlier} to {later} are kept in
+// {later_folder}[, the application's data folder,] apart from
+// {earlier_folder}", so that a matter's comment texts never go elsewhere
+// without a word. None when nothing was carried or the folders are one.
+std::optional<std::string> carried_elsewhere_note(const CarryReport& report, const std::filesystem::path& earlier,
+                                                  const std::filesystem::path& later,
+                                                  const std::filesystem::path& earlier_folder,
+                                                  const std::filesystem::path& later_folder);
+
 // What carrying the original's open text comments to the revised Word
 // document did. None for a presentation, when there was nothing to carry and
 // on any failure: a comparison never fails for its comments.

@@ -7,6 +7,7 @@
 
 #include "office/package/package.h"
 #include "records/issues/operations.h"
+#include "records/project/trust.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/time.h"
@@ -14,17 +15,36 @@
 
 namespace vantorel {
 
+namespace {
+
+std::vector<std::string> doubted_folder_warnings(const Project& project) {
+    std::vector<std::string> warnings;
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        const std::filesystem::path folder = document_folder_path(project, d);
+        if (std::optional<std::string> doubt = document_folder_doubt(folder))
+            warnings.push_back(
+                fmt::format("warning: did not look for new files in {}, the folder of {}, which is not believed: {}",
+                            display_path(folder), project.documents[d].name, *doubt));
+    }
+    return warnings;
+}
+
+}  // namespace
+
 Result<OpenedProject> open_project(const std::filesystem::path& path, bool check_issues) {
     auto project = load_project(path);
     if (!project) return fail(std::move(project.error()));
+    std::vector<std::string> doubted = doubted_folder_warnings(*project);
     auto changes = pick_up_folder_changes(*project);
     if (!changes) {
         OpenedProject unscanned{std::move(*project), std::nullopt, std::nullopt};
         unscanned.unrecorded =
             fmt::format("warning: could not record the new files of the project: {}", changes.error().to_string());
+        unscanned.doubted_folders = std::move(doubted);
         return unscanned;
     }
     OpenedProject opened{std::move(*project), std::move(*changes), std::nullopt};
+    opened.doubted_folders = std::move(doubted);
     // Issues follow their clauses into the files picked up; a failure here
     // is the caller's to tell or to drop.
     if (check_issues && picked_up_new_files(opened.changes)) opened.issues = load_checked_issues(opened.project);
@@ -88,6 +108,12 @@ Result<Project> create_project(const NewProject& request) {
         if (!from_folder) return fail(std::move(from_folder.error()));
         name = std::move(*from_folder);
     }
+    // A project's store and a document's folder hold files the app and
+    // scans read as their own: no project starts in them.
+    if (std::optional<std::string> store = store_refusal(request.folder))
+        return fail(fmt::format("{}; start the project in a folder of its own", *store));
+    if (std::optional<std::string> inside = document_folder_around(request.folder))
+        return fail(fmt::format("{}; start the project in a folder of its own", *inside));
     // Every name is checked before anything is written: a refusal must leave
     // no project file behind for a retry to trip over.
     for (const std::string& document : request.documents)

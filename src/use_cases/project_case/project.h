@@ -30,6 +30,10 @@ struct OpenedProject {
     // may read but not write): "warning: could not record the new files of
     // the project: {error}"; the project is then as it was read.
     std::optional<std::string> unrecorded{};
+    // Per document whose folder is not believed (document_folder_doubt):
+    // "warning: did not look for new files in {folder}, the folder of
+    // {document}, which is not believed: {why}".
+    std::vector<std::string> doubted_folders{};
 };
 
 // Errors: those of loading. One of picking up the new files is no error,

@@ -144,6 +144,21 @@ TEST(Alerts, TheToolbarShowsTheBarsItsStateCallsFor) {
     EXPECT_TRUE(toolbar_alerts(view).empty());
 }
 
+// A paragraph whose word diff its bound cut short is told in a bar of its own, by its first words.
+TEST(Alerts, AParagraphComparedInPartWholeIsTold) {
+    WindowState view = done_view();
+    ChangeCounts counts;
+    counts.coarse_paragraphs = {"The Seller shall\u2026"};
+    view.comparison.done->counts = counts;
+    const std::vector<ToolbarAlert> want{
+        {"warning-0",
+         AlertKind::Warning,
+         "the paragraph \u201cThe Seller shall\u2026\u201d has too many changes to be compared word by word "
+         "throughout: part of it is shown deleted and inserted whole",
+         {}}};
+    EXPECT_EQ(toolbar_alerts(view), want);
+}
+
 TEST(Alerts, TheFontCaptionAndTheSlotTooltip) {
     EXPECT_EQ(substitutions_caption({{"Calibri", "Carlito"}}), "Shown with Carlito in place of Calibri");
     EXPECT_EQ(slot_path_tooltip(std::nullopt), "Click to type or paste a path");

@@ -173,8 +173,8 @@ std::vector<ToolbarAlert> toolbar_alerts(const WindowState& view) {
         if (done.redline_save.kind == RedlineSave::Kind::SaveFailed)
             alerts.push_back({"save-failed", AlertKind::Error, "Could not save the redline", done.redline_save.error});
         if (done.counts) {
-            const std::vector<std::string> notes =
-                redline_notes(done.counts->untracked_blocks, done.counts->untracked_stories);
+            const std::vector<std::string> notes = redline_notes(
+                done.counts->untracked_blocks, done.counts->untracked_stories, false, done.counts->coarse_paragraphs);
             for (std::size_t i = 0; i < notes.size(); ++i)
                 alerts.push_back({fmt::format("warning-{}", i), AlertKind::Warning, notes[i], {}});
         }
