@@ -29,7 +29,7 @@ TEST(RedlineNotes, OneLinePerCountThatIsNotZeroBlocksFirst) {
     // Each paragraph whose word diff was cut short, by its first words, last.
     const std::vector<std::string> coarse{"The Seller shall\u2026", "Price"};
     EXPECT_EQ(redline_notes(1, 0, false, coarse),
-              (std::vector<std::string>{"1 block(s) of unsupported content were carried over without tracking",
+              (std::vector<std::string>{"1 block of unsupported content was carried over without tracking",
                                         "the paragraph \u201cThe Seller shall\u2026\u201d has too many changes to be "
                                         "compared word by word throughout: part of it is shown deleted and inserted "
                                         "whole",
