@@ -30,6 +30,7 @@
 #include "ui/window/compare_window/saving.h"
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/project_issues/project_issues.h"
+#include "ui/window/window_views/comparison_status.h"
 
 namespace vantorel {
 namespace {
@@ -129,24 +130,9 @@ void launch_cold(testing::FakeWindow& window, const std::vector<fs::path>& docum
     window.view = build_app_view(documents, std::nullopt, window.services());
 }
 
-TEST_F(LaunchRoads, EachRoadFindsTheProjectsReviewAndKeepsWhatIsDecidedAfter) {
-    // The earlier session: the pair compared from the project pane, a
-    // decline and a tag, and the window closed.
-    {
-        testing::FakeWindow earlier;
-        open_project_in_pane(earlier.view, earlier.services(), project_file());
-        set_slot_paths(earlier.view, earlier.services(), v1_, v2_);
-        settle(earlier);
-        ASSERT_TRUE(done(earlier)) << earlier.view.comparison.message;
-        ASSERT_GE(earlier.view.review_state.fingerprints.size(), 2u);
-        decline(earlier, 0);
-        tag(earlier, 0, "Pricing");
-        save_pending_review(earlier.view, earlier.services());
-    }
-    const fs::path project_reviews = reviews_dir(*load_project(project_file()));
-    const fs::path application_reviews = root_ / "reviews";
-
-    const Road roads[] = {
+// Every road into a comparison of the pair, with the project file beside.
+std::vector<Road> roads() {
+    return {
         {"arguments, cold",
          [](testing::FakeWindow& w, const fs::path&, const fs::path& v1, const fs::path& v2) {
              launch_cold(w, {v1, v2});
@@ -187,7 +173,26 @@ TEST_F(LaunchRoads, EachRoadFindsTheProjectsReviewAndKeepsWhatIsDecidedAfter) {
              click_project_version(w.view, w.services(), v2, 0, 1, 2, false, false);
          }},
     };
-    for (const Road& road : roads) {
+}
+
+TEST_F(LaunchRoads, EachRoadFindsTheProjectsReviewAndKeepsWhatIsDecidedAfter) {
+    // The earlier session: the pair compared from the project pane, a
+    // decline and a tag, and the window closed.
+    {
+        testing::FakeWindow earlier;
+        open_project_in_pane(earlier.view, earlier.services(), project_file());
+        set_slot_paths(earlier.view, earlier.services(), v1_, v2_);
+        settle(earlier);
+        ASSERT_TRUE(done(earlier)) << earlier.view.comparison.message;
+        ASSERT_GE(earlier.view.review_state.fingerprints.size(), 2u);
+        decline(earlier, 0);
+        tag(earlier, 0, "Pricing");
+        save_pending_review(earlier.view, earlier.services());
+    }
+    const fs::path project_reviews = reviews_dir(*load_project(project_file()));
+    const fs::path application_reviews = root_ / "reviews";
+
+    for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         // The store as the earlier session left it, whichever road ran before.
         const fs::path kept = root_ / "kept-reviews";
@@ -200,6 +205,45 @@ TEST_F(LaunchRoads, EachRoadFindsTheProjectsReviewAndKeepsWhatIsDecidedAfter) {
         fs::remove_all(project_reviews);
         fs::copy(kept, project_reviews);
     }
+}
+
+// A document folder that others may add files to: what is there may be a
+// link to a private file of this user's, put there as a version. Its
+// versions are compared on no road, as on the command line, and the pane
+// says at each look that it did not look in the folder.
+TEST_F(LaunchRoads, VersionsInAFolderOthersMayAddFilesToAreComparedOnNoRoad) {
+    fs::permissions(offer_, fs::perms::all);
+    const std::string refusal =
+        "the document folder " + offer_.string() + " of Offer is not believed: anyone may add files to it";
+    const std::string not_looked = "Did not look for new files in " + offer_.string() +
+                                   ", the folder of Offer, which is not believed: anyone may "
+                                   "add files to it";
+    const fs::path application_reviews = root_ / "reviews";
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        testing::FakeWindow window;
+        road.open(window, project_file(), v1_, v2_);
+        settle(window);
+        ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Failed);
+        EXPECT_EQ(window.view.comparison.message, refusal);
+        const ComparisonStatusModel status = comparison_status(window.view);
+        EXPECT_EQ(status.title, "The folder of Offer v2.docx is not trusted");
+        EXPECT_EQ(status.hint,
+                  "Anyone may add files to it: a file there may have been put in a version's place by someone else. "
+                  "Copy the versions into a folder that only you can add files to, and compare them there.");
+        EXPECT_FALSE(fs::exists(application_reviews) && !fs::is_empty(application_reviews));
+        if (window.view.project_pane.project) {
+            EXPECT_EQ(texts(window, kit::NotificationKind::Warning), std::vector<std::string>{not_looked});
+        }
+    }
+    // A file saved there since is not taken up, and the pane says why.
+    fs::copy_file(v2_, offer_ / "Offer v3.docx");
+    testing::FakeWindow window;
+    open_project_in_pane(window.view, window.services(), project_file());
+    reload_project(window.view, window.services());
+    EXPECT_EQ(window.view.project_pane.project->documents[0].versions.size(), 2u);
+    EXPECT_EQ(texts(window, kit::NotificationKind::Warning), (std::vector<std::string>{not_looked, not_looked}));
+    fs::permissions(offer_, fs::perms::owner_all);
 }
 
 // A review applied before its files were versions (the project opened and

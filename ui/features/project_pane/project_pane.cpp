@@ -8,6 +8,7 @@
 
 #include "records/project/edits.h"
 #include "records/project/storage.h"
+#include "records/project/trust.h"
 #include "records/project/versions.h"
 #include "support/base/paths.h"
 #include "ui/kit/prefs/changes.h"
@@ -34,6 +35,13 @@ const char* plural(std::size_t count, const char* one, const char* many) { retur
 // and the project is saved with them. The summary of what was found, none
 // when nothing was or it could not be saved.
 std::optional<std::string> rescan_project_folders(Project& project, const Services& services) {
+    // A folder that others may add files to is not looked in: said each
+    // time, as a listing of the project says it, so that the versions
+    // missing from the pane are not taken for none saved.
+    for (std::string doubt : doubted_document_folders(project)) {
+        doubt[0] = 'D';
+        notify(services, kit::NotificationKind::Warning, std::move(doubt));
+    }
     const std::string suffix = file_name_safe(current_prefs(services).redline_suffix);
     Result<std::optional<FolderChanges>> changes = pick_up_folder_changes(project, suffix);
     if (!changes) {

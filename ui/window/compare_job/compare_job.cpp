@@ -120,7 +120,10 @@ CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& pr
     CompareJobInput input;
     input.request = request;
     input.tags = tag_entries_with_colours(prefs.tags, prefs.tag_colours);
-    if (open_project) input.project = run_project_folders(*open_project, request);
+    if (open_project) {
+        input.project = run_project_folders(*open_project, request);
+        if (input.project.holds_a_version()) input.open_project = *open_project;
+    }
     input.find_project = !open_project || !holds_request(*open_project, request);
     input.data_reviews = std::move(data_reviews);
     return input;
@@ -142,11 +145,15 @@ CompareResult compare_job(CompareJobInput input) {
         // tracking are marked depends on it. It lists the folders above the
         // documents and reads the project files it finds there.
         std::optional<fs::path> found_file;
+        std::optional<Project> found;
         if (input.find_project)
-            if (std::optional<Project> found = project_of_request(input.request)) {
+            if ((found = project_of_request(input.request))) {
                 input.project = run_project_folders(*found, input.request);
                 found_file = found->path;
             }
+        if (const std::optional<Project>& holder = found ? found : input.open_project)
+            if (Status believed = check_request_folders(*holder, input.request); !believed)
+                return believed.error().to_string();
         Result<CompareOutcome> outcome = input.request.review_alone ? review_alone(input) : comparison(input);
         if (!outcome) return outcome.error().to_string();
         outcome->project_file = std::move(found_file);

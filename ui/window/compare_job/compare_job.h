@@ -72,6 +72,9 @@ struct CompareJobInput {
     // that a pair reached before its project is open (at launch, dropped,
     // typed) still finds its review where the project keeps it.
     bool find_project = false;
+    // The open project, when it holds either document: the job checks that
+    // their folders are believed (check_request_folders) before it reads them.
+    std::optional<Project> open_project;
     DataReviewsFolder data_reviews;
 };
 

@@ -90,6 +90,13 @@ RunProjectFolders run_project_folders(const Project& project, const CompareReque
     return folders;
 }
 
+Status check_request_folders(const Project& project, const CompareRequest& request) {
+    for (const fs::path* document : {&request.original, &request.revised})
+        if (const std::optional<ProjectVersion> version = find_version_in_project(project, *document))
+            if (Status believed = check_document_folder(project, version->document); !believed) return believed;
+    return {};
+}
+
 bool holds_request(const Project& project, const CompareRequest& request) {
     return find_version_in_project(project, request.original) && find_version_in_project(project, request.revised);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/project/project.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -61,6 +62,15 @@ struct RunProjectFolders {
 };
 
 RunProjectFolders run_project_folders(const Project& project, const CompareRequest& request);
+
+// Whether the run may read the request's documents as the project's
+// versions: not when a document folder that one of them is a version of is
+// not believed (check_document_folder's error, "the document folder
+// {folder} of {document} is not believed: {why}"), as a comparison of the
+// project's versions on the command line refuses them. What others may add
+// to such a folder may be a link to a private file, and the run would keep
+// its review and comments with the project as if it were a version.
+Status check_request_folders(const Project& project, const CompareRequest& request);
 
 // Both documents of the request (the one, reviewed alone) are versions of the project.
 bool holds_request(const Project& project, const CompareRequest& request);

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <variant>
 
 #include "support/base/file.h"
@@ -85,6 +87,21 @@ FailureWords failure_words(const WindowState& view, const std::string& message) 
         hint[0] = 'C';
         return {"These two cannot be compared", hint + "."};
     }
+    // A version in a document folder that others may add files to: the
+    // message names the folder and why.
+    if (const std::size_t cut = message.rfind(" is not believed: ");
+        cut != std::string::npos && message.starts_with("the document folder "))
+        for (const std::optional<fs::path>* slot : {&view.revised_path, &view.original_path}) {
+            if (!*slot ||
+                !message.starts_with(fmt::format("the document folder {} of ", display_path((*slot)->parent_path()))))
+                continue;
+            std::string because = message.substr(cut + std::string_view(" is not believed: ").size());
+            if (!because.empty()) because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
+            return {fmt::format("The folder of {} is not trusted", display_path((*slot)->filename())),
+                    fmt::format("{}: a file there may have been put in a version's place by someone else. Copy the "
+                                "versions into a folder that only you can add files to, and compare them there.",
+                                because)};
+        }
     // The document the failure names, the revised one first: a message
     // names the path it could not open.
     for (const std::optional<fs::path>* slot : {&view.revised_path, &view.original_path}) {
