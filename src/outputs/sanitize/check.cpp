@@ -119,6 +119,19 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
     return out;
 }
 
+Status check_read_back(const Package& read_back, const SanitizeOptions& options) {
+    auto remaining = remaining_identifying_data(read_back, options);
+    if (!remaining) return fail(std::move(remaining.error()));
+    if (remaining->empty()) return {};
+    std::string list;
+    for (std::size_t i = 0; i < remaining->size(); ++i) {
+        if (i) list += "\n  - ";
+        list += (*remaining)[i];
+    }
+    return fail(
+        fmt::format("the sanitized document still contains identifying data, so nothing was written:\n  - {}", list));
+}
+
 Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options) {
     // No part has a time of its own: each gets the earliest time ZIP holds.
     auto bytes = package_bytes(package, PartTimes{});
@@ -126,17 +139,7 @@ Result<SanitizedPackage> final_check(const Package& package, SanitizeReport repo
     auto read_back = read_package(*bytes);
     if (!read_back) return fail(std::move(read_back.error()));
     mark_built_here(*read_back);
-    auto remaining = remaining_identifying_data(*read_back, options);
-    if (!remaining) return fail(std::move(remaining.error()));
-    if (!remaining->empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < remaining->size(); ++i) {
-            if (i) list += "\n  - ";
-            list += (*remaining)[i];
-        }
-        return fail(fmt::format(
-            "the sanitized document still contains identifying data, so nothing was written:\n  - {}", list));
-    }
+    if (Status checked = check_read_back(*read_back, options); !checked) return fail(std::move(checked.error()));
     return SanitizedPackage{std::move(*read_back), std::move(report), std::move(*bytes)};
 }
 

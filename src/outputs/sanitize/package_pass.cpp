@@ -738,7 +738,7 @@ Status add_warnings(SanitizeRun& run) {
 
 }  // namespace
 
-Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
+Result<CleanedPackage> clean_package(const Package& package, const SanitizeOptions& options) {
     if (auto s = require_word_document(package, "sanitize"); !s) return fail(std::move(s.error()));
     if (is_blank_text(options.author)) return fail("the replacement author name may not be empty");
 
@@ -761,7 +761,7 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
 
     clean_svg_pictures(run);
     if (auto s = remove_xml_comments(run); !s) return fail(std::move(s.error()));
-    strip_image_metadata(run);
+    if (auto s = strip_image_metadata(run); !s) return fail(std::move(s.error()));
     // SVG pictures and the others, in package order.
     std::vector<std::string> cleaned;
     const std::vector<std::string>& listed = run.report.image_metadata;
@@ -777,8 +777,13 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     // No editor opens a package without its relationships; a package read
     // by its names is given them once it is cleaned.
     add_missing_root_relationships(run.package);
+    return CleanedPackage{std::move(run.package), std::move(run.report)};
+}
 
-    return final_check(run.package, std::move(run.report), options);
+Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
+    Result<CleanedPackage> cleaned = clean_package(package, options);
+    if (!cleaned) return fail(std::move(cleaned.error()));
+    return final_check(cleaned->package, std::move(cleaned->report), options);
 }
 
 }  // namespace vantorel
