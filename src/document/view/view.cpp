@@ -135,6 +135,18 @@ std::optional<std::size_t> first_story_change(const ComparisonView& view, const 
     return change;
 }
 
+std::optional<std::size_t> story_of_row(const ComparisonView& view, const std::vector<Story>& stories,
+                                        std::size_t row) {
+    const auto found = view.row_first_paragraph.find(row);
+    if (found == view.row_first_paragraph.end()) return std::nullopt;
+    std::size_t end = 0;
+    for (std::size_t story = 0; story < stories.size(); ++story) {
+        for (const DisplayBlock& block : stories[story].blocks) end += block_paragraph_count(block);
+        if (found->second < end) return story;
+    }
+    return std::nullopt;
+}
+
 std::optional<RevisionMark> block_change_kind(const ViewRow& row) {
     if (const auto* paragraph = row.as_paragraph()) return paragraph_change_kind(paragraph->paragraph);
     if (const auto* table_row = row.as_table_row()) return row_change_kind(table_row->row);
