@@ -245,27 +245,37 @@ Status MemoryZipSource::read_at(std::uint64_t offset, std::span<char> out) {
     return {};
 }
 
-Result<std::unique_ptr<FileZipSource>> FileZipSource::open(const std::filesystem::path& path) {
-    // O_NONBLOCK keeps the open from waiting on a FIFO without a writer;
-    // anything but a regular file is refused before it is read, as
-    // read_file does.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(os_error_text(errno));
+namespace {
+
+struct OpenedFile {
+    int fd = -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(os_error_text(error));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return fail(os_error_text(EISDIR));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail("not a regular file");
-    }
-    return std::unique_ptr<FileZipSource>(new FileZipSource(fd, static_cast<std::uint64_t>(info.st_size)));
+};
+
+// O_NONBLOCK keeps the open from waiting on a FIFO without a writer;
+// anything but a regular file is refused before it is read, as read_file
+// does.
+Result<OpenedFile> open_regular_file(const std::filesystem::path& path) {
+    OpenedFile opened;
+    opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (opened.fd < 0) return fail(os_error_text(errno));
+    const auto refuse = [&](std::string message) {
+        ::close(opened.fd);
+        return fail(std::move(message));
+    };
+    if (::fstat(opened.fd, &opened.info) != 0) return refuse(os_error_text(errno));
+    if (S_ISDIR(opened.info.st_mode)) return refuse(os_error_text(EISDIR));
+    if (!S_ISREG(opened.info.st_mode)) return refuse("not a regular file");
+    return opened;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<FileZipSource>> FileZipSource::open(const std::filesystem::path& path) {
+    Result<OpenedFile> opened = open_regular_file(path);
+    if (!opened) return fail(std::move(opened.error()));
+    return std::unique_ptr<FileZipSource>(
+        new FileZipSource(opened->fd, static_cast<std::uint64_t>(opened->info.st_size)));
 }
 
 FileZipSource::~FileZipSource() { ::close(fd_); }
@@ -361,24 +371,9 @@ std::shared_ptr<const ArchiveBytes> archive_in_memory(std::string bytes) {
 }
 
 Result<std::shared_ptr<const ArchiveBytes>> open_archive_file(const std::filesystem::path& path) {
-    // As FileZipSource::open: no wait on a FIFO, only regular files.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(os_error_text(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(os_error_text(error));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return fail(os_error_text(EISDIR));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail("not a regular file");
-    }
-    return std::shared_ptr<const ArchiveBytes>(std::make_shared<const FileArchive>(fd, info));
+    Result<OpenedFile> opened = open_regular_file(path);
+    if (!opened) return fail(std::move(opened.error()));
+    return std::shared_ptr<const ArchiveBytes>(std::make_shared<const FileArchive>(opened->fd, opened->info));
 }
 
 Status ArchiveZipSource::read_at(std::uint64_t offset, std::span<char> out) {
