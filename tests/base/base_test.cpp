@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "support/base/result.h"
@@ -21,6 +23,82 @@ TEST(Result, ErrorUnless) {
     auto r = error_unless(std::optional<int>(), "no w:body");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().messages, std::vector<std::string>{"no w:body"});
+}
+
+namespace {
+
+Status failed_step() { return fail(Error("disk full").context("cannot write x.pdf")); }
+
+// What the macros give the function that uses them, for each kind of step.
+Result<std::string> passed_on(int step, int& evaluated) {
+    const auto counted = [&](Result<int> r) {
+        ++evaluated;
+        return r;
+    };
+    switch (step) {
+    case 0: {
+        VANTOREL_ASSIGN_OR_RETURN(const int n, counted(41));
+        return std::to_string(n + 1);
+    }
+    case 1: {
+        VANTOREL_ASSIGN_OR_RETURN(const int n, counted(fail(ErrorKind::NothingToCompare, "no pair", "Lease")));
+        return std::to_string(n);
+    }
+    case 2: {
+        VANTOREL_TRY(counted(7));
+        VANTOREL_TRY(failed_step());
+        return "not reached";
+    }
+    case 3: {
+        // A move-only value, into a name declared before.
+        std::unique_ptr<int> p;
+        VANTOREL_ASSIGN_OR_RETURN(p, Result<std::unique_ptr<int>>(std::make_unique<int>(5)));
+        return std::to_string(*p);
+    }
+    default: {
+        // Inside a lambda that gives a Result of its own.
+        const auto inner = [&]() -> Result<int> {
+            VANTOREL_ASSIGN_OR_RETURN(const int n, counted(fail("inner")));
+            return n;
+        };
+        VANTOREL_ASSIGN_OR_RETURN(const int n, inner());
+        return std::to_string(n);
+    }
+    }
+}
+
+}  // namespace
+
+TEST(Result, MacrosPassValuesOnAndErrorsUnchanged) {
+    struct Case {
+        int step;
+        std::optional<std::string> value;
+        std::vector<std::string> messages;
+        ErrorKind kind;
+        std::string subject;
+        int evaluated;
+    };
+    const Case cases[] = {
+        {0, "42", {}, ErrorKind::None, "", 1},
+        {1, std::nullopt, {"no pair"}, ErrorKind::NothingToCompare, "Lease", 1},
+        {2, std::nullopt, {"cannot write x.pdf", "disk full"}, ErrorKind::None, "", 1},
+        {3, "5", {}, ErrorKind::None, "", 0},
+        {4, std::nullopt, {"inner"}, ErrorKind::None, "", 1},
+    };
+    for (const Case& c : cases) {
+        int evaluated = 0;
+        const Result<std::string> r = passed_on(c.step, evaluated);
+        EXPECT_EQ(evaluated, c.evaluated) << c.step;
+        if (c.value) {
+            ASSERT_TRUE(r) << c.step;
+            EXPECT_EQ(*r, *c.value);
+            continue;
+        }
+        ASSERT_FALSE(r) << c.step;
+        EXPECT_EQ(r.error().messages, c.messages) << c.step;
+        EXPECT_EQ(r.error().kind, c.kind) << c.step;
+        EXPECT_EQ(r.error().subject, c.subject) << c.step;
+    }
 }
 
 // Reference values of SipHash-1-3 with a zero key.

@@ -39,9 +39,9 @@ Status reply_to_comment(DocumentComments& store, const CommentReply& reply) {
     });
 }
 
-OperationStatus require_comment(const CommentFile& file, std::uint64_t id) {
+Status require_comment(const CommentFile& file, std::uint64_t id) {
     if (find_comment(file, id) != nullptr) return {};
-    return refuse(Refusal::NoSuchComment, fmt::format("there is no comment {}", id), std::to_string(id));
+    return fail(ErrorKind::NoSuchComment, fmt::format("there is no comment {}", id), std::to_string(id));
 }
 
 Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author) {
@@ -84,13 +84,13 @@ Result<CommentsExported> export_comments(const DocumentComments& store, const Co
     return exported;
 }
 
-OperationResult<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                                    const std::optional<std::filesystem::path>& given,
-                                                    std::vector<std::string>* warnings) {
+Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                           const std::optional<std::filesystem::path>& given,
+                                           std::vector<std::string>* warnings) {
     if (given) return *given;
     if (std::optional<Project> project = find_enclosing_project(document, warnings)) return reviews_dir(*project);
     if (std::optional<std::filesystem::path> reviews = default_reviews_dir()) return *reviews;
-    return refuse(Refusal::NoCommentsFolder, "no folder to keep comments in");
+    return fail(ErrorKind::NoCommentsFolder, "no folder to keep comments in");
 }
 
 std::string comment_author(const std::optional<std::string>& author) {

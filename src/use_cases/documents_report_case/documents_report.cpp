@@ -14,7 +14,7 @@
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
-OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {
+Result<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {
     DefaultComparisons comparisons = default_comparisons(project, chosen);
     if (!comparisons.pairs.empty()) {
         ReportedDocuments reported{std::move(comparisons), {}};
@@ -27,7 +27,7 @@ OperationResult<ReportedDocuments> documents_to_report(const Project& project, c
     for (const LeftOut& left : comparisons.left_out)
         reasons +=
             fmt::format("{}{}: {}", reasons.empty() ? "" : "; ", project.documents.at(left.document).name, left.reason);
-    return refuse(Refusal::NothingToCompare, "no document has two versions to compare", reasons);
+    return fail(ErrorKind::NothingToCompare, "no document has two versions to compare", reasons);
 }
 
 Status check_report_path(const Project& project, const DocumentsReportRequest& request, const ReportOverwrite& rule) {

@@ -42,9 +42,9 @@ Result<IssuesExport> export_issues(const IssueList& list, const Project& project
     return IssuesExport{output, layout, table->rows.size()};
 }
 
-OperationStatus edit_statuses(IssueList& list, const StatusesEdit& edit) {
+Status edit_statuses(IssueList& list, const StatusesEdit& edit) {
     if (edit.names.empty() && !edit.closed.empty())
-        return refuse(Refusal::ClosedWithoutStatuses, "the closing statuses are named without the statuses");
+        return fail(ErrorKind::ClosedWithoutStatuses, "the closing statuses are named without the statuses");
     if (!edit.names.empty()) {
         std::vector<std::pair<std::string, bool>> flags;
         for (const std::string& entry : edit.closed) {
@@ -52,8 +52,8 @@ OperationStatus edit_statuses(IssueList& list, const StatusesEdit& edit) {
             for (const std::string& name : edit.names) found = found || same_status_name(entry, name);
             if (!found) {
                 const std::string quoted = quoted_text(entry, true);
-                return refuse(Refusal::ClosedNotAStatus,
-                              fmt::format("{} is marked as closing but is not one of the statuses", quoted), quoted);
+                return fail(ErrorKind::ClosedNotAStatus,
+                            fmt::format("{} is marked as closing but is not one of the statuses", quoted), quoted);
             }
         }
         for (const std::string& name : edit.names) {

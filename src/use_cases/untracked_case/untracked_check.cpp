@@ -28,8 +28,8 @@ Status make_parent_folders(const std::filesystem::path& path) {
 
 // The version sent, by name, else the last one from our party before the
 // received one.
-OperationResult<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
-                                                  const std::optional<std::string>& sent) {
+Result<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
+                                         const std::optional<std::string>& sent) {
     CheckedVersions versions{document, 0, received};
     if (sent) {
         auto named = resolve_version_name(project, document, *sent);
@@ -37,7 +37,7 @@ OperationResult<CheckedVersions> checked_versions(const Project& project, std::s
         versions.sent = *named;
     } else {
         if (project.our_party.empty())
-            return refuse(Refusal::OurPartyUnset, "the project does not say which party we act for");
+            return fail(ErrorKind::OurPartyUnset, "the project does not say which party we act for");
         const std::optional<std::size_t> ours = last_sent_before(project, document, versions.received);
         if (!ours)
             return fail(fmt::format("no version from {} comes before {}", project.our_party,
@@ -121,7 +121,7 @@ Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sen
     return compare_with_untracked(pair->original, pair->revised, preview, changes, options);
 }
 
-OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request) {
+Result<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request) {
     const std::size_t d = request.document;
     auto received = resolve_version_name(project, d, request.received);
     if (!received) return fail(std::move(received.error()));

@@ -20,7 +20,6 @@
 #include "support/base/defaults.h"
 #include "support/base/result.h"
 #include "use_cases/output_guard/output_guard.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -95,9 +94,9 @@ struct ProjectCheck {
 // The versions resolved, the outputs refused before anything is read (as
 // guard_outputs refuses them for the project), the issues read when asked;
 // then run_untracked_check runs the request. Errors: those of resolving the
-// versions, Refusal::OurPartyUnset, "no version from {party} comes before
+// versions, ErrorKind::OurPartyUnset, "no version from {party} comes before
 // {received}", "choose two different versions", the refusal of an output,
 // those of reading the issues.
-OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request);
+Result<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request);
 
 }  // namespace vantorel
