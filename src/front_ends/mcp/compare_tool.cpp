@@ -72,7 +72,7 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChange
     auto date = string_arg(arguments, "date");
     if (!date) return fail(std::move(date.error()));
     // The date is checked before the other options are read.
-    auto options = comparison_options(std::nullopt, *date, false);
+    auto options = compare_options(std::nullopt, *date, false);
     if (!options) return fail(std::move(options.error()));
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));

@@ -184,8 +184,7 @@ Result<Json> tool_export_documents_report(const Json& arguments, ToolNotes& note
     if (!changes_only) return fail(std::move(changes_only.error()));
     auto with_comments = bool_arg(arguments, "pdf_comments");
     if (!with_comments) return fail(std::move(with_comments.error()));
-    request.options = CompareOptions{author->value_or(std::string(kDefaultChangeAuthor)), now_utc_text(),
-                                     !ignore_formatting->value_or(false)};
+    request.options = compare_options_now(*author, !ignore_formatting->value_or(false));
     request.report =
         ReportOptions{.changes_only = changes_only->value_or(false), .word_comments = with_comments->value_or(true)};
     auto summaries = run_documents_report(*project, request);

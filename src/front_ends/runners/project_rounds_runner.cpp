@@ -99,7 +99,7 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
     }};
     if (Status checked = check_report_path(project, request, overwrite); !checked)
         return fail(std::move(checked.error()));
-    auto options = comparison_options(args.author, args.date, args.ignore_formatting);
+    auto options = compare_options(args.author, args.date, args.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
     request.options = std::move(*options);
     request.report = ReportOptions{.changes_only = args.pdf_changes_only, .word_comments = !args.pdf_no_comments};

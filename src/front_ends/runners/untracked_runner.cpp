@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "front_ends/results/untracked.h"
-#include "support/base/time.h"
 
 namespace vantorel {
 
 Result<std::uint32_t> run_untracked(UntrackedCheckRequest request, const UntrackedOutput& output,
                                     const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
     request.outputs = {output.output, output.pdf};
-    request.options = CompareOptions{output.author, now_utc_text(), !output.ignore_formatting};
+    request.options = compare_options_now(output.author, !output.ignore_formatting);
     auto report = run_untracked_check(request);
     if (!report) return fail(std::move(report.error()));
     if (output.json) {

@@ -25,7 +25,6 @@
 #include "support/base/file.h"
 #include "support/base/paths.h"
 #include "support/base/text_rules.h"
-#include "support/base/time.h"
 #include "support/base/utf8.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -119,20 +118,6 @@ std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
 }
 
 }  // namespace
-
-Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
-                                          const std::optional<std::string>& date, bool ignore_formatting) {
-    CompareOptions options{author.value_or(std::string(kDefaultChangeAuthor)), {}, !ignore_formatting};
-    if (!date) {
-        options.date = now_utc_text();
-        return options;
-    }
-    if (Status checked = check_date_time(*date); !checked)
-        return fail(std::move(checked.error())
-                        .context(fmt::format("date {} is not of the form YYYY-MM-DDThh:mm:ssZ", quoted_text(*date))));
-    options.date = *date;
-    return options;
-}
 
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;

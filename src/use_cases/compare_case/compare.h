@@ -127,12 +127,6 @@ struct ComparisonOutcome {
 inline constexpr std::string_view kEarlierVersionsNeedReport =
     "comparing with several earlier versions writes a PDF report";
 
-// The author given or kDefaultChangeAuthor, the date given (checked) or now,
-// formatting tracked unless ignored. Error: "date {quoted} is not of the
-// form YYYY-MM-DDThh:mm:ssZ" above the parser's message.
-Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
-                                          const std::optional<std::string>& date, bool ignore_formatting);
-
 // The one entry of a comparison that writes: the outputs the request leaves
 // unnamed named as it says, the comparison run (its outputs refused first
 // when they would replace an input or a version), its outputs written and

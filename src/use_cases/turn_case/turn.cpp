@@ -10,8 +10,6 @@
 #include "records/project/versions.h"
 #include "records/review/fingerprint.h"
 #include "records/review/review.h"
-#include "support/base/defaults.h"
-#include "support/base/time.h"
 #include "use_cases/issues_case/carry_over.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -75,7 +73,7 @@ Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
         if (!guarded) return fail(std::move(guarded.error()));
         kept = std::move(*guarded);
     }
-    const CompareOptions options{std::string(kDefaultChangeAuthor), now_utc_text(), request.track_formatting};
+    const CompareOptions options = compare_options_now(std::nullopt, request.track_formatting);
     auto turn = compare_for_turn(request.sent, request.received, options);
     if (!turn) return fail(std::move(turn.error()));
     auto declined = resolve_turn_decisions(*turn, nullptr, request.choices);

@@ -12,7 +12,6 @@
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
-#include "support/base/time.h"
 #include "support/base/utf8.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -134,7 +133,7 @@ Result<ProjectCheck> prepare_project_check(const Project& project, const Project
     check.request.sent = version_path(project, d, versions->sent);
     check.request.received = version_path(project, d, versions->received);
     check.request.outputs = request.outputs;
-    check.request.options = CompareOptions{request.author, now_utc_text(), request.track_formatting};
+    check.request.options = compare_options_now(request.author, request.track_formatting);
     // Refused before a line is printed or the issues are read.
     auto kept = guard_outputs(operation_files(check.request), &project);
     if (!kept) return fail(std::move(kept.error()));

@@ -17,7 +17,6 @@
 #include "engine/untracked/untracked.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
-#include "support/base/defaults.h"
 #include "support/base/result.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -74,7 +73,7 @@ struct ProjectCheckRequest {
     std::string received{"latest"};        // the version checked, by name
     std::optional<std::string> against{};  // the version sent, by name; none: the last from our party before
     ComparisonOutputs outputs{};
-    std::string author{kDefaultChangeAuthor};
+    std::optional<std::string> author{};  // none: the default author
     bool track_formatting = true;
     bool drifted_issues = false;  // the issues file read for the document's issues whose clause changed
 };
