@@ -101,12 +101,23 @@ TEST(Result, MacrosPassValuesOnAndErrorsUnchanged) {
     }
 }
 
+namespace {
+
+// The hash of the bytes given in one piece.
+std::uint64_t sip_hash(std::span<const std::uint8_t> bytes) {
+    SipHash13 h;
+    h.update(bytes);
+    return h.finish();
+}
+
+}  // namespace
+
 // Reference values of SipHash-1-3 with a zero key.
 TEST(SipHash, KnownValues) {
     const std::uint8_t zeros[8] = {};
-    EXPECT_EQ(siphash13(zeros), 0xbd60acb658c79e45ULL);
+    EXPECT_EQ(sip_hash(zeros), 0xbd60acb658c79e45ULL);
     const std::uint8_t abc[] = {3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'};
-    EXPECT_EQ(siphash13(abc), 0x4aa3e4b34416e6c9ULL);
+    EXPECT_EQ(sip_hash(abc), 0x4aa3e4b34416e6c9ULL);
 }
 
 TEST(SipHash, StreamingEqualsOneShot) {
@@ -116,6 +127,6 @@ TEST(SipHash, StreamingEqualsOneShot) {
         SipHash13 h;
         h.update(std::span(data).first(split));
         h.update(std::span(data).subspan(split));
-        EXPECT_EQ(h.finish(), siphash13(data)) << split;
+        EXPECT_EQ(h.finish(), sip_hash(data)) << split;
     }
 }
