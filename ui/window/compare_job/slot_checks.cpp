@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "engine/redline/options.h"
 #include "records/project/project.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
