@@ -280,26 +280,24 @@ Result<Package> read_package(std::string_view bytes) {
     std::vector<std::pair<const ZipEntry*, std::string>> wanted;
     std::uint64_t declared = 0;
     for (const ZipEntry& entry : reader->entries()) {
-        if (auto s = check_zip_entry(entry); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(check_zip_entry(entry));
         if (is_folder_entry(entry.name)) continue;
         wanted.emplace_back(&entry, part_name_of(entry.name));
     }
-    if (auto s = check_distinct_part_names(wanted | std::views::values); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(check_distinct_part_names(wanted | std::views::values));
     for (auto& named : wanted)
         if (is_content_types_name(named.second)) named.second = std::string(kContentTypesPart);
     for (const auto& [entry_ptr, name] : wanted) {
         const ZipEntry& entry = *entry_ptr;
         if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
-        if (is_xml_part_name(name))
-            if (auto s = check_xml_part_size(name, entry.uncompressed_size); !s) return fail(std::move(s.error()));
+        if (is_xml_part_name(name)) VANTOREL_TRY(check_xml_part_size(name, entry.uncompressed_size));
         declared += entry.uncompressed_size;
     }
     Package package;
     package.parts.reserve(wanted.size());
     for (auto& [entry, name] : wanted) {
-        auto data = reader->read(*entry);
-        if (!data) return fail(std::move(data.error()));
-        package.parts.push_back(Part{std::move(name), std::move(*data)});
+        VANTOREL_ASSIGN_OR_RETURN(auto data, reader->read(*entry));
+        package.parts.push_back(Part{std::move(name), std::move(data)});
     }
     if (!main_part(package))
         return fail(fmt::format("not a Word document or PowerPoint presentation: missing {} and {}", kWordPart,
@@ -325,14 +323,13 @@ Status check_document_file_size(const std::filesystem::path& path) {
 }  // namespace
 
 Result<std::string> read_document_file(const std::filesystem::path& path) {
-    if (Status size = check_document_file_size(path); !size) return fail(std::move(size.error()));
+    VANTOREL_TRY(check_document_file_size(path));
     return path_read_context(read_file(path, kDocumentFileLimit), path);
 }
 
 Result<Package> open_package(const std::filesystem::path& path) {
-    auto bytes = read_document_file(path);
-    if (!bytes) return fail(std::move(bytes.error()));
-    auto package = with_context(read_package(*bytes), fmt::format("cannot open {}", display_path(path)));
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, read_document_file(path));
+    auto package = with_context(read_package(bytes), fmt::format("cannot open {}", display_path(path)));
     if (package) package->source = display_path(path);
     return package;
 }
@@ -482,15 +479,15 @@ Result<std::string> write_parts(const Package& package, DosTime modified,
     // with; of two (an exact one put over one that differs in case), the
     // exact one.
     if (const Part* types = content_types_part(package)) {
-        if (auto s = writer.add(kContentTypesPart, types->data, time_of(*types)); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(writer.add(kContentTypesPart, types->data, time_of(*types)));
     } else {
         Package made;
         write_xml_part(made, kContentTypesPart, default_content_types(package));
-        if (auto s = writer.add(kContentTypesPart, made.parts.front().data); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(writer.add(kContentTypesPart, made.parts.front().data));
     }
     for (const Part& part : package.parts) {
         if (is_content_types_name(part.name)) continue;
-        if (auto s = writer.add(part.name, part.data, time_of(part)); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(writer.add(part.name, part.data, time_of(part)));
     }
     return writer.finish();
 }
@@ -530,9 +527,8 @@ Result<std::string> package_bytes(const Package& package, const PartTimes& times
 }
 
 Status save_package(const Package& package, const std::filesystem::path& path) {
-    auto bytes = package_bytes(package);
-    if (!bytes) return fail(std::move(bytes.error()));
-    return write_context(replace_file(path, *bytes), path);
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, package_bytes(package));
+    return write_context(replace_file(path, bytes), path);
 }
 
 const Part* find_part(const Package& package, std::string_view name) {
@@ -586,8 +582,7 @@ Result<XmlElement> parse_part(const Package& package, std::string_view name, con
     const Part* part = find_part(package, name);
     if (!part) return fail(fmt::format("package has no part {}", name));
     Result<XmlElement> root = [&]() -> Result<XmlElement> {
-        if (package.budgeted)
-            if (auto s = check_xml_part_size(name, part->data.size()); !s) return fail(std::move(s.error()));
+        if (package.budgeted) VANTOREL_TRY(check_xml_part_size(name, part->data.size()));
         // Word reads a part written in UTF-16 (a byte-order mark, or a
         // declaration in UTF-16): so does the package.
         Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(part->data);
@@ -694,7 +689,7 @@ bool is_spreadsheet_file(const std::filesystem::path& path) {
 Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
     // Every command refuses to read a file this large, so none may become a
     // version or be taken up by a scan.
-    if (Status size = check_document_file_size(path); !size) return fail(std::move(size.error()));
+    VANTOREL_TRY(check_document_file_size(path));
     auto kind = document_kind_of_file(path);
     if (!kind) return kind;
     const std::string extension = display_path(path.extension());

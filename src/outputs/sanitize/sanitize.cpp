@@ -108,7 +108,7 @@ Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const s
         with_context(sanitize_package(*package, options), fmt::format("cannot sanitize {}", display_path(input)));
     if (!sanitized) return fail(std::move(sanitized.error()));
     // The bytes written are the ones the final check read back.
-    if (auto s = write_context(replace_file(output, sanitized->bytes), output); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(write_context(replace_file(output, sanitized->bytes), output));
     return std::move(sanitized->report);
 }
 

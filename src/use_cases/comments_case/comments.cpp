@@ -68,8 +68,8 @@ Result<CommentsExported> export_comments(const DocumentComments& store, const Co
         files.worded.push_back({*request.word_copy, store.path, std::string(kCopyOverDocumentRefusal)});
     }
     if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief", {OutputKind::Markdown}});
-    auto kept = guard_outputs(std::move(files));
-    if (!kept) return fail(std::move(kept.error()));
+    // Held while the outputs are written, so that no scan takes them up as documents.
+    VANTOREL_ASSIGN_OR_RETURN(const KeptOutputs kept, guard_outputs(std::move(files)));
     CommentsExported exported;
     exported.brief = format_comment_list(store.file, path_file_name(store.path), request.all);
     if (request.word_copy) {
@@ -78,8 +78,7 @@ Result<CommentsExported> export_comments(const DocumentComments& store, const Co
         exported.count = *count;
     }
     if (request.markdown) {
-        if (Status saved = write_bytes_atomically(*request.markdown, exported.brief); !saved)
-            return fail(std::move(saved.error()));
+        VANTOREL_TRY(write_bytes_atomically(*request.markdown, exported.brief));
     }
     return exported;
 }

@@ -37,9 +37,9 @@ Result<IssuesExport> export_issues(const IssueList& list, const Project& project
                        {{output, "the issues list", {OutputKind::WordDocument, OutputKind::Spreadsheet}}}},
         &project);
     if (!kept) return fail(std::move(kept.error()));
-    auto table = export_issue_table(list, project, filtered_issues(list, filter), layout, output);
-    if (!table) return fail(std::move(table.error()));
-    return IssuesExport{output, layout, table->rows.size()};
+    VANTOREL_ASSIGN_OR_RETURN(auto table,
+                              export_issue_table(list, project, filtered_issues(list, filter), layout, output));
+    return IssuesExport{output, layout, table.rows.size()};
 }
 
 Status edit_statuses(IssueList& list, const StatusesEdit& edit) {
@@ -80,7 +80,7 @@ Status edit_statuses(IssueList& list, const StatusesEdit& edit) {
             }
             return set_statuses(fresh, flags);
         };
-        if (Status saved = edit_issues(list, set); !saved) return fail(std::move(saved.error()));
+        VANTOREL_TRY(edit_issues(list, set));
     }
     if (edit.decisions) {
         const std::string_view text = *edit.decisions;
