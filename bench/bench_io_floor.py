@@ -13,7 +13,7 @@ Each round runs, in fresh processes one after the other,
   the comparison: `vantorel compare ORIGINAL REVISED -o R.docx`,
 and takes the wall time and the processor time (user and system) of each.
 Prints the medians over the rounds, their peak memory and the ratios of
-comparison to floor, with the target: at most 2.2 in processor time. Exits
+comparison to floor, with the target: at most 1.8 in processor time. Exits
 1 when it is missed.
 """
 import os
@@ -26,7 +26,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "large-pair")
 RUNS = 11
-TARGET = 2.2
+TARGET = 1.8
 
 
 def measure(args):

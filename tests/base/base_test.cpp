@@ -129,4 +129,15 @@ TEST(SipHash, StreamingEqualsOneShot) {
         h.update(std::span(data).subspan(split));
         EXPECT_EQ(h.finish(), sip_hash(data)) << split;
     }
+    // A word is its eight bytes in little-endian order, wherever the tail stands.
+    for (std::size_t lead = 0; lead < 10; ++lead) {
+        SipHash13 words, bytes;
+        words.update(std::span(data).first(lead));
+        bytes.update(std::span(data).first(lead));
+        for (const std::uint64_t word : {0x0123456789ABCDEFULL, 0ULL, ~0ULL}) {
+            words.update_word(word);
+            for (int shift = 0; shift < 64; shift += 8) bytes.update_byte(static_cast<std::uint8_t>(word >> shift));
+        }
+        EXPECT_EQ(words.finish(), bytes.finish()) << lead;
+    }
 }

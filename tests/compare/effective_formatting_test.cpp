@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/compare/build.h"
 #include "office/package/package.h"
@@ -124,6 +125,35 @@ TEST(BuildRedline, FormattingComparesAsItReadsThroughTheStyles) {
             body.find("w:rPrChange") != std::string::npos || body.find("w:pPrChange") != std::string::npos;
         EXPECT_EQ(marked, c.changes > 0) << c.what;
     }
+}
+
+// One comparison reads a run's formatting through each paragraph's style
+// and each table's: the same runs made bold read as no change in a bold
+// heading and in a bold table, and as bold added in plain text, wherever
+// they come.
+TEST(BuildRedline, EachRunReadsThroughItsOwnParagraphAndTable) {
+    const auto body = [](std::string_view rpr) {
+        const auto paragraph = [&](const std::string& ppr, std::string_view text) {
+            return "<w:p>" + ppr + "<w:r>" + std::string(rpr) + "<w:t>" + std::string(text) + "</w:t></w:r></w:p>";
+        };
+        const std::string heading = style("Heading1");
+        return paragraph(heading, "First heading") + paragraph("", "Plain text") +
+               paragraph(heading, "Second heading") +
+               "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+               "<w:tr><w:tc>" +
+               paragraph("", "In a table") + "</w:tc></w:tr></w:tbl>" + paragraph("", "Plain again");
+    };
+    const auto package = [](const std::string& text) {
+        Package out = test::docx(text);
+        put_part(out, "word/styles.xml", std::string(kStyles));
+        return out;
+    };
+    Result<Redline> redline = build_redline(package(body("")), package(body("<w:rPr><w:b/></w:rPr>")),
+                                            {"T", "2024-01-01T00:00:00Z", true}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    std::vector<std::string> changed;
+    for (const RedlineChange& change : redline->summary.changes) changed.push_back(change.text);
+    EXPECT_EQ(changed, (std::vector<std::string>{"Plain text", "Plain again"}));
 }
 
 }  // namespace effective_formatting_cases

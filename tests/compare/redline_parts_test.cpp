@@ -3,6 +3,7 @@
 // comments and notes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +92,60 @@ TEST(BuildRedline, HugeBookmarkIdsKeepRevisionIdsReadable) {
         ASSERT_FALSE(marks.empty());
         for (const XmlElement* mark : marks) EXPECT_LE(*unsigned_decimal(*attr(*mark, "w:id")), max_revision_id);
     }
+}
+
+// The compressed bytes of an archive's entry as the file stores them.
+std::string stored_bytes(const std::filesystem::path& path, std::string_view name) {
+    auto archive = open_archive_file(path);
+    EXPECT_TRUE(archive) << path;
+    if (!archive) return {};
+    ArchiveZipSource source(*archive);
+    auto entries = read_zip_directory(source);
+    EXPECT_TRUE(entries) << path;
+    if (!entries) return {};
+    for (const ZipEntry& entry : *entries) {
+        if (entry.name != name) continue;
+        auto stored = stored_entry(*archive, entry);
+        EXPECT_TRUE(stored) << name;
+        if (!stored) return {};
+        std::string data(stored->compressed_size, '\0');
+        EXPECT_TRUE((*archive)->read_at(stored->offset, data));
+        return data;
+    }
+    ADD_FAILURE() << "no entry " << name << " in " << path;
+    return {};
+}
+
+// The pictures of a redline are never inflated: the revised document's
+// stay as its file stores them, and those copied from the original (a
+// deleted or replaced picture) are copied from the original's file the
+// same way.
+TEST(BuildRedline, PicturesPassThroughAsTheInputsStoreThem) {
+    const Package original = open("pd_picture.original.docx");
+    const Package revised = open("pd_picture.revised.docx");
+    auto redline = build_redline(original, revised, {}, true);
+    ASSERT_TRUE(redline) << redline.error().to_string();
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("vantorel-pictures-redline-" + std::to_string(::getpid()) + ".docx");
+    ASSERT_TRUE(save_package(redline->package, out));
+    const std::string from_revised = stored_bytes(kPairs / "pd_picture.revised.docx", "word/media/image1.png");
+    std::vector<std::string> copied;
+    for (const Part& part : redline->package.parts) {
+        if (!part.name.starts_with("word/media/")) continue;
+        EXPECT_FALSE(part_held(part)) << part.name;
+        const std::string written = stored_bytes(out, part.name);
+        if (part.name == "word/media/image1.png") {
+            EXPECT_EQ(written, from_revised);
+            continue;
+        }
+        // A copy of the original's picture of that name.
+        const std::size_t mark = part.name.find("_orig");
+        const std::string source = mark == std::string::npos ? part.name : part.name.substr(0, mark) + ".png";
+        EXPECT_EQ(written, stored_bytes(kPairs / "pd_picture.original.docx", source)) << part.name;
+        copied.push_back(part.name);
+    }
+    EXPECT_EQ(copied.size(), 2u);
+    std::filesystem::remove(out);
 }
 
 TEST(MergeNamespaces, ConflictingPrefixIsRenumberedAndTheSourceRenamed) {
@@ -725,6 +780,60 @@ std::vector<std::string> field_readings(XmlElement root) {
 // STYLEREF naming another level), in the body, a header and a footnote.
 // And a table of contents whose entries link to renamed bookmarks keeps
 // each entry's link whole with its PAGEREF field.
+// The steps over the written body (fields written whole, text boxes as
+// their fallback, notes renumbered, prefixes made the usual ones) find what
+// the main parts hold however they are written: the redline of a pair is
+// the same with both main parts in UTF-16, and with a paragraph declaring
+// the main namespace under another prefix as with it written as usual.
+TEST(BuildRedline, BodyStepsFindWhatTheMainPartsHoldHoweverWritten) {
+    const auto main_part = [](const Redline& redline) {
+        const Part* part = find_part(redline.package, "word/document.xml");
+        return part ? part->data : std::string();
+    };
+    const auto redline_of = [&](const Package& original, const Package& revised) {
+        Result<Redline> redline = build_redline(original, revised, {"T", "2024-01-01T00:00:00Z", true}, true);
+        EXPECT_TRUE(redline) << (redline ? "" : redline.error().to_string());
+        return redline ? main_part(*redline) : std::string();
+    };
+    const auto in_utf16 = [](Package package) {
+        Part* part = find_part(package, "word/document.xml");
+        EXPECT_TRUE(part);
+        std::string text = part->data;
+        const std::size_t declared = text.find("UTF-8");
+        if (declared != std::string::npos) text.replace(declared, 5, "UTF-16");
+        part->data = ascii_as_utf16(text, true);
+        return package;
+    };
+    for (const char* pair : {"pd_fields", "pd_body_text_boxes", "lo_footnotes", "pd_footnote_id_zero"}) {
+        SCOPED_TRACE(pair);
+        const Package original = open(std::string(pair) + ".original.docx");
+        const Package revised = open(std::string(pair) + ".revised.docx");
+        const std::string usual = redline_of(original, revised);
+        EXPECT_FALSE(usual.empty());
+        EXPECT_EQ(redline_of(in_utf16(original), in_utf16(revised)), usual);
+    }
+    const Package original = open("lo_text.original.docx");
+    const auto with_paragraph = [&](const std::string& paragraph) {
+        Package package = original;
+        Part* part = find_part(package, "word/document.xml");
+        EXPECT_TRUE(part);
+        const std::size_t body = part->data.find("<w:body>");
+        EXPECT_NE(body, std::string::npos);
+        part->data.insert(body + 8, paragraph);
+        return package;
+    };
+    const std::string main_namespace = "\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    std::string declared = redline_of(
+        original, with_paragraph("<x:p xmlns:x=" + main_namespace + "><x:r><x:t>Declared here</x:t></x:r></x:p>"));
+    EXPECT_EQ(declared.find("<x:"), std::string::npos);
+    // The paragraph keeps its declaration, under the usual prefix.
+    const std::string kept = "<w:p xmlns:w=" + main_namespace + ">";
+    const std::size_t at = declared.find(kept);
+    ASSERT_NE(at, std::string::npos);
+    declared.replace(at, kept.size(), "<w:p>");
+    EXPECT_EQ(declared, redline_of(original, with_paragraph("<w:p><w:r><w:t>Declared here</w:t></w:r></w:p>")));
+}
+
 TEST(BuildRedline, FieldsAreTrackedWhole) {
     const std::pair<const char*, std::vector<const char*>> cases[] = {
         {"pd_fields", {"word/document.xml"}},

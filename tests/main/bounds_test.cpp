@@ -42,9 +42,9 @@ std::string served(const std::string& input) {
 
 TEST(Bounds, AFileLargerThanADocumentMayBeIsRefusedFromItsSize) {
     TempDir dir;
-    // Sparse: sizes that take no room, from four gigabytes down to a byte
-    // past the limit (a file just under a gigabyte was once read whole).
-    for (const std::uint64_t size : {std::uint64_t{4} << 30, kZipTotalLimit - 1, kDocumentFileLimit + 1}) {
+    // Sparse: sizes that take no room, from sixteen gigabytes down to a
+    // byte past the limit.
+    for (const std::uint64_t size : {std::uint64_t{16} << 30, kDocumentFileLimit + 1}) {
         const fs::path big = dir.path / "big.docx";
         std::FILE* file = std::fopen(big.c_str(), "w");
         ASSERT_NE(file, nullptr);
@@ -53,7 +53,7 @@ TEST(Bounds, AFileLargerThanADocumentMayBeIsRefusedFromItsSize) {
         const RunResult ran = run({"compare", big.string(), kRevised.string(), "-o", (dir.path / "out.docx").string()});
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.err, fmt::format("error: cannot read {}: the file is {} bytes, larger than a document may be "
-                                       "({} bytes, 256 MiB)\n",
+                                       "({} bytes, 4 GiB)\n",
                                        big.string(), size, kDocumentFileLimit));
         EXPECT_FALSE(fs::exists(dir.path / "out.docx"));
     }
@@ -166,7 +166,7 @@ void write_sparse_document(const fs::path& path, const std::string& document, st
     ASSERT_EQ(fs::file_size(path), size);
 }
 
-// A document no command would read (past 256 MiB) becomes no version: it is
+// A document no command would read (past 4 GiB) becomes no version: it is
 // refused by add-version over both front ends with the message every
 // command gives it, and a scan passes it over, so the default comparisons
 // still run.
@@ -176,12 +176,12 @@ TEST_F(CheckedEdits, AFileLargerThanADocumentMayBeBecomesNoVersion) {
     ASSERT_TRUE(save_package(test::docx(test::p("Rent is due weekly.")), v2));
     ASSERT_EQ(run({"project", "add-version", m(), "Lease", v1.string(), "--ours"}).status, 0);
     ASSERT_EQ(run({"project", "add-version", m(), "Lease", v2.string(), "--party", "Bloggs"}).status, 0);
-    const std::uint64_t size = std::uint64_t{300} << 20;
+    const std::uint64_t size = kDocumentFileLimit + 1;
     const fs::path huge = dir_.path / "huge.docx";
     write_sparse_document(huge, read_bytes(v2), size);
     ASSERT_EQ(document_kind_of_file(huge), DocumentKind::Word) << "it reads as a document but for its size";
     const std::string refused =
-        fmt::format("cannot read {}: the file is {} bytes, larger than a document may be ({} bytes, 256 MiB)",
+        fmt::format("cannot read {}: the file is {} bytes, larger than a document may be ({} bytes, 4 GiB)",
                     huge.string(), size, kDocumentFileLimit);
     const fs::path project_file = dir_.path / "matter" / "matter.vantorel";
     const std::string before = read_bytes(project_file);

@@ -289,7 +289,9 @@ std::vector<HostileCase> hostile_cases() {
     // Within the XML budgets, past what a model may hold.
     cases.push_back({"a million empty paragraphs", [] { return with_document(repeated_document("<w:p/>", 990'000)); },
                      Outcome::Error, "word/document.xml has 990001 paragraphs, past the limit of 200000"});
-    // One 100 MB entry named by 40 directory records (overlapping entries).
+    // One 100 MB entry named by 40 directory records (overlapping entries):
+    // pictures no step reads, copied into the redline as they are stored,
+    // never inflated.
     cases.push_back({"bomb of overlapping entries",
                      [] {
                          std::vector<RawEntry> more;
@@ -310,7 +312,7 @@ std::vector<HostileCase> hostile_cases() {
                          }
                          return raw_zip(entries);
                      },
-                     Outcome::Error, "zip archive would expand past the limit of"});
+                     Outcome::Result, "text"});
     // 100,000 empty entries: many, but each costs little.
     cases.push_back({"bomb of a hundred thousand entries",
                      [] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <random>
 #include <span>
 #include <string>
 #include <thread>
@@ -1097,7 +1098,7 @@ TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
         "<w:r><w:rPr><w:i/></w:rPr></w:r>",  // a run without text
         "",
     };
-    for (const std::string& inner : cases) {
+    const auto check = [](const std::string& inner) {
         SCOPED_TRACE(inner);
         Reader reader;
         const Block plain = reader.paragraph_block(inner);
@@ -1119,6 +1120,26 @@ TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
             EXPECT_EQ(p->content()[i].pieces()[0].run_format->key, e->content()[i].pieces()[0].run_format->key);
             EXPECT_EQ(p->content()[i].pieces()[0].revised, e->content()[i].pieces()[0].revised);
         }
+    };
+    for (const std::string& inner : cases) check(inner);
+    // Runs cut from words, white space, joiners and marks at random, most of
+    // them ASCII alone (summed up in one pass over the bytes), some not.
+    const std::vector<std::string> ascii = {"a", "Bc", "7", "42", " ", "  ", "\t", "'", ",", ".", "!", "-", "(", "s"};
+    std::vector<std::string> pieces = ascii;
+    for (const char* other : {"\xE2\x80\x99", "\xE2\x80\x94", "\xC3\xA9", "\xE6\x97\xA5", "\xE3\x80\x80"})
+        pieces.emplace_back(other);
+    pieces.push_back(nbsp);
+    std::mt19937 random(104);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t alphabet = round % 2 != 0 ? ascii.size() : pieces.size();
+        std::string inner;
+        for (int r = 0, count = 1 + static_cast<int>(random() % 4); r < count; ++r) {
+            std::string text;
+            for (int k = 0, length = 1 + static_cast<int>(random() % 6); k < length; ++k)
+                text += pieces[random() % alphabet];
+            inner += run(text, r % 2 ? kBold : "");
+        }
+        check(inner);
     }
 }
 

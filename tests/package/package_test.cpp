@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -16,6 +18,7 @@ namespace vantorel {
 namespace {
 
 using testing::build_zip;
+using testing::deflate_bytes;
 using testing::RawEntry;
 
 const std::string kWord = "<w:document/>";
@@ -594,6 +597,248 @@ TEST(SavePackage, WritesTheFileOrNamesThePath) {
     const auto nowhere = dir.path() / "no-such-folder" / "out.docx";
     EXPECT_EQ(save_package(package, nowhere).error().messages,
               (std::vector<std::string>{"cannot write " + nowhere.string(), "No such file or directory"}));
+}
+
+// The entries of an archive in a file: each one's method and its data as
+// the archive stores them, by name.
+std::map<std::string, std::pair<std::uint16_t, std::string>> stored_entries(const std::filesystem::path& path) {
+    std::map<std::string, std::pair<std::uint16_t, std::string>> out;
+    auto archive = open_archive_file(path);
+    EXPECT_TRUE(archive);
+    if (!archive) return out;
+    ArchiveZipSource source(*archive);
+    auto entries = read_zip_directory(source);
+    EXPECT_TRUE(entries);
+    if (!entries) return out;
+    for (const ZipEntry& entry : *entries) {
+        auto stored = stored_entry(*archive, entry);
+        EXPECT_TRUE(stored);
+        if (!stored) continue;
+        std::string data(stored->compressed_size, '\0');
+        EXPECT_TRUE((*archive)->read_at(stored->offset, data));
+        out[entry.name] = {entry.method, std::move(data)};
+    }
+    return out;
+}
+
+const std::string kTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/data/chart.dat\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>"
+    "<Override PartName=\"/word/main.bin\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+
+// Parts that no step reads stay in the file they were opened from: they
+// are neither inflated nor held, a step that reads one inflates it and
+// checks it by its CRC-32, and what is written copies it as it is stored.
+TEST(OpenPackage, PartsNoStepReadsStayInTheFileAndAreCopiedAsStored) {
+    TempDir dir;
+    const std::string picture = "\x89PNG picture";
+    const std::string video(20000, 'v');
+    // Compressed otherwise than the writer compresses, so that a copy
+    // written anew would differ.
+    const std::string video_stored = deflate_bytes(video, 1);
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/main.bin\"/></Relationships>";
+    const auto path = dir.file(
+        "media.docx",
+        build_zip({RawEntry{.name = "[Content_Types].xml", .data = kTypes},
+                   RawEntry{.name = "_rels/.rels", .data = rels}, RawEntry{.name = "word/main.bin", .data = kWord},
+                   RawEntry{.name = "word/media/image1.png", .data = picture, .method = 0},
+                   RawEntry{.name = "word/media/video.mp4", .data = video, .compressed = video_stored},
+                   RawEntry{.name = "word/data/chart.dat", .data = "<c/>"},
+                   RawEntry{.name = "word/drawing.VML", .data = "<v/>"},
+                   RawEntry{.name = "word/media/image2.svg", .data = "<svg/>"},
+                   RawEntry{.name = "word/fonts/font1.odttf", .data = "font"},
+                   RawEntry{.name = "word/media/packed.bin", .data = "zstd", .method = 93}}));
+    auto opened = open_package(path);
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    const struct {
+        std::string name;
+        bool held;
+    } cases[] = {
+        {"[Content_Types].xml", true},     {"_rels/.rels", true},
+        {"word/main.bin", true},  // the main part
+        {"word/media/image1.png", false},  {"word/media/video.mp4", false},
+        {"word/data/chart.dat", true},  // XML by its content type
+        {"word/drawing.VML", true},        {"word/media/image2.svg", true},
+        {"word/fonts/font1.odttf", false}, {"word/media/packed.bin", true},  // Zstandard is written anew
+    };
+    for (const auto& c : cases) {
+        const Part* part = find_part(*opened, c.name);
+        ASSERT_NE(part, nullptr) << c.name;
+        EXPECT_EQ(part_held(*part), c.held) << c.name;
+        EXPECT_EQ(part->data.empty(), !c.held) << c.name;
+        std::string scratch;
+        auto bytes = part_bytes(*opened, *part, scratch);
+        ASSERT_TRUE(bytes) << c.name << ": " << bytes.error().to_string();
+    }
+    std::string scratch;
+    EXPECT_EQ(*part_bytes(*opened, *find_part(*opened, "word/media/video.mp4"), scratch), video);
+    EXPECT_EQ(*part_bytes(*opened, *find_part(*opened, "word/media/image1.png"), scratch), picture);
+
+    // Copied as stored, the rest written anew; the copy reads as the input.
+    const auto out = dir.path() / "out.docx";
+    ASSERT_TRUE(save_package(*opened, out));
+    const auto written = stored_entries(out);
+    EXPECT_EQ(written.at("word/media/image1.png"), (std::pair<std::uint16_t, std::string>{kZipStored, picture}));
+    EXPECT_EQ(written.at("word/media/video.mp4"), (std::pair<std::uint16_t, std::string>{kZipDeflate, video_stored}));
+    EXPECT_EQ(written.at("word/media/packed.bin").first, kZipDeflate);
+    EXPECT_EQ(written.at("word/main.bin").first, kZipDeflate);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    auto back = read_package(bytes);
+    ASSERT_TRUE(back) << back.error().to_string();
+    for (const Part& part : back->parts) {
+        std::string read;
+        EXPECT_EQ(part.data, *part_bytes(*opened, *find_part(*opened, part.name), read)) << part.name;
+    }
+    // A copy of the package shares what stays in the file; one written to
+    // memory holds it.
+    const Package copy = *opened;
+    EXPECT_EQ(copy, *opened);
+    EXPECT_EQ(find_part(copy, "word/media/video.mp4")->stored, find_part(*opened, "word/media/video.mp4")->stored);
+    auto in_memory = package_bytes(*opened);
+    ASSERT_TRUE(in_memory);
+    EXPECT_EQ(*read_package(*in_memory), *back);
+}
+
+// What stays in the file is held to no budget of what is read: a picture
+// past the limit of one entry and of a whole package opens in place, and
+// only a step that reads it is refused.
+TEST(OpenPackage, TheBudgetsCountThePartsRead) {
+    TempDir dir;
+    const auto path = dir.path() / "large.docx";
+    const std::uint64_t size = kZipTotalLimit + (std::uint64_t{16} << 20);
+    // A stored entry of zero bytes left as a hole in the file: it takes no
+    // room, and the file is never read whole.
+    const std::string name = "word/media/large.bmp";
+    std::uint32_t crc = 0;
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    for (std::uint64_t done = 0; done < size; done += zeros.size())
+        crc = libdeflate_crc32(crc, zeros.data(), zeros.size());
+    std::string head = build_zip({RawEntry{.name = "word/document.xml", .data = kWord}});
+    head.resize(head.find(std::string("PK\x01\x02", 4)));
+    const std::uint64_t picture_at = head.size();
+    std::string local;
+    testing::put32(local, 0x04034b50);
+    testing::put16(local, 20);
+    testing::put16(local, 0);
+    testing::put16(local, 0);
+    testing::put16(local, 0);
+    testing::put16(local, 0x21);
+    testing::put32(local, crc);
+    testing::put32(local, size);
+    testing::put32(local, size);
+    testing::put16(local, name.size());
+    testing::put16(local, 0);
+    local += name;
+    const std::string directory_of_document =
+        build_zip({RawEntry{.name = "word/document.xml", .data = kWord}}).substr(picture_at);
+    std::string directory = directory_of_document.substr(0, directory_of_document.find(std::string("PK\x05\x06", 4)));
+    testing::put32(directory, 0x02014b50);
+    testing::put16(directory, 20);
+    testing::put16(directory, 20);
+    testing::put16(directory, 0);
+    testing::put16(directory, 0);
+    testing::put16(directory, 0);
+    testing::put16(directory, 0x21);
+    testing::put32(directory, crc);
+    testing::put32(directory, size);
+    testing::put32(directory, size);
+    testing::put16(directory, name.size());
+    testing::put32(directory, 0);
+    testing::put32(directory, 0);
+    testing::put32(directory, 0);
+    testing::put32(directory, picture_at);
+    directory += name;
+    const std::uint64_t directory_at = picture_at + local.size() + size;
+    std::string end;
+    testing::put32(end, 0x06054b50);
+    testing::put32(end, 0);
+    testing::put16(end, 2);
+    testing::put16(end, 2);
+    testing::put32(end, directory.size());
+    testing::put32(end, directory_at);
+    testing::put16(end, 0);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << head << local;
+        file.seekp(static_cast<std::streamoff>(directory_at));
+        file << directory << end;
+    }
+    auto opened = open_package(path);
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    const Part* picture = find_part(*opened, name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(part_held(*picture));
+    std::string scratch;
+    EXPECT_EQ(part_bytes(*opened, *picture, scratch).error().messages,
+              (std::vector<std::string>{"cannot open " + path.string(),
+                                        fmt::format("zip entry {} would expand to {} bytes, past the limit of {} bytes",
+                                                    name, size, kZipEntryLimit)}));
+    EXPECT_TRUE(scratch.empty());
+}
+
+// A stored part is checked as it is copied or read: by its CRC-32 where it
+// is stored uncompressed (else the reader checks it), and against a file
+// changed since it was opened.
+TEST(OpenPackage, WhatStaysInTheFileIsCheckedWhereItIsUsed) {
+    TempDir dir;
+    const std::string picture = "\x89PNG picture";
+    const auto damaged = dir.file(
+        "damaged.docx", build_zip({RawEntry{.name = "word/document.xml", .data = kWord},
+                                   RawEntry{.name = "word/media/a.png", .data = picture, .method = 0, .crc = 1234}}));
+    auto opened = open_package(damaged);
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    std::string scratch;
+    EXPECT_EQ(part_bytes(*opened, *find_part(*opened, "word/media/a.png"), scratch).error().messages,
+              (std::vector<std::string>{"cannot open " + damaged.string(),
+                                        "zip entry word/media/a.png fails its CRC-32 check"}));
+    const auto out = dir.path() / "out.docx";
+    EXPECT_EQ(save_package(*opened, out).error().messages,
+              (std::vector<std::string>{"cannot write " + out.string(),
+                                        "zip entry word/media/a.png fails its CRC-32 check"}));
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const auto changed =
+        dir.file("changed.docx", build_zip({RawEntry{.name = "word/document.xml", .data = kWord},
+                                            RawEntry{.name = "word/media/a.png", .data = picture, .method = 0}}));
+    opened = open_package(changed);
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    std::ofstream(changed, std::ios::binary | std::ios::app) << "saved over";
+    EXPECT_EQ(save_package(*opened, out).error().messages,
+              (std::vector<std::string>{"cannot write " + out.string(), "cannot copy word/media/a.png",
+                                        "the file was changed since it was opened"}));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Parts compressed before they are written give the archive written
+// without: the same compression, copied.
+TEST(PackageBytes, PartsCompressedAheadAreWrittenAlike) {
+    Package package{{Part{"[Content_Types].xml", "<Types/>"}, Part{"word/document.xml", kWord},
+                     Part{"word/media/a.png", std::string(5000, 'p')}}};
+    const PartTimes times;
+    auto plain = package_bytes(package, times);
+    ASSERT_TRUE(plain);
+    Package compressed = package;
+    auto made = compressed_parts(compressed);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->size(), 3u);
+    keep_compressed_parts(compressed, std::move(*made));
+    for (const Part& part : compressed.parts) {
+        EXPECT_TRUE(part.stored) << part.name;
+        EXPECT_TRUE(part_held(part)) << part.name;
+    }
+    EXPECT_EQ(compressed, package);
+    EXPECT_EQ(package_bytes(compressed, times), plain);
+    // Changed bytes drop what was compressed of them.
+    put_part(compressed, "word/document.xml", "<w:document><w:body/></w:document>");
+    EXPECT_FALSE(find_part(compressed, "word/document.xml")->stored);
 }
 
 TEST(PutPart, ReplacesInPlaceOrAppends) {

@@ -57,6 +57,65 @@ TEST(ZipWriter, ArchiveReadsBackWithOneStampAndDeflate) {
     EXPECT_EQ(archive->substr(archive->size() - 22, 4), std::string("PK\x05\x06", 4));
 }
 
+// Entries copied as another archive stores them, and a writer that hands
+// its bytes on as it goes: the archive is the one written in memory.
+TEST(ZipWriter, CopiesStoredEntriesAndHandsItsBytesToASink) {
+    const std::string video(30000, 'v');
+    const std::string source =
+        build_zip({RawEntry{.name = "a.bin", .data = "stored as is", .method = 0},
+                   RawEntry{.name = "b.mp4", .data = video, .compressed = testing::deflate_bytes(video, 1)},
+                   RawEntry{.name = "c.bin", .data = "zstd", .method = 93}});
+    const auto archive = archive_in_memory(source);
+    ArchiveZipSource directory(archive);
+    auto entries = read_zip_directory(directory);
+    ASSERT_TRUE(entries) << entries.error().to_string();
+    const std::vector<std::string> data = {"stored as is", video, "zstd"};
+    std::vector<StoredEntry> stored;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        auto one = stored_entry(archive, (*entries)[i]);
+        ASSERT_TRUE(one) << one.error().to_string();
+        EXPECT_EQ(text_of(inflate_stored(*one, (*entries)[i].name)), data[i]);
+        stored.push_back(*one);
+    }
+
+    const auto write = [&](ZipWriter& writer) {
+        EXPECT_TRUE(writer.add("first.xml", "<x/>"));
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            EXPECT_TRUE(writer.add_stored((*entries)[i].name, stored[i], DosTime{1, 0x21}));
+        return writer.finish();
+    };
+    ZipWriter in_memory(DosTime{});
+    auto whole = write(in_memory);
+    ASSERT_TRUE(whole);
+    std::string handed;
+    std::size_t pieces = 0;
+    ZipWriter streamed(DosTime{}, [&](std::string_view bytes) -> Status {
+        handed += bytes;
+        ++pieces;
+        return {};
+    });
+    auto rest = write(streamed);
+    ASSERT_TRUE(rest);
+    EXPECT_TRUE(rest->empty());
+    EXPECT_EQ(handed, *whole);
+    EXPECT_GT(pieces, 3u);
+
+    auto reader = ZipReader::open(*whole);
+    ASSERT_TRUE(reader) << reader.error().to_string();
+    ASSERT_EQ(reader->entries().size(), 4u);
+    const std::vector<std::pair<std::uint16_t, std::string>> read_back = {
+        {kZipDeflate, "<x/>"}, {kZipStored, "stored as is"}, {kZipDeflate, video}, {kZipZstd, "zstd"}};
+    for (std::size_t i = 0; i < read_back.size(); ++i) {
+        EXPECT_EQ(reader->entries()[i].method, read_back[i].first) << i;
+        EXPECT_EQ(text_of(reader->read(reader->entries()[i])), read_back[i].second) << i;
+    }
+    // The compressed bytes are the source's, not compressed anew.
+    EXPECT_NE(whole->find(testing::deflate_bytes(video, 1)), std::string::npos);
+    // A failing sink ends the writing with its error.
+    ZipWriter failing(DosTime{}, [](std::string_view) -> Status { return fail("disk full"); });
+    EXPECT_EQ(failing.add("a", "b").error().message(), "disk full");
+}
+
 TEST(ZipWriter, ManyEntriesUseZip64EndRecord) {
     ZipWriter writer(DosTime{});
     const int count = 70000;  // past the 16-bit entry count

@@ -149,14 +149,14 @@ TEST(PartImporter, RepeatedAndAliasedPicturesShareOneCopy) {
     EXPECT_EQ(blip_id(again), "rId5");
     EXPECT_EQ(blip_id(alias), "rId5");
     ASSERT_EQ(importer.copied_parts.size(), 1u);
-    EXPECT_EQ(importer.copied_parts[0].first, "word/media/image1_orig1.png");
+    EXPECT_EQ(importer.copied_parts[0].name, "word/media/image1_orig1.png");
 
     // Same bytes under another name is a separate part: a new copy.
     XmlElement twin = picture_run("rId12");
     import_relationships(importer, twin);
     EXPECT_EQ(blip_id(twin), "rId6");
     EXPECT_EQ(importer.copied_parts.size(), 2u);
-    EXPECT_EQ(importer.copied_parts[1].first, "word/media/image3.png");
+    EXPECT_EQ(importer.copied_parts[1].name, "word/media/image3.png");
 
     commit_ok(importer, revised);
     std::vector<Relationship> rels = read_rels_ok(revised, kDoc);
@@ -260,7 +260,7 @@ TEST(PartImporter, CopyNamesSkipTakenNamesAndDifferentCopies) {
         PartImporter importer = open_ok(source, target);
         EXPECT_EQ(import_part(importer, "rId1"), "rId1");
         ASSERT_EQ(importer.copied_parts.size(), 1u) << c.related;
-        EXPECT_EQ(importer.copied_parts[0].first, c.expected) << c.related;
+        EXPECT_EQ(importer.copied_parts[0].name, c.expected) << c.related;
     }
 
     // A candidate already taken by an earlier copy with other bytes is passed over.
@@ -276,9 +276,8 @@ TEST(PartImporter, CopyNamesSkipTakenNamesAndDifferentCopies) {
     EXPECT_EQ(import_part(importer, "rId1"), "rId1");
     EXPECT_EQ(import_part(importer, "rId2"), "rId2");
     ASSERT_EQ(importer.copied_parts.size(), 2u);
-    EXPECT_EQ(importer.copied_parts[0], (std::pair<std::string, std::string>{"word/media/image1_orig1.png", kRedPng}));
-    EXPECT_EQ(importer.copied_parts[1],
-              (std::pair<std::string, std::string>{"word/media/image1_orig1_orig1.png", kBluePng}));
+    EXPECT_EQ(importer.copied_parts[0], (Part{"word/media/image1_orig1.png", kRedPng}));
+    EXPECT_EQ(importer.copied_parts[1], (Part{"word/media/image1_orig1_orig1.png", kBluePng}));
 }
 
 TEST(PartImporter, ContentTypesFollowTheCopies) {
@@ -478,7 +477,7 @@ TEST(PartImporter, TargetsOutsideTheTargetFolderAreAbsolute) {
         // Read from the target part, each target names the copy made for it.
         for (std::size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(resolve_part_target(c.target_part, importer.target_relationships[i].target),
-                      importer.copied_parts[i].first)
+                      importer.copied_parts[i].name)
                 << c.target_part;
         }
     }

@@ -65,7 +65,11 @@ inline std::vector<Relationship> read_rels_ok(const Package& package, std::strin
 
 inline std::string part_data(const Package& package, std::string_view name) {
     const Part* part = find_part(package, name);
-    return part ? part->data : std::string("<missing>");
+    if (!part) return std::string("<missing>");
+    // A part that stays in its file is read from it.
+    std::string read;
+    const Result<std::string_view> bytes = part_bytes(package, *part, read);
+    return bytes ? std::string(*bytes) : std::string();
 }
 
 inline std::string written(const XmlElement& element) {

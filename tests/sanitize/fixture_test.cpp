@@ -114,11 +114,12 @@ TEST_F(SanitizeFixture, ReviewedDocumentIsCleanedAndStaysReadable) {
         SCOPED_TRACE(part.name);
         EXPECT_FALSE(part.name.starts_with("customXml/"));
         EXPECT_NE(part.name, "docProps/custom.xml");
-        EXPECT_EQ(part.data.find("w:rsid"), std::string::npos);
+        const std::string data = testing::part_data(*package, part.name);
+        EXPECT_EQ(data.find("w:rsid"), std::string::npos);
         // No name, client or path of the input is left in any part, the pictures included.
         for (const char* text : {"Ann Reviewer", "Ben Counsel", "Carol Partner", "Acme Ltd", "2024-117", "Firm.dotm",
                                  "IMG_2041", "Phonemaker", "London"})
-            EXPECT_EQ(part.data.find(text), std::string::npos) << text;
+            EXPECT_EQ(data.find(text), std::string::npos) << text;
         if (!part.name.ends_with(".xml") || !part.name.starts_with("word/")) continue;
         auto root = read_xml_part(*package, part.name);
         ASSERT_TRUE(root);
@@ -257,10 +258,10 @@ protected:
         std::map<std::string, std::string> file_of;
         for (std::size_t i = 0; i < package.parts.size(); ++i) {
             const Part& part = package.parts[i];
-            out[part.name] = part.data;
+            out[part.name] = testing::part_data(package, part.name);
             if (part.name.ends_with(".xml") || part.name.ends_with(".rels")) continue;
             const fs::path file = parts / std::to_string(i);
-            EXPECT_TRUE(write_file(file, part.data));
+            EXPECT_TRUE(write_file(file, out[part.name]));
             file_of[file.string()] = part.name;
         }
         if (file_of.empty()) return out;

@@ -71,9 +71,13 @@ inline Package make_package(std::initializer_list<std::pair<std::string_view, st
     return package;
 }
 
+// The part's bytes, read from its file where it stays there.
 inline std::string part_data(const Package& package, std::string_view name) {
     const Part* part = find_part(package, name);
-    return part ? part->data : std::string();
+    if (!part) return std::string();
+    std::string read;
+    const Result<std::string_view> bytes = part_bytes(package, *part, read);
+    return bytes ? std::string(*bytes) : std::string();
 }
 
 // sanitize_package, which must succeed.

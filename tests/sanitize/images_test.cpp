@@ -1,9 +1,11 @@
 // Metadata removal from JPEG and PNG files, and the image pass.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +13,10 @@
 #include <libdeflate.h>
 
 #include "helpers.h"
+#include "office/package/zip.h"
 #include "outputs/sanitize/images.h"
+#include "package/zip_builder.h"
+#include "support/base/file.h"
 
 namespace vantorel {
 namespace {
@@ -674,6 +679,57 @@ TEST(ImagePass, ByContentWhereverThePictureSits) {
                   "no one who should not be named.",
                   "The embedded font word/fonts/font1.odttf is kept with the names inside it (its family, maker and "
                   "copyright), which may name a person or an organisation."}));
+}
+
+// A document's file: every picture is read to be examined, and those the
+// sanitizer leaves as they are stay in the copy as the input stores them,
+// unread by anyone else; a cleaned one is written anew.
+TEST(ImagePass, PicturesLeftAsTheyAreKeepTheInputsStoredBytes) {
+    const std::string clean_png = kPngSignature + kHeader + kData + kEnd;
+    const std::string png = kPngSignature + kHeader + chunk("tEXt", "a") + kData + kEnd;
+    const std::string jpeg = kSoi + kJfif + kTables + kScan;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vantorel-sanitize-stored-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string document = part_data(make_package({}), "word/document.xml");
+    using testing::RawEntry;
+    const std::string input = testing::build_zip({
+        RawEntry{.name = "word/document.xml", .data = document},
+        RawEntry{.name = "word/media/image1.png", .data = clean_png, .method = 0},
+        RawEntry{.name = "word/media/image2.png", .data = png, .method = 0},
+        RawEntry{.name = "word/media/image3.jpg", .data = jpeg, .compressed = testing::deflate_bytes(jpeg, 1)},
+        RawEntry{.name = "word/fonts/font1.odttf", .data = "font", .method = 0},
+    });
+    ASSERT_TRUE(write_file(folder / "in.docx", input));
+    auto report = sanitize_file(folder / "in.docx", folder / "out.docx", {});
+    ASSERT_TRUE(report) << report.error().to_string();
+    EXPECT_EQ(report->image_metadata, std::vector<std::string>{"word/media/image2.png"});
+
+    auto archive = open_archive_file(folder / "out.docx");
+    ASSERT_TRUE(archive);
+    ArchiveZipSource source(*archive);
+    auto entries = read_zip_directory(source);
+    ASSERT_TRUE(entries);
+    const auto stored = [&](std::string_view name) -> std::pair<std::uint16_t, std::string> {
+        for (const ZipEntry& entry : *entries) {
+            if (entry.name != name) continue;
+            auto found = stored_entry(*archive, entry);
+            if (!found) return {};
+            std::string data(found->compressed_size, '\0');
+            if (!(*archive)->read_at(found->offset, data)) return {};
+            return {entry.method, data};
+        }
+        return {};
+    };
+    EXPECT_EQ(stored("word/media/image1.png"), (std::pair<std::uint16_t, std::string>{kZipStored, clean_png}));
+    EXPECT_EQ(stored("word/media/image3.jpg"),
+              (std::pair<std::uint16_t, std::string>{kZipDeflate, testing::deflate_bytes(jpeg, 1)}));
+    EXPECT_EQ(stored("word/fonts/font1.odttf"), (std::pair<std::uint16_t, std::string>{kZipStored, "font"}));
+    EXPECT_EQ(stored("word/media/image2.png").first, kZipDeflate);
+    auto written = open_package(folder / "out.docx");
+    ASSERT_TRUE(written) << written.error().to_string();
+    EXPECT_EQ(part_data(*written, "word/media/image2.png"), clean_png);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -732,7 +732,7 @@ TEST(SanitizePlaces, PythonDocxAndLibreOfficeShowTheSame) {
         for (const Part& part : package->parts)
             if (part.name.starts_with("word/media/")) {
                 const fs::path picture = folder / (file.stem().string() + "-" + std::to_string(names.size()));
-                ASSERT_TRUE(write_file(picture, part.data));
+                ASSERT_TRUE(write_file(picture, testing::part_data(*package, part.name)));
                 names.push_back(picture.string());
                 pixels += " '" + picture.string() + "'";
             }

@@ -114,7 +114,7 @@ std::vector<std::string> parts_holding(const Package& package, std::string_view 
     std::vector<std::string> out;
     for (const Part& part : package.parts) {
         std::vector<std::string> texts;
-        expand(part.data, texts);
+        expand(testing::part_data(package, part.name), texts);
         if (holds(texts, marker)) out.push_back(part.name);
     }
     return out;
@@ -286,7 +286,9 @@ TEST_F(SanitizePlanted, TheTextAndThePicturesStayAsTheyWere) {
         for (const Part& part : copy.package.parts) {
             const Part* before = find_part(*input, part.name);
             if (!before || part.name.ends_with(".xml") || part.name.ends_with(".rels")) continue;
-            for (const auto& [suffix, data] : {std::pair{"in", &before->data}, std::pair{"out", &part.data}}) {
+            const std::string in = testing::part_data(*input, part.name);
+            const std::string out = testing::part_data(copy.package, part.name);
+            for (const auto& [suffix, data] : {std::pair{"in", &in}, std::pair{"out", &out}}) {
                 const fs::path file = folder_ / (std::to_string(files.size()) + "-" + suffix);
                 ASSERT_TRUE(write_file(file, *data));
                 files.push_back(file.string());

@@ -157,6 +157,23 @@ TEST(UsualPrefixes, ASubtreeTakesTheDeclarationsOfItsRoot) {
     XmlElement p = parse_ok("<ns0:p><ns0:r/></ns0:p>");
     EXPECT_TRUE(use_usual_prefixes(p, &root));
     EXPECT_EQ(written(p), "<w:p><w:r/></w:p>");
+    // The root's declarations taken in once serve subtree after subtree, a
+    // subtree's own declarations only itself.
+    InheritedNamespaces inherited(root);
+    const std::string main = kMain;
+    const std::pair<std::string, std::string> subtrees[] = {
+        {"<ns0:p><ns0:r/></ns0:p>", "<w:p><w:r/></w:p>"},
+        {"<ns0:p xmlns:ns0=\"urn:other\"><ns0:r/></ns0:p>", "<ns0:p xmlns:ns0=\"urn:other\"><ns0:r/></ns0:p>"},
+        {"<ns0:tbl><q:tr xmlns:q=\"" + main + "\"/></ns0:tbl>", "<w:tbl><w:tr xmlns:w=\"" + main + "\"/></w:tbl>"},
+        {"<ns0:p/>", "<w:p/>"},
+    };
+    for (const auto& [source, read] : subtrees) {
+        XmlElement subtree = parse_ok(source);
+        XmlElement alone = subtree;
+        EXPECT_EQ(use_usual_prefixes(subtree, inherited), use_usual_prefixes(alone, &root)) << source;
+        EXPECT_EQ(written(subtree), read) << source;
+        EXPECT_EQ(subtree, alone) << source;
+    }
 }
 
 std::string utf16(std::u16string_view text, bool little, bool mark) {

@@ -259,6 +259,15 @@ TEST(ParseXml, RefusesCharactersXmlDoesNotAllow) {
         {"<a><!-- \x1F --></a>", {"malformed XML", "character U+001F is not allowed in XML at line 1, column 9"}},
         {"<a>\xEF\xBF\xBE</a>", {"malformed XML", "character U+FFFE is not allowed in XML at line 1, column 4"}},
         {"<a>\xEF\xBF\xBF</a>", {"malformed XML", "character U+FFFF is not allowed in XML at line 1, column 4"}},
+        // Past the first eight bytes, and astride two runs of eight.
+        {"<abcdefg>text\x7F\x02</abcdefg>",
+         {"malformed XML", "character U+0002 is not allowed in XML at line 1, column 15"}},
+        {"<abcde>\xEF\xBF\xBE</abcde>",
+         {"malformed XML", "character U+FFFE is not allowed in XML at line 1, column 8"}},
+        {"<abcdefghijklm>\xEF\xBF\xBF</abcdefghijklm>",
+         {"malformed XML", "character U+FFFF is not allowed in XML at line 1, column 16"}},
+        {"<a>\r\n\t\r\n\t\r\n" + std::string(20, ' ') + "\x1E</a>",
+         {"malformed XML", "character U+001E is not allowed in XML at line 4, column 21"}},
     };
     for (const Case& c : cases) {
         auto parsed = parse_xml(c.source);
@@ -332,7 +341,13 @@ TEST(ParseXml, RootStartTagAlone) {
     auto empty_tag = parse_xml_root("<a b=\"1\"/>");
     ASSERT_TRUE(empty_tag.has_value());
     EXPECT_EQ(*empty_tag, parse_ok("<a b=\"1\"/>"));
-    for (const char* source : {"", "<!-- only -->", "<a b=\"1\" b=\"2\">", "</a>"}) {
+    // Only what is read for the root's start tag is held to the
+    // characters XML allows, unless the root cannot be read at all.
+    auto before_the_rest = parse_xml_root("<a b=\"1\"><c>\x01</c></a>");
+    ASSERT_TRUE(before_the_rest.has_value()) << before_the_rest.error().to_string();
+    EXPECT_EQ(before_the_rest->name, "a");
+    for (const char* source :
+         {"", "<!-- only -->", "<a b=\"1\" b=\"2\">", "</a>", "<a b=\"\x01\"><c/></a>", "<!-- \x01 --></a>"}) {
         auto refused = parse_xml_root(source);
         ASSERT_FALSE(refused.has_value()) << source;
         EXPECT_EQ(refused.error().messages, parse_xml(source).error().messages) << source;

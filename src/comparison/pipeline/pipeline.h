@@ -89,6 +89,9 @@ struct ComparisonSteps {
     std::optional<ReviewLookup> review{};
     // Both documents' Word comments merged into the redline.
     bool merge_comments = true;
+    // The redline is to be written: its parts are compressed as they will be
+    // written beside its reading back, so that writing it only copies.
+    bool redline_written = false;
     KindsTaken kinds = KindsTaken::Either;
     OpenErrors open_errors = OpenErrors::Plain;
     FailurePolicy failures = FailurePolicy::Strict;

@@ -92,9 +92,16 @@ std::optional<std::pair<std::shared_ptr<const std::string>, ImageFormat>> load_p
     if (found == relationships->end() || found->external) return std::nullopt;
     const Part* target = find_part(package, resolve_part_target(part, found->target));
     if (!target) return std::nullopt;
-    auto format = picture_format(target->data);
+    // A picture that stays in its file is read now; one that cannot be read
+    // is shown as one of no known format.
+    std::string scratch;
+    Result<std::string_view> bytes = part_bytes(package, *target, scratch);
+    if (!bytes) return std::nullopt;
+    auto format = picture_format(*bytes);
     if (!format) return std::nullopt;
-    return std::pair{std::make_shared<const std::string>(target->data), *format};
+    if (bytes->data() == scratch.data())
+        return std::pair{std::make_shared<const std::string>(std::move(scratch)), *format};
+    return std::pair{std::make_shared<const std::string>(*bytes), *format};
 }
 
 bool has_revised_text(const DisplayParagraph& paragraph, std::size_t from, std::size_t to) {
@@ -467,12 +474,24 @@ Result<std::vector<StorySource>> document_stories(const Package& package) {
 void resolve_images(std::vector<DisplayBlock>& blocks, const Package& package, ImageCache& cache) {
     std::vector<DisplayParagraph*> paragraphs;
     paragraph_blocks(blocks, paragraphs);
+    // The pictures held are read parts of the package: past what a package
+    // may hold of them (kZipTotalLimit), the rest are shown as pictures
+    // that cannot be read.
+    std::uint64_t held = 0;
+    for (const auto& [_, picture] : cache)
+        if (picture) held += picture->first->size();
     for (DisplayParagraph* paragraph : paragraphs) {
         for (ImageRef& image : paragraph->images) {
             if (!image.part) continue;
             auto key = std::pair{*image.part, image.relationship_id};
             auto found = cache.find(key);
-            if (found == cache.end()) found = cache.emplace(key, load_picture(package, key.first, key.second)).first;
+            if (found == cache.end()) {
+                auto picture = load_picture(package, key.first, key.second);
+                if (picture && picture->first->size() > kZipTotalLimit - std::min(held, kZipTotalLimit))
+                    picture.reset();
+                if (picture) held += picture->first->size();
+                found = cache.emplace(key, std::move(picture)).first;
+            }
             if (found->second) {
                 image.data = found->second->first;
                 image.format = found->second->second;
@@ -582,8 +601,12 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
         document.stories.push_back(std::move(*story));
     }
 
-    ImageCache cache;
-    for (Story& story : document.stories) resolve_images(story.blocks, package, cache);
+    // Read only for its changes, the preview shows no pictures: a
+    // document's pictures, read and held, would cost what they weigh.
+    if (use != DisplayUse::Counts) {
+        ImageCache cache;
+        for (Story& story : document.stories) resolve_images(story.blocks, package, cache);
+    }
     document.fonts = used_fonts(document.stories);
 
     std::vector<DisplayBlock>& body_blocks = document.stories.front().blocks;

@@ -22,8 +22,7 @@ bool is_other(const Block& block) { return std::holds_alternative<XmlElement>(bl
 // does not tell its objects apart.
 std::uint64_t ids_hash(std::span<const std::uint64_t> ids) {
     SipHash13 hash(0, 0);
-    for (const std::uint64_t id : ids)
-        for (int shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(id >> shift));
+    for (const std::uint64_t id : ids) hash.update_word(id);
     return hash.finish();
 }
 
@@ -455,9 +454,7 @@ AlignMemoKeyHash::AlignMemoKeyHash() {
 
 std::size_t AlignMemoKeyHash::operator()(const AlignMemoKey& key) const {
     SipHash13 hash(k0, k1);
-    auto add = [&](std::uint64_t value) {
-        for (int shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(value >> shift));
-    };
+    auto add = [&](std::uint64_t value) { hash.update_word(value); };
     hash.update_byte(static_cast<std::uint8_t>(key.aligner));
     add(reinterpret_cast<std::uintptr_t>(key.original));
     add(key.original_size);

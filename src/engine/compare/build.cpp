@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,6 +23,7 @@
 #include "engine/compare/sections.h"
 #include "engine/compare/styles.h"
 #include "engine/redline/blocks.h"
+#include "engine/redline/formatting.h"
 #include "engine/redline/runs.h"
 #include "engine/redline/story.h"
 #include "office/rels/importer.h"
@@ -283,8 +286,16 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
     if (root_start) {
         BodyReader reader(context);
         std::vector<XmlElement> breaks;  // the section breaks' properties
+        InheritedNamespaces inherited(*root_start);
+        // Prefixes are renamed only where the root renames one or the body
+        // declares a namespace of its own (the word "xmlns" anywhere in it,
+        // text too): most bodies do neither (-1.6% instructions on the
+        // four-times pair).
+        const std::size_t body_at = main->data.find("<w:body");
+        const bool renaming = inherited.renames() || body_at == std::string::npos ||
+                              main->data.find("xmlns", body_at) != std::string::npos;
         Result<XmlElement> root = read_xml_part_streaming(package, info.main.name, "w:body", [&](XmlNode& node) {
-            if (XmlElement* element = node.as_element()) use_usual_prefixes(*element, &*root_start);
+            if (XmlElement* element = node.as_element(); element && renaming) use_usual_prefixes(*element, inherited);
             if (const XmlElement* properties = section_break_properties(node)) breaks.push_back(*properties);
             if (XmlElement* element = node.as_element(); element && !namespaces.renames.empty())
                 rename_prefixes(*element, namespaces.renames);
@@ -328,6 +339,60 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
     // afterwards).
     side.model = parse_document_body(std::move(*root), context);
     return side;
+}
+
+// Which of the walks over the written body can find anything: each looks
+// for elements whose local names only the two main parts' own bytes can
+// give the body (a name that shows in neither part's bytes, in any prefix
+// or in text, is in no element of the body).
+struct BodyNeeds {
+    bool fields = true;      // fldChar, fldSimple, instrText, delInstrText
+    bool alternates = true;  // AlternateContent
+    bool notes = true;       // footnoteReference, endnoteReference
+};
+
+// Whether `needle` shows in `bytes`. glibc's memmem searches the
+// four-times pair's two main parts in two fifths of the processor time a
+// Boyer-Moore-Horspool search took (perf samples).
+bool contains_bytes(std::string_view bytes, std::string_view needle) {
+#if defined(__GLIBC__)
+    return ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size()) != nullptr;
+#else
+    return bytes.find(needle) != std::string_view::npos;
+#endif
+}
+
+BodyNeeds body_needs(std::span<const std::string_view> parts) {
+    const auto holds = [&](std::string_view name) {
+        return std::ranges::any_of(parts, [&](std::string_view bytes) { return contains_bytes(bytes, name); });
+    };
+    BodyNeeds needs;
+    needs.fields = holds("fldChar") || holds("fldSimple") || holds("nstrText");
+    needs.alternates = holds("AlternateContent");
+    needs.notes = holds("noteReference");
+    return needs;
+}
+
+// The needs of the two main parts, each read as the body readers read it
+// (from UTF-16 where it is stored so); all of them where a part is missing.
+BodyNeeds main_parts_needs(const Package& original, std::string_view original_main, const Package& revised,
+                           std::string_view revised_main) {
+    std::vector<std::string> converted;
+    converted.reserve(2);
+    std::vector<std::string_view> parts;
+    for (const auto& [package, name] : {std::pair{&original, original_main}, std::pair{&revised, revised_main}}) {
+        const Part* part = find_part(*package, name);
+        if (!part || !part_held(*part)) return {};
+        Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(part->data);
+        if (!utf16) return {};
+        if (*utf16) {
+            converted.push_back(std::move(**utf16));
+            parts.push_back(converted.back());
+        } else {
+            parts.push_back(part->data);
+        }
+    }
+    return body_needs(parts);
 }
 
 constexpr std::uint64_t revised_wrapper_offset = std::uint64_t{1} << 48;
@@ -485,8 +550,9 @@ struct ProtectedSettings {
 ProtectedSettings protected_settings(const Package& package, const PackageInfo& info) {
     ProtectedSettings found{related_part_name(info, settings_relationship_type, "word/settings.xml"), std::nullopt};
     const Part* part = find_part(package, found.part);
-    // Most documents are not protected: the text is searched before it is parsed.
-    if (!part || part->data.find("documentProtection") == std::string::npos) return found;
+    // Most documents are not protected: the text is searched before it is
+    // parsed (a part that stays in its file is parsed).
+    if (!part || (part_held(*part) && part->data.find("documentProtection") == std::string::npos)) return found;
     Result<XmlElement> root = read_xml_part(package, found.part);
     if (!root) return found;
     const XmlElement* protection = child(*root, "w:documentProtection");
@@ -574,6 +640,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     const StyleSheet revised_styles = read_document_styles(revised, context.revised_info);
     context.original_styles = &original_styles;
     context.revised_styles = &revised_styles;
+    EffectiveFormatMemo effective_formats;
+    context.effective_formats = &effective_formats;
     // Read from the stored bodies now, so that the header and footer step
     // need not parse them again; any error waits for that step.
     SectionInputs sections{std::move(original_side.sections),   std::move(revised_side.sections),
@@ -597,9 +665,18 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
 
     RedlineWriter writer = with_comment_ids(new_story_writer(context, importer), comment_ids);
     writer.note_numbers = note_numbers;
+    // Searched beside the story, which leaves the second processor idle:
+    // without fields, text boxes or notes the three walks below are left
+    // out (-11% wall time on the four-times pair).
+    std::future<BodyNeeds> needs_found =
+        run_beside([&original, &revised, original_main = context.original_info.main.name,
+                    revised_main = context.revised_info.main.name] {
+            return main_parts_needs(original, original_main, revised, revised_main);
+        });
     std::vector<XmlNode> body = redline_story(writer, original_model->blocks, revised_model->blocks);
-    track_fields_whole(body, writer.next_revision_id);
-    write_tracked_text_boxes_as_fallback(body, TrackedTextBoxes::All);
+    const BodyNeeds needs = needs_found.get();
+    if (needs.fields) track_fields_whole(body, writer.next_revision_id);
+    if (needs.alternates) write_tracked_text_boxes_as_fallback(body, TrackedTextBoxes::All);
     // Freed here, before the steps that remain: its arena goes in a few
     // large blocks.
     original_model = DocumentModel();
@@ -622,6 +699,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     NoteNumbering numberings[2];
     for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote}) {
         NoteNumbering& numbering = numberings[static_cast<std::size_t>(kind)];
+        if (!needs.notes) continue;
         numbering = note_numbering(document, kind);
         renumber_note_references(document, kind, numbering);
     }

@@ -116,6 +116,7 @@ RedlineWriter new_story_writer(const RedlineContext& context, PartImporter& impo
     RedlineWriter writer = new_redline_writer(context.options, importer, context.next_revision_id);
     writer.original_styles = context.original_styles;
     writer.revised_styles = context.revised_styles;
+    writer.effective_formats = context.effective_formats;
     return writer;
 }
 
@@ -134,7 +135,10 @@ std::uint64_t content_hash(const Package& package, const Relationship& relations
                            const Part& part) {
     if (drawing_part(relationship))
         if (Result<XmlElement> root = read_xml_part(package, name)) return xml_hash(*root, word_property_element);
-    return hash_bytes(part.data);
+    // A picture that stays in its file is read for its hash alone.
+    std::string scratch;
+    if (Result<std::string_view> bytes = part_bytes(package, part, scratch)) return hash_bytes(*bytes);
+    return unreadable_part_hash(*part.stored);
 }
 
 }  // namespace

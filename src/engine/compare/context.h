@@ -38,6 +38,8 @@ struct RedlineContext {
     // through them (null: direct formatting is compared alone).
     const StyleSheet* original_styles = nullptr;
     const StyleSheet* revised_styles = nullptr;
+    // The readings of run formatting through them, shared by the stories.
+    EffectiveFormatMemo* effective_formats = nullptr;
 };
 
 // A writer for one story of the comparison, knowing the documents' styles.

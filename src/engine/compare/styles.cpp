@@ -34,26 +34,34 @@ void carry_original_styles(Package& redline, const XmlElement& document, const P
     const std::string original_part = related_part_name(original_info, styles_relationship_type, "word/styles.xml");
     if (!find_part(redline, redline_part) || !find_part(original, original_part)) return;
 
-    std::set<std::string, std::less<>> wanted;
-    named_styles(document, wanted);
-    if (wanted.empty()) return;
     Result<XmlElement> styles = read_xml_part(redline, redline_part);
     if (!styles) return;
     std::set<std::string, std::less<>> defined;
     for (const XmlNode& node : styles->children)
         if (const XmlElement* style = node.as_element(); style && style->name == "w:style")
             if (const std::optional<std::string_view> id = attr(*style, "w:styleId")) defined.emplace(*id);
+    Result<XmlElement> source = read_xml_part(original, original_part);
+    if (!source) return;
+    std::unordered_map<std::string_view, const XmlElement*> by_id;
+    bool original_defines_more = false;
+    for (const XmlNode& node : source->children)
+        if (const XmlElement* style = node.as_element(); style && style->name == "w:style")
+            if (const std::optional<std::string_view> id = attr(*style, "w:styleId")) {
+                by_id.emplace(*id, style);
+                original_defines_more = original_defines_more || !defined.contains(*id);
+            }
+    // Only a style the original defines and the redline does not can be
+    // carried: without one the tree is not searched. Searched anyway, the
+    // four-times pair's redline took 34 million instructions of `vantorel
+    // compare` (of 2,151; callgrind).
+    if (!original_defines_more) return;
+
+    std::set<std::string, std::less<>> wanted;
+    named_styles(document, wanted);
     std::vector<std::string> missing;
     for (const std::string& name : wanted)
         if (!defined.contains(name)) missing.push_back(name);
     if (missing.empty()) return;
-
-    Result<XmlElement> source = read_xml_part(original, original_part);
-    if (!source) return;
-    std::unordered_map<std::string_view, const XmlElement*> by_id;
-    for (const XmlNode& node : source->children)
-        if (const XmlElement* style = node.as_element(); style && style->name == "w:style")
-            if (const std::optional<std::string_view> id = attr(*style, "w:styleId")) by_id.emplace(*id, style);
 
     bool added = false;
     while (!missing.empty()) {

@@ -426,7 +426,10 @@ std::optional<std::uint64_t> image_key(std::span<const Relationship> relationshi
         if (relationship.external) return hash_text(relationship.target);
         const Part* part = find_part(package, resolve_part_target(part_name, relationship.target));
         if (!part) return std::nullopt;
-        return hash_bytes(part->data);
+        // A picture that stays in its file is read for its key alone.
+        std::string scratch;
+        if (Result<std::string_view> bytes = part_bytes(package, *part, scratch)) return hash_bytes(*bytes);
+        return unreadable_part_hash(*part->stored);
     }
     return std::nullopt;
 }

@@ -87,21 +87,57 @@ TextScripts text_scripts(std::string_view text) {
     return scripts;
 }
 
+namespace {
+
+std::string effective_run_key(const StyleSheet& sheet, std::optional<std::string_view> table_style,
+                              const XmlElement* paragraph_properties, const RunFormat& format, bool font_hint_matters,
+                              const TextScripts& scripts) {
+    XmlElement properties = effective_run_properties(sheet, table_style, paragraph_properties,
+                                                     format.properties ? &*format.properties : nullptr);
+    if (!font_hint_matters) drop_font_hint(properties);
+    drop_unseen(properties, scripts);
+    return run_props_key(&properties);
+}
+
+// effective_run_key, made once per reading when the writer keeps a memo.
+std::string effective_run_key(const RedlineWriter& writer, bool revised, const RunFormat& format,
+                              bool font_hint_matters, const TextScripts& scripts) {
+    const StyleSheet& sheet = revised ? *writer.revised_styles : *writer.original_styles;
+    const std::optional<std::string_view> table_style =
+        revised ? writer.revised_table_style : writer.original_table_style;
+    const XmlElement* paragraph_properties =
+        revised ? writer.revised_paragraph_properties : writer.original_paragraph_properties;
+    if (!writer.effective_formats)
+        return effective_run_key(sheet, table_style, paragraph_properties, format, font_hint_matters, scripts);
+    // Only the paragraph's style is read from its properties.
+    const std::optional<std::string_view> paragraph_style = paragraph_style_in_force(sheet, paragraph_properties);
+    std::string place;
+    place += table_style ? "t" : "-";
+    place += table_style.value_or("");
+    place += '\0';
+    place += paragraph_style ? "p" : "-";
+    place += paragraph_style.value_or("");
+    place += '\0';
+    place += font_hint_matters ? '1' : '0';
+    place += scripts.beyond_ascii ? '1' : '0';
+    place += scripts.complex ? '1' : '0';
+    place += scripts.east_asian ? '1' : '0';
+    place += format.key;
+    std::vector<EffectiveFormatMemo::Reading>& readings = writer.effective_formats->sides[revised ? 1 : 0][place];
+    for (const EffectiveFormatMemo::Reading& reading : readings)
+        if (reading.run_properties == format.properties) return reading.key;
+    std::string key = effective_run_key(sheet, table_style, paragraph_properties, format, font_hint_matters, scripts);
+    readings.push_back({format.properties, key});
+    return key;
+}
+
+}  // namespace
+
 bool same_effective_run_format(const RedlineWriter& writer, const RunFormat& revised, const RunFormat& original,
                                bool font_hint_matters, const TextScripts& scripts) {
     if (!writer.original_styles || !writer.revised_styles || writer.conditional_tables > 0) return false;
-    const auto properties = [](const RunFormat& format) { return format.properties ? &*format.properties : nullptr; };
-    XmlElement before = effective_run_properties(*writer.original_styles, writer.original_table_style,
-                                                 writer.original_paragraph_properties, properties(original));
-    XmlElement after = effective_run_properties(*writer.revised_styles, writer.revised_table_style,
-                                                writer.revised_paragraph_properties, properties(revised));
-    if (!font_hint_matters) {
-        drop_font_hint(before);
-        drop_font_hint(after);
-    }
-    drop_unseen(before, scripts);
-    drop_unseen(after, scripts);
-    return run_props_key(&before) == run_props_key(&after);
+    return effective_run_key(writer, false, original, font_hint_matters, scripts) ==
+           effective_run_key(writer, true, revised, font_hint_matters, scripts);
 }
 
 bool same_effective_paragraph_format(const RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {

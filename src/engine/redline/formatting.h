@@ -6,12 +6,34 @@
 // is no formatting change.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "document/model/model.h"
 #include "engine/redline/state.h"
 
 namespace vantorel {
+
+// The key (run_props_key) of each reading of run formatting through a
+// document's styles (effective_run_properties, what the text's drawing does
+// not read left out) made in one comparison, by the side, the table style,
+// the paragraph style, the hint, the text's scripts and the run's own
+// properties: a document has few of them, and its runs ask for the same
+// ones again and again. Made anew for every pair of runs instead, they took
+// 330 million instructions of the 2,931 of `vantorel compare` on the
+// four-times pair (callgrind).
+struct EffectiveFormatMemo {
+    struct Reading {
+        std::optional<XmlElement> run_properties;
+        std::string key;
+    };
+    // By side (original, revised), then by the table style, the paragraph
+    // style, the hint, the scripts and the run's format key; the properties
+    // tell apart the runs of one key that are written otherwise.
+    std::unordered_map<std::string, std::vector<Reading>> sides[2];
+};
 
 // Which kinds of characters a text holds, which decides the properties its
 // drawing reads.

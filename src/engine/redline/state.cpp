@@ -140,8 +140,7 @@ std::size_t WriterMapHash::operator()(std::string_view text) const {
 
 std::size_t WriterMapHash::operator()(const Block* block) const {
     SipHash13 hash(k0, k1);
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    for (unsigned shift = 0; shift < 64; shift += 8) hash.update_byte(static_cast<std::uint8_t>(address >> shift));
+    hash.update_word(reinterpret_cast<std::uintptr_t>(block));
     return static_cast<std::size_t>(hash.finish());
 }
 
@@ -166,6 +165,7 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .text_box_stories = {},
                          .original_styles = nullptr,
                          .revised_styles = nullptr,
+                         .effective_formats = nullptr,
                          .original_paragraph_properties = nullptr,
                          .revised_paragraph_properties = nullptr,
                          .original_table_style = std::nullopt,

@@ -23,7 +23,8 @@
 namespace vantorel {
 
 struct PartImporter;
-struct StyleSheet;  // styles/styles.h
+struct StyleSheet;           // styles/styles.h
+struct EffectiveFormatMemo;  // redline/formatting.h
 
 enum class ChangeKind : std::uint8_t { Insertion = 0, Deletion = 1, Formatting = 2, Move = 3 };
 
@@ -194,6 +195,9 @@ struct RedlineWriter {
     // directly is compared alone.
     const StyleSheet* original_styles = nullptr;
     const StyleSheet* revised_styles = nullptr;
+    // The readings of run formatting through those styles made so far, for
+    // all stories of one comparison; null: each is made anew.
+    EffectiveFormatMemo* effective_formats = nullptr;
     // The properties of the two paragraphs being written (null for none):
     // their styles are what the runs' formatting sits on.
     const XmlElement* original_paragraph_properties = nullptr;

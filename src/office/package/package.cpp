@@ -271,65 +271,179 @@ std::string resolve_part_target(std::string_view source_part_name, std::string_v
     return out;
 }
 
+namespace {
+
+// An entry that becomes a part: only the first entry of a repeated name.
+struct WantedEntry {
+    const ZipEntry* entry;
+    std::string name;
+    bool read = true;  // inflated now; else it stays in its file
+};
+
+// The entries of the directory that become parts, their names checked.
+Result<std::vector<WantedEntry>> wanted_entries(const std::vector<ZipEntry>& entries) {
+    std::vector<WantedEntry> wanted;
+    for (const ZipEntry& entry : entries) {
+        VANTOREL_TRY(check_zip_entry(entry));
+        if (is_folder_entry(entry.name)) continue;
+        wanted.push_back({&entry, part_name_of(entry.name)});
+    }
+    VANTOREL_TRY(check_distinct_part_names(wanted | std::views::transform(&WantedEntry::name)));
+    for (WantedEntry& named : wanted)
+        if (is_content_types_name(named.name)) named.name = std::string(kContentTypesPart);
+    return wanted;
+}
+
+// The entries read are held to the budgets on their declared sizes before
+// any is inflated, so that a refused archive costs nothing.
+Status check_read_budgets(const std::vector<WantedEntry>& wanted) {
+    std::uint64_t declared = 0;
+    for (const WantedEntry& named : wanted) {
+        if (!named.read) continue;
+        const ZipEntry& entry = *named.entry;
+        if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
+        if (is_xml_part_name(named.name)) VANTOREL_TRY(check_xml_part_size(named.name, entry.uncompressed_size));
+        declared += entry.uncompressed_size;
+    }
+    return {};
+}
+
+Status check_main_part(const Package& package) {
+    if (main_part(package)) return {};
+    return fail(
+        fmt::format("not a Word document or PowerPoint presentation: missing {} and {}", kWordPart, kPowerPointPart));
+}
+
+// A name that says its part is XML, which some step reads.
+bool xml_by_name(std::string_view name) {
+    const auto ends_with = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() &&
+               equal_ignoring_ascii_case(name.substr(name.size() - suffix.size()), suffix);
+    };
+    return is_xml_part_name(name) || ends_with(".vml") || ends_with(".svg");
+}
+
+bool xml_content_type(std::string_view type) {
+    return type.ends_with("+xml") || equal_ignoring_ascii_case(type, "application/xml") ||
+           equal_ignoring_ascii_case(type, "text/xml");
+}
+
+// The package of an archive in a file: the parts some step reads inflated,
+// the others kept as stored entries of `archive`.
+Result<Package> read_package_in_place(const std::shared_ptr<const ArchiveBytes>& archive) {
+    ArchiveZipSource source(archive);
+    auto entries = read_zip_directory(source);
+    if (!entries) return fail(std::move(entries.error()).context("not a zip archive"));
+    VANTOREL_ASSIGN_OR_RETURN(auto wanted, wanted_entries(*entries));
+    const auto read_entry = [&](const ZipEntry& entry) -> Result<std::string> {
+        Result<StoredEntry> stored = stored_entry(archive, entry);
+        if (!stored) return fail(std::move(stored.error()));
+        return inflate_stored(*stored, entry.name);
+    };
+    // The two small parts that name the main part and the parts' content
+    // types are read first: they tell which parts are XML.
+    std::vector<std::optional<std::string>> data(wanted.size());
+    const auto small_part = [&](std::string_view name) -> Result<std::optional<std::string_view>> {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if ((wanted)[i].name != name) continue;
+            const ZipEntry& entry = *(wanted)[i].entry;
+            if (auto s = check_zip_entry_limits(entry, ZipLimits{}, 0); !s) return fail(std::move(s.error()));
+            VANTOREL_TRY(check_xml_part_size(name, entry.uncompressed_size));
+            Result<std::string> read = read_entry(entry);
+            if (!read) return fail(std::move(read.error()));
+            data[i] = std::move(*read);
+            return std::optional<std::string_view>(*data[i]);
+        }
+        return std::optional<std::string_view>();
+    };
+    Result<std::optional<std::string_view>> types_data = small_part(kContentTypesPart);
+    if (!types_data) return fail(std::move(types_data.error()));
+    Result<std::optional<std::string_view>> rels_data = small_part(kRootRelationshipsPart);
+    if (!rels_data) return fail(std::move(rels_data.error()));
+    const std::optional<XmlElement> types = parse_if_present(*types_data);
+    const std::optional<MainPart> main = locate_main_part(
+        [&](std::string_view name) {
+            return std::ranges::any_of(wanted, [&](const WantedEntry& named) { return named.name == name; });
+        },
+        *rels_data, *types_data);
+    for (WantedEntry& named : wanted) {
+        const std::optional<std::string_view> type =
+            types ? content_type_of(*types, named.name) : std::optional<std::string_view>();
+        named.read = xml_by_name(named.name) || (type && xml_content_type(*type)) ||
+                     (main && main->name == named.name) || named.entry->method == kZipZstd;
+    }
+    VANTOREL_TRY(check_read_budgets(wanted));
+    Package package;
+    package.parts.reserve(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        WantedEntry& named = (wanted)[i];
+        Part part{std::move(named.name), {}};
+        if (data[i]) {
+            part.data = std::move(*data[i]);
+        } else if (named.read) {
+            Result<std::string> read = read_entry(*named.entry);
+            if (!read) return fail(std::move(read.error()));
+            part.data = std::move(*read);
+        } else {
+            Result<StoredEntry> stored = stored_entry(archive, *named.entry);
+            if (!stored) return fail(std::move(stored.error()));
+            part.stored = std::make_shared<const StoredEntry>(std::move(*stored));
+        }
+        package.parts.push_back(std::move(part));
+    }
+    VANTOREL_TRY(check_main_part(package));
+    return package;
+}
+
+}  // namespace
+
 Result<Package> read_package(std::string_view bytes) {
     auto reader = ZipReader::open(bytes);
     if (!reader) return fail(std::move(reader.error()).context("not a zip archive"));
-    // The entries that become parts: only the first entry of a repeated
-    // name. All of them are held to the budgets on their declared sizes
-    // before any is inflated, so that a refused archive costs nothing.
-    std::vector<std::pair<const ZipEntry*, std::string>> wanted;
-    std::uint64_t declared = 0;
-    for (const ZipEntry& entry : reader->entries()) {
-        VANTOREL_TRY(check_zip_entry(entry));
-        if (is_folder_entry(entry.name)) continue;
-        wanted.emplace_back(&entry, part_name_of(entry.name));
-    }
-    VANTOREL_TRY(check_distinct_part_names(wanted | std::views::values));
-    for (auto& named : wanted)
-        if (is_content_types_name(named.second)) named.second = std::string(kContentTypesPart);
-    for (const auto& [entry_ptr, name] : wanted) {
-        const ZipEntry& entry = *entry_ptr;
-        if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
-        if (is_xml_part_name(name)) VANTOREL_TRY(check_xml_part_size(name, entry.uncompressed_size));
-        declared += entry.uncompressed_size;
-    }
+    VANTOREL_ASSIGN_OR_RETURN(auto wanted, wanted_entries(reader->entries()));
+    VANTOREL_TRY(check_read_budgets(wanted));
     Package package;
     package.parts.reserve(wanted.size());
-    for (auto& [entry, name] : wanted) {
-        VANTOREL_ASSIGN_OR_RETURN(auto data, reader->read(*entry));
-        package.parts.push_back(Part{std::move(name), std::move(data)});
+    for (WantedEntry& named : wanted) {
+        VANTOREL_ASSIGN_OR_RETURN(auto data, reader->read(*named.entry));
+        package.parts.push_back(Part{std::move(named.name), std::move(data)});
     }
-    if (!main_part(package))
-        return fail(fmt::format("not a Word document or PowerPoint presentation: missing {} and {}", kWordPart,
-                                kPowerPointPart));
+    VANTOREL_TRY(check_main_part(package));
     return package;
 }
 
 namespace {
 
-// A file larger than a document may be is refused from its size, before
-// anything of it is read.
-Status check_document_file_size(const std::filesystem::path& path) {
+// A file larger than `limit` is refused from its size, before anything of
+// it is read; `larger_than` says what it is larger than.
+Status check_file_size(const std::filesystem::path& path, std::uint64_t limit, std::string_view larger_than,
+                       std::string_view unit, int shift) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!ec && std::filesystem::is_regular_file(status))
-        if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kDocumentFileLimit)
-            return fail(Error(fmt::format("the file is {} bytes, larger than a document may be ({} bytes, {} MiB)",
-                                          size, kDocumentFileLimit, kDocumentFileLimit >> 20))
+        if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > limit)
+            return fail(Error(fmt::format("the file is {} bytes, larger than {} ({} bytes, {} {})", size, larger_than,
+                                          limit, limit >> shift, unit))
                             .context(fmt::format("cannot read {}", display_path(path))));
     return {};
+}
+
+Status check_document_file_size(const std::filesystem::path& path) {
+    return check_file_size(path, kDocumentFileLimit, "a document may be", "GiB", 30);
 }
 
 }  // namespace
 
 Result<std::string> read_document_file(const std::filesystem::path& path) {
-    VANTOREL_TRY(check_document_file_size(path));
-    return path_read_context(read_file(path, kDocumentFileLimit), path);
+    VANTOREL_TRY(check_file_size(path, kWholeFileLimit, "a document read whole may be", "MiB", 20));
+    return path_read_context(read_file(path, kWholeFileLimit), path);
 }
 
 Result<Package> open_package(const std::filesystem::path& path) {
-    VANTOREL_ASSIGN_OR_RETURN(auto bytes, read_document_file(path));
-    auto package = with_context(read_package(bytes), fmt::format("cannot open {}", display_path(path)));
+    VANTOREL_TRY(check_document_file_size(path));
+    auto archive = open_archive_file(path);
+    if (!archive) return fail(std::move(archive.error()).context(fmt::format("cannot read {}", display_path(path))));
+    auto package = with_context(read_package_in_place(*archive), fmt::format("cannot open {}", display_path(path)));
     if (package) package->source = display_path(path);
     return package;
 }
@@ -471,15 +585,18 @@ XmlElement default_content_types(const Package& package) {
 
 // "[Content_Types].xml" first (the defaults for its parts when the package
 // has none: without it no Office program opens the file), then the other
-// parts in package order, each with the time `time_of` gives it.
-Result<std::string> write_parts(const Package& package, DosTime modified,
-                                const std::function<DosTime(const Part&)>& time_of) {
-    ZipWriter writer(modified);
+// parts in package order, each with the time `time_of` gives it; a part
+// with a stored entry is copied as it is stored.
+Status write_parts(ZipWriter& writer, const Package& package, const std::function<DosTime(const Part&)>& time_of) {
+    const auto add = [&](std::string_view name, const Part& part) -> Status {
+        if (part.stored) return writer.add_stored(name, *part.stored, time_of(part));
+        return writer.add(name, part.data, time_of(part));
+    };
     // One content types part, under its name whatever the case it came
     // with; of two (an exact one put over one that differs in case), the
     // exact one.
     if (const Part* types = content_types_part(package)) {
-        VANTOREL_TRY(writer.add(kContentTypesPart, types->data, time_of(*types)));
+        VANTOREL_TRY(add(kContentTypesPart, *types));
     } else {
         Package made;
         write_xml_part(made, kContentTypesPart, default_content_types(package));
@@ -487,9 +604,23 @@ Result<std::string> write_parts(const Package& package, DosTime modified,
     }
     for (const Part& part : package.parts) {
         if (is_content_types_name(part.name)) continue;
-        VANTOREL_TRY(writer.add(part.name, part.data, time_of(part)));
+        VANTOREL_TRY(add(part.name, part));
     }
-    return writer.finish();
+    return {};
+}
+
+// The time of each part: that in `times`, else the earliest ZIP holds; or,
+// without times, `now` for every part.
+std::function<DosTime(const Part&)> part_time(const PartTimes* times, DosTime now) {
+    if (!times) return [now](const Part&) { return now; };
+    return [times](const Part& part) {
+        const auto found = times->find(part.name);
+        return found == times->end() ? dos_time_of(std::chrono::system_clock::time_point{}) : found->second;
+    };
+}
+
+DosTime writer_time(const PartTimes* times) {
+    return times ? dos_time_of(std::chrono::system_clock::time_point{}) : dos_time_of(std::chrono::system_clock::now());
 }
 
 }  // namespace
@@ -501,8 +632,10 @@ Result<XmlElement> read_content_types(const Package& package) {
 }
 
 Result<std::string> package_bytes(const Package& package) {
-    const DosTime now = dos_time_of(std::chrono::system_clock::now());
-    return write_parts(package, now, [&](const Part&) { return now; });
+    const DosTime now = writer_time(nullptr);
+    ZipWriter writer(now);
+    VANTOREL_TRY(write_parts(writer, package, part_time(nullptr, now)));
+    return writer.finish();
 }
 
 Result<PartTimes> read_part_times(std::string_view bytes) {
@@ -519,16 +652,77 @@ Result<PartTimes> read_part_times(std::string_view bytes) {
 }
 
 Result<std::string> package_bytes(const Package& package, const PartTimes& times) {
-    const DosTime earliest = dos_time_of(std::chrono::system_clock::time_point{});
-    return write_parts(package, earliest, [&](const Part& part) {
-        const auto found = times.find(part.name);
-        return found == times.end() ? earliest : found->second;
-    });
+    ZipWriter writer(writer_time(&times));
+    VANTOREL_TRY(write_parts(writer, package, part_time(&times, writer_time(&times))));
+    return writer.finish();
+}
+
+Status write_package(const Package& package, const PartTimes* times, const ZipSink& sink) {
+    const DosTime time = writer_time(times);
+    ZipWriter writer(time, sink);
+    if (Status s = write_parts(writer, package, part_time(times, time)); !s) return s;
+    Result<std::string> rest = writer.finish();
+    if (!rest) return fail(std::move(rest.error()));
+    return {};
 }
 
 Status save_package(const Package& package, const std::filesystem::path& path) {
-    VANTOREL_ASSIGN_OR_RETURN(auto bytes, package_bytes(package));
-    return write_context(replace_file(path, bytes), path);
+    return write_context(
+        replace_file_streamed(path,
+                              [&](const StreamedFile& file) { return write_package(package, nullptr, file.sink()); }),
+        path);
+}
+
+bool Part::operator==(const Part& other) const {
+    if (name != other.name) return false;
+    if (same_part_bytes(*this, other)) return true;
+    if (part_held(*this) && part_held(other)) return false;
+    std::string mine, theirs;
+    const Package none;
+    const Result<std::string_view> a = part_bytes(none, *this, mine);
+    const Result<std::string_view> b = part_bytes(none, other, theirs);
+    return a && b && *a == *b;
+}
+
+bool same_part_bytes(const Part& a, const Part& b) {
+    const bool held = part_held(a);
+    if (held != part_held(b)) return false;
+    if (held) return a.data == b.data;
+    return *a.stored == *b.stored;
+}
+
+bool part_held(const Part& part) { return !part.stored || part.data.size() == part.stored->uncompressed_size; }
+
+Result<std::string_view> part_bytes(const Package& package, const Part& part, std::string& scratch) {
+    if (part_held(part)) return std::string_view(part.data);
+    Result<std::string> read = inflate_stored(*part.stored, part.name);
+    if (!read) {
+        if (package.source.empty()) return fail(std::move(read.error()));
+        return fail(std::move(read.error()).context(fmt::format("cannot open {}", package.source)));
+    }
+    scratch = std::move(*read);
+    return std::string_view(scratch);
+}
+
+Result<std::vector<StoredPart>> compressed_parts(const Package& package) {
+    std::vector<StoredPart> out;
+    for (std::size_t i = 0; i < package.parts.size(); ++i) {
+        const Part& part = package.parts[i];
+        if (part.stored) continue;
+        Result<StoredEntry> stored = deflate_to_stored(part.data);
+        if (!stored) return fail(std::move(stored.error()).context(fmt::format("cannot compress {}", part.name)));
+        out.push_back({i, std::make_shared<const StoredEntry>(std::move(*stored))});
+    }
+    return out;
+}
+
+void keep_compressed_parts(Package& package, std::vector<StoredPart> parts) {
+    for (StoredPart& made : parts) {
+        if (made.index >= package.parts.size()) continue;
+        Part& part = package.parts[made.index];
+        if (part.stored || part.data.size() != made.stored->uncompressed_size) continue;
+        part.stored = std::move(made.stored);
+    }
 }
 
 const Part* find_part(const Package& package, std::string_view name) {
@@ -548,9 +742,18 @@ bool has_part(const Package& package, std::string_view name) { return find_part(
 void put_part(Package& package, std::string_view name, std::string data) {
     if (Part* part = find_part(package, name)) {
         part->data = std::move(data);
+        part->stored.reset();
         return;
     }
     package.parts.push_back(Part{std::string(name), std::move(data)});
+}
+
+void put_part(Package& package, Part part) {
+    if (Part* found = find_part(package, part.name)) {
+        *found = std::move(part);
+        return;
+    }
+    package.parts.push_back(std::move(part));
 }
 
 void add_missing_root_relationships(Package& package) {
@@ -581,13 +784,26 @@ template <class Parse>
 Result<XmlElement> parse_part(const Package& package, std::string_view name, const Parse& parse) {
     const Part* part = find_part(package, name);
     if (!part) return fail(fmt::format("package has no part {}", name));
+    // A part that stays in its file is read for this parse alone.
+    std::string read;
     Result<XmlElement> root = [&]() -> Result<XmlElement> {
-        if (package.budgeted) VANTOREL_TRY(check_xml_part_size(name, part->data.size()));
+        if (package.budgeted)
+            if (auto s =
+                    check_xml_part_size(name, part_held(*part) ? part->data.size() : part->stored->uncompressed_size);
+                !s)
+                return fail(std::move(s.error()));
+        std::string_view bytes = part->data;
+        if (!part_held(*part)) {
+            Result<std::string> inflated = inflate_stored(*part->stored, part->name);
+            if (!inflated) return fail(std::move(inflated.error()));
+            read = std::move(*inflated);
+            bytes = read;
+        }
         // Word reads a part written in UTF-16 (a byte-order mark, or a
         // declaration in UTF-16): so does the package.
-        Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(part->data);
+        Result<std::optional<std::string>> utf16 = utf16_part_as_utf8(bytes);
         if (!utf16) return fail(std::move(utf16.error()).context(fmt::format("{} is not UTF-8", name)));
-        const std::string_view text = *utf16 ? std::string_view(**utf16) : std::string_view(part->data);
+        const std::string_view text = *utf16 ? std::string_view(**utf16) : bytes;
         const std::size_t valid = valid_utf8_prefix(text);
         if (valid != text.size())
             return fail(
@@ -703,13 +919,14 @@ Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
 
 std::uint64_t hash_bytes(std::string_view bytes) {
     SipHash13 hasher;
-    std::uint64_t length = bytes.size();
-    for (int i = 0; i < 8; ++i) {
-        hasher.update_byte(static_cast<std::uint8_t>(length & 0xFF));
-        length >>= 8;
-    }
+    hasher.update_word(bytes.size());
     hasher.update(bytes);
     return hasher.finish();
+}
+
+std::uint64_t unreadable_part_hash(const StoredEntry& stored) {
+    return hash_bytes(fmt::format("unreadable part {} {} {} {}", stored.method, stored.crc32, stored.compressed_size,
+                                  stored.uncompressed_size));
 }
 
 std::uint64_t hash_bytes(std::span<const std::uint8_t> bytes) {

@@ -1,12 +1,16 @@
 #pragma once
-// Office packages (.docx, .pptx, .xlsx) held in memory: the ZIP archive's
-// entries as named parts with their uncompressed bytes. Every read and write
-// of a package goes through here; only this module touches the ZIP format.
+// Office packages (.docx, .pptx, .xlsx): the ZIP archive's entries as named
+// parts with their uncompressed bytes, but for the parts of a file that no
+// step reads (pictures, media, embedded objects, fonts), which stay in the
+// file until they are read or copied as they are stored into what is
+// written. Every read and write of a package goes through here; only this
+// module touches the ZIP format.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,14 +28,25 @@ struct Part {
     // The ZIP entry name ("word/document.xml", "[Content_Types].xml"), never
     // with a leading "/"; compared byte-exactly.
     std::string name;
-    // The entry's uncompressed bytes (any bytes, not necessarily text).
+    // The entry's uncompressed bytes (any bytes, not necessarily text); empty
+    // while only `stored` holds them (see part_bytes).
     std::string data;
+    // The part as a ZIP entry stores it, written as it is: for a part of a
+    // file that no step has read, the entry in that file, whose bytes `data`
+    // does not hold; for a part compressed before it is written
+    // (compressed_parts), the compressed form of `data`. Shared by the copies
+    // of the part. Bytes that change drop it: put_part does.
+    std::shared_ptr<const StoredEntry> stored{};
 
-    bool operator==(const Part&) const = default;
+    // Same name and same bytes, those of parts that stay in their files read
+    // to be compared unless they are the same entry (a part that cannot be
+    // read equals only itself).
+    bool operator==(const Part& other) const;
 };
 
 // The parts in archive order, which is also the order in which they are
-// written (after "[Content_Types].xml"). A plain value: copied whole.
+// written (after "[Content_Types].xml"). A plain value: copied whole, the
+// stored entries of its parts shared.
 struct Package {
     std::vector<Part> parts;
     // The file the package was read from, which the errors of its parts
@@ -54,6 +69,10 @@ struct Package {
 // opens a package without. A package with them, or without a main part,
 // is left as it is.
 void add_missing_root_relationships(Package& package);
+
+// The time stamp of each entry of a ZIP archive, by part name (the first
+// entry of a name counts, as in read_package).
+using PartTimes = std::map<std::string, DosTime, std::less<>>;
 
 // The package marked as one we built ourselves (see Package::budgeted).
 void mark_built_here(Package& package);
@@ -88,19 +107,28 @@ std::optional<MainPart> main_part(const Package& package);
 // removal; ".." stops at the root.
 std::string resolve_part_target(std::string_view source_part_name, std::string_view target);
 
-// Reads the whole file, then read_package. Errors: "cannot read {path}"
-// (cause: the operating system's error), or "cannot open {path}" above the
-// chain of read_package.
+// The package of a file, read as read_package reads bytes, but for the
+// parts that no step needs to read: any that is no XML by its name (.xml,
+// .rels, .vml, .svg) or its content type, nor the main part, nor compressed
+// with Zstandard (which no Office program reads) stays in the file as its
+// entry stores it (Part::stored), held open, and is neither inflated nor
+// counted in the budgets of what is read (kZipTotalLimit, kZipEntryLimit).
+// A file larger than a document may be (kDocumentFileLimit) is refused
+// from its size. Errors: "cannot read {path}" (cause: the operating
+// system's error, or "the file is {size} bytes, larger than a document may
+// be ({limit} bytes, {GiB} GiB)"), or "cannot open {path}" above the chain
+// of read_package.
 Result<Package> open_package(const std::filesystem::path& path);
 
-// A document's file read whole, unless it is larger than a document may be
-// (kDocumentFileLimit): a large file is refused from its size, not read
+// A document's file read whole, unless it is larger than a file read whole
+// may be (kWholeFileLimit): a large file is refused from its size, not read
 // first. Errors: "cannot read {path}" above the system's error or "the file
-// is {size} bytes, larger than a document may be ({limit} bytes, {MiB} MiB)".
+// is {size} bytes, larger than a document read whole may be ({limit}
+// bytes, {MiB} MiB)".
 Result<std::string> read_document_file(const std::filesystem::path& path);
 
-// The parts of a ZIP archive in central-directory order, folder entries
-// skipped; the content types part is held as "[Content_Types].xml"
+// The parts of a ZIP archive in central-directory order, every one read,
+// folder entries skipped; the content types part is held as "[Content_Types].xml"
 // whatever the case of its entry's name. Errors: "not a zip archive" (cause: the ZIP reader's error), an
 // entry's read error as it stands, "the package has two parts named {name}"
 // (with " and {other name}, which differ only in case" when they differ in
@@ -108,11 +136,43 @@ Result<std::string> read_document_file(const std::filesystem::path& path);
 // missing word/document.xml and ppt/presentation.xml".
 Result<Package> read_package(std::string_view bytes);
 
-// package_bytes, then one write through a temporary file in the path's
-// folder renamed over the path, so that an interrupted save leaves the old
-// file whole. Errors: package_bytes's, or "cannot write {path}" (cause: the
-// operating system's error).
+// Whether the part's bytes are in `data`: those of a part read, made or
+// compressed before it is written, not of one that stays in its file.
+bool part_held(const Part& part);
+
+// The part's bytes: a view of `data`, or of `scratch` filled with those of
+// its stored entry, inflated and checked by their CRC-32 within the limit
+// of one entry read (kZipEntryLimit). Errors: those of inflating the entry,
+// below "cannot open {source}" for a package read from a file.
+Result<std::string_view> part_bytes(const Package& package, const Part& part, std::string& scratch);
+
+// A part's stored entry made ahead of its writing, by the part's place.
+struct StoredPart {
+    std::size_t index = 0;
+    std::shared_ptr<const StoredEntry> stored;
+};
+
+// Each held part without a stored entry compressed as package_bytes would
+// compress it, the package only read (so another thread may read it at the
+// same time). Errors: those of compressing.
+Result<std::vector<StoredPart>> compressed_parts(const Package& package);
+
+// Gives each part its stored entry made by compressed_parts, so that writing
+// the package copies it; the package must be as it was then (a part whose
+// size no longer matches keeps none).
+void keep_compressed_parts(Package& package, std::vector<StoredPart> parts);
+
+// package_bytes written as they are made through a temporary file in the
+// path's folder renamed over the path, so that an interrupted save leaves
+// the old file whole; parts that stay in their files are copied from them
+// piece by piece, so that no part costs more memory than a piece. Errors:
+// package_bytes's, or "cannot write {path}" (cause: the operating system's
+// error, or the read error of a part's file).
 Status save_package(const Package& package, const std::filesystem::path& path);
+
+// The archive package_bytes makes (with `times` when given, as the second
+// form does), handed to the sink as it is written.
+Status write_package(const Package& package, const PartTimes* times, const ZipSink& sink);
 
 // The ZIP archive: "[Content_Types].xml" first, then the other parts in
 // package order, each Deflate level 6 with one shared time stamp (now, UTC).
@@ -130,10 +190,8 @@ Result<std::string> package_bytes(const Package& package);
 // read_xml_part.
 Result<XmlElement> read_content_types(const Package& package);
 
-// The time stamp of each entry of a ZIP archive, by part name (the first
-// entry of a name counts, as in read_package). Errors: "not a zip archive"
-// (cause: the ZIP reader's error).
-using PartTimes = std::map<std::string, DosTime, std::less<>>;
+// The times of an archive's entries (PartTimes). Errors: "not a zip
+// archive" (cause: the ZIP reader's error).
 Result<PartTimes> read_part_times(std::string_view bytes);
 
 // package_bytes with each part stamped with its time in `times`, and a part
@@ -148,9 +206,16 @@ bool has_part(const Package& package, std::string_view name);
 const Part* find_part(const Package& package, std::string_view name);
 Part* find_part(Package& package, std::string_view name);
 
-// Replaces the data of the first part of this name where it stands, else
-// appends a new part at the end.
+// Replaces the data of the first part of this name where it stands (its
+// stored entry dropped), else appends a new part at the end.
 void put_part(Package& package, std::string_view name, std::string data);
+// The same with a part whole, its stored entry kept (a part copied from
+// another package).
+void put_part(Package& package, Part part);
+
+// The two parts' bytes are the same as far as told without reading them:
+// held bytes are compared, stored ones are the same entry.
+bool same_part_bytes(const Part& a, const Part& b);
 
 // The part's root element, its namespaces under their usual prefixes
 // (use_usual_prefixes), a part in UTF-16 read as such. Errors: "package has
@@ -207,5 +272,10 @@ Result<DocumentKind> document_file_kind(const std::filesystem::path& path);
 // followed by the bytes: a stable content key, equal across runs and machines.
 std::uint64_t hash_bytes(std::string_view bytes);
 std::uint64_t hash_bytes(std::span<const std::uint8_t> bytes);
+
+// The content key of a stored part whose bytes cannot be read (damaged,
+// or past the limit of one entry read): the hash of a text naming its
+// entry's method, CRC-32 and sizes, equal to the key of a part stored alike.
+std::uint64_t unreadable_part_hash(const StoredEntry& stored);
 
 }  // namespace vantorel

@@ -167,6 +167,8 @@ Result<Directory> find_directory(ZipSource& source) {
         }
     }
     if (!fits(dir.offset, dir.size, dir.end)) return fail("central directory lies outside the archive");
+    if (dir.size > kZipDirectoryLimit)
+        return fail(fmt::format("central directory of {} bytes is larger than {} bytes", dir.size, kZipDirectoryLimit));
     // Every directory record takes at least 46 bytes.
     if (dir.count > dir.size / kCentralHeaderSize) return fail("central directory is shorter than its entry count");
     return dir;
@@ -290,6 +292,106 @@ Status FileZipSource::read_at(std::uint64_t offset, std::span<char> out) {
         buffer_.resize(count);
         buffer_offset_ = offset;
         if (auto s = read_exactly(offset, buffer_.data(), count); !s) {
+            buffer_.clear();
+            return s;
+        }
+    }
+    std::copy_n(buffer_.data() + (offset - buffer_offset_), out.size(), out.data());
+    return {};
+}
+
+namespace {
+
+class MemoryArchive final : public ArchiveBytes {
+public:
+    explicit MemoryArchive(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    Status read_at(std::uint64_t offset, std::span<char> out) const override {
+        if (!fits(offset, out.size(), bytes_.size())) return fail("zip archive is truncated");
+        std::copy_n(bytes_.data() + offset, out.size(), out.data());
+        return {};
+    }
+
+private:
+    std::string bytes_;
+};
+
+// Read with pread, which keeps no position: any thread may read at once.
+// The size and the time of the last change are those at the opening: a
+// file changed in place since (an editor saving over it) no longer holds
+// the entries its directory named, and is refused rather than copied from.
+class FileArchive final : public ArchiveBytes {
+public:
+    FileArchive(int fd, const struct stat& info) : fd_(fd), info_(info) {}
+    ~FileArchive() override { ::close(fd_); }
+    FileArchive(const FileArchive&) = delete;
+    FileArchive& operator=(const FileArchive&) = delete;
+
+    std::uint64_t size() const override { return static_cast<std::uint64_t>(info_.st_size); }
+    Status read_at(std::uint64_t offset, std::span<char> out) const override {
+        if (!fits(offset, out.size(), size())) return fail("zip archive is truncated");
+        struct stat now {};
+        if (::fstat(fd_, &now) != 0) return fail(os_error_text(errno));
+        if (now.st_size != info_.st_size || now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != info_.st_mtim.tv_nsec)
+            return fail("the file was changed since it was opened");
+        char* into = out.data();
+        std::size_t count = out.size();
+        while (count > 0) {
+            const ssize_t n = ::pread(fd_, into, count, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(os_error_text(errno));
+            if (n == 0) return fail("zip archive is truncated");
+            into += n;
+            offset += static_cast<std::uint64_t>(n);
+            count -= static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+
+private:
+    int fd_;
+    struct stat info_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ArchiveBytes> archive_in_memory(std::string bytes) {
+    return std::make_shared<const MemoryArchive>(std::move(bytes));
+}
+
+Result<std::shared_ptr<const ArchiveBytes>> open_archive_file(const std::filesystem::path& path) {
+    // As FileZipSource::open: no wait on a FIFO, only regular files.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(os_error_text(error));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return fail(os_error_text(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    return std::shared_ptr<const ArchiveBytes>(std::make_shared<const FileArchive>(fd, info));
+}
+
+Status ArchiveZipSource::read_at(std::uint64_t offset, std::span<char> out) {
+    constexpr std::size_t kBufferSize = 8192;
+    if (!fits(offset, out.size(), archive_->size())) return fail("zip archive is truncated");
+    if (out.size() > kBufferSize) return archive_->read_at(offset, out);
+    const bool inside = offset >= buffer_offset_ && fits(offset - buffer_offset_, out.size(), buffer_.size());
+    if (!inside) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, archive_->size() - offset));
+        buffer_.resize(count);
+        buffer_offset_ = offset;
+        if (auto s = archive_->read_at(offset, buffer_); !s) {
             buffer_.clear();
             return s;
         }
@@ -431,6 +533,57 @@ Result<std::string> read_zip_entry(ZipSource& source, const ZipEntry& entry, Zip
     return expand_entry(entry, compressed);
 }
 
+Result<StoredEntry> stored_entry(std::shared_ptr<const ArchiveBytes> archive, const ZipEntry& entry) {
+    if (auto s = check_zip_entry(entry); !s) return fail(s.error());
+    ArchiveZipSource source(archive);
+    const Result<std::uint64_t> data_pos = entry_data_offset(source, entry);
+    if (!data_pos) return fail(data_pos.error());
+    return StoredEntry{std::move(archive),     *data_pos, entry.method, entry.crc32, entry.compressed_size,
+                       entry.uncompressed_size};
+}
+
+Result<std::string> inflate_stored(const StoredEntry& stored, std::string_view name, std::uint64_t limit) {
+    ZipEntry entry;
+    entry.name = std::string(name);
+    entry.method = stored.method;
+    entry.crc32 = stored.crc32;
+    entry.compressed_size = stored.compressed_size;
+    entry.uncompressed_size = stored.uncompressed_size;
+    if (auto s = check_zip_entry_limits(entry, ZipLimits{limit, limit}, 0); !s) return fail(s.error());
+    // No larger than the archive: stored_entry checked that the data fit.
+    // Filled by the read alone (the size is the one asked for: see
+    // expand_entry).
+    const auto size = static_cast<std::size_t>(stored.compressed_size);
+    std::string compressed;
+    compressed.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+    if (auto s = stored.archive->read_at(stored.offset, compressed); !s)
+        return fail(Error(s.error()).context(fmt::format("cannot read zip entry {}", entry_label(entry))));
+    return expand_entry(entry, compressed);
+}
+
+Result<StoredEntry> deflate_to_stored(std::string_view data) {
+    ::libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    if (!compressor) return fail("cannot allocate a Deflate compressor");
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor, data.size());
+    std::string out;
+    std::size_t produced = 0;
+    // Kept in the room of the bound, unshrunk: only the pages written are
+    // touched, and shrinking copies the data.
+    try {
+        out.resize_and_overwrite(bound, [&](char* bytes, std::size_t) {
+            produced = libdeflate_deflate_compress(compressor, data.data(), data.size(), bytes, bound);
+            return produced;
+        });
+    } catch (const std::exception&) {
+        libdeflate_free_compressor(compressor);
+        return fail("cannot compress: out of memory");
+    }
+    libdeflate_free_compressor(compressor);
+    if (produced == 0) return fail("cannot compress");
+    const std::uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
+    return StoredEntry{archive_in_memory(std::move(out)), 0, kZipDeflate, crc, produced, data.size()};
+}
+
 DosTime dos_time_of(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm utc{};
@@ -444,25 +597,76 @@ DosTime dos_time_of(std::chrono::system_clock::time_point when) {
 
 ZipWriter::ZipWriter(DosTime modified) : modified_(modified), compressor_(libdeflate_alloc_compressor(6)) {}
 
+ZipWriter::ZipWriter(DosTime modified, ZipSink sink)
+    : modified_(modified), compressor_(libdeflate_alloc_compressor(6)), sink_(std::move(sink)) {}
+
 ZipWriter::~ZipWriter() {
     if (compressor_) libdeflate_free_compressor(compressor_);
 }
+
+Status ZipWriter::hand_on() {
+    if (!sink_ || out_.empty()) return {};
+    if (Status s = sink_(out_); !s) return s;
+    handed_ += out_.size();
+    out_.clear();
+    return {};
+}
+
+std::string ZipWriter::local_header(std::string_view name, std::uint16_t flags, std::uint16_t method, std::uint32_t crc,
+                                    std::uint64_t compressed_size, std::uint64_t uncompressed_size, bool zip64,
+                                    DosTime modified) const {
+    std::string header;
+    header.reserve(kLocalHeaderSize + name.size() + (zip64 ? 20 : 0));
+    put32(header, kLocalHeaderSignature);
+    put16(header, zip64 ? 45 : 20);
+    put16(header, flags);
+    put16(header, method);
+    put16(header, modified.time);
+    put16(header, modified.date);
+    put32(header, crc);
+    put32(header, zip64 ? kMax32 : static_cast<std::uint32_t>(compressed_size));
+    put32(header, zip64 ? kMax32 : static_cast<std::uint32_t>(uncompressed_size));
+    put16(header, static_cast<std::uint16_t>(name.size()));
+    put16(header, zip64 ? 20 : 0);
+    header.append(name);
+    if (zip64) {
+        put16(header, kZip64ExtraId);
+        put16(header, 16);
+        put64(header, uncompressed_size);
+        put64(header, compressed_size);
+    }
+    return header;
+}
+
+namespace {
+
+std::uint16_t name_flags(std::string_view name) {
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? 0 : kFlagUtf8;
+}
+
+Status check_entry_name(std::string_view name) {
+    if (name.size() > kMax16)
+        return fail(fmt::format("zip entry name {} is longer than 65535 bytes", lossy_utf8(name.substr(0, 64))));
+    return {};
+}
+
+}  // namespace
 
 Status ZipWriter::add(std::string_view name, std::string_view data) { return add(name, data, modified_); }
 
 Status ZipWriter::add(std::string_view name, std::string_view data, DosTime modified) {
     if (!compressor_) return fail("cannot allocate a Deflate compressor");
-    if (name.size() > kMax16)
-        return fail(fmt::format("zip entry name {} is longer than 65535 bytes", lossy_utf8(name.substr(0, 64))));
+    if (auto s = check_entry_name(name); !s) return s;
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor_, data.size());
     // Decided before compressing, from the bound: the header precedes the data.
     const bool zip64 = data.size() >= kMax32 || bound >= kMax32;
-    const bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    const std::uint16_t flags = ascii ? 0 : kFlagUtf8;
+    const std::uint16_t flags = name_flags(name);
     const std::uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
 
-    const std::uint64_t offset = out_.size();
+    const std::uint64_t offset = position();
+    const std::size_t at = out_.size();
     const std::size_t header_size = kLocalHeaderSize + name.size() + (zip64 ? 20 : 0);
     // Room for the bound without writing it: zeroed first (about a part's
     // size, where the compressed data takes a fifth of it), it touched
@@ -471,43 +675,58 @@ Status ZipWriter::add(std::string_view name, std::string_view data, DosTime modi
     // filled below.
     std::size_t produced = 0;
     try {
-        out_.resize_and_overwrite(offset + header_size + bound, [&](char* bytes, std::size_t) {
+        out_.resize_and_overwrite(at + header_size + bound, [&](char* bytes, std::size_t) {
             produced =
-                libdeflate_deflate_compress(compressor_, data.data(), data.size(), bytes + offset + header_size, bound);
-            return produced == 0 ? offset : offset + header_size + produced;
+                libdeflate_deflate_compress(compressor_, data.data(), data.size(), bytes + at + header_size, bound);
+            return produced == 0 ? at : at + header_size + produced;
         });
     } catch (const std::exception&) {
         return fail(fmt::format("cannot compress {}: out of memory", lossy_utf8(name)));
     }
     if (produced == 0) return fail(fmt::format("cannot compress {}", lossy_utf8(name)));
 
-    std::string header;
-    header.reserve(header_size);
-    put32(header, kLocalHeaderSignature);
-    put16(header, zip64 ? 45 : 20);
-    put16(header, flags);
-    put16(header, kZipDeflate);
-    put16(header, modified.time);
-    put16(header, modified.date);
-    put32(header, crc);
-    put32(header, zip64 ? kMax32 : static_cast<std::uint32_t>(produced));
-    put32(header, zip64 ? kMax32 : static_cast<std::uint32_t>(data.size()));
-    put16(header, static_cast<std::uint16_t>(name.size()));
-    put16(header, zip64 ? 20 : 0);
-    header.append(name);
-    if (zip64) {
-        put16(header, kZip64ExtraId);
-        put16(header, 16);
-        put64(header, data.size());
-        put64(header, produced);
+    const std::string header = local_header(name, flags, kZipDeflate, crc, produced, data.size(), zip64, modified);
+    std::copy(header.begin(), header.end(), out_.begin() + static_cast<std::ptrdiff_t>(at));
+    written_.push_back(Written{std::string(name), flags, kZipDeflate, crc, produced, data.size(), offset, modified});
+    return hand_on();
+}
+
+Status ZipWriter::add_stored(std::string_view name, const StoredEntry& stored, DosTime modified) {
+    if (auto s = check_entry_name(name); !s) return s;
+    const bool zip64 = stored.uncompressed_size >= kMax32 || stored.compressed_size >= kMax32;
+    const std::uint16_t flags = name_flags(name);
+    const std::uint64_t offset = position();
+    out_ += local_header(name, flags, stored.method, stored.crc32, stored.compressed_size, stored.uncompressed_size,
+                         zip64, modified);
+    if (Status s = hand_on(); !s) return s;
+    // In pieces, so that an entry of any size costs one piece of memory on
+    // the way to a sink.
+    constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+    std::string piece;
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < stored.compressed_size;) {
+        const std::size_t count = static_cast<std::size_t>(std::min(kPiece, stored.compressed_size - done));
+        piece.resize_and_overwrite(count, [count](char*, std::size_t) { return count; });
+        if (Status s = stored.archive->read_at(stored.offset + done, piece); !s)
+            return fail(Error(s.error()).context(fmt::format("cannot copy {}", lossy_utf8(name))));
+        if (stored.method == kZipStored) crc = libdeflate_crc32(crc, piece.data(), piece.size());
+        if (sink_) {
+            if (Status s = sink_(piece); !s) return s;
+            handed_ += piece.size();
+        } else {
+            out_ += piece;
+        }
+        done += count;
     }
-    std::copy(header.begin(), header.end(), out_.begin() + static_cast<std::ptrdiff_t>(offset));
-    written_.push_back(Written{std::string(name), flags, crc, produced, data.size(), offset, modified});
+    if (stored.method == kZipStored && (crc != stored.crc32 || stored.compressed_size != stored.uncompressed_size))
+        return fail(fmt::format("zip entry {} fails its CRC-32 check", lossy_utf8(name)));
+    written_.push_back(Written{std::string(name), flags, stored.method, stored.crc32, stored.compressed_size,
+                               stored.uncompressed_size, offset, modified});
     return {};
 }
 
 Result<std::string> ZipWriter::finish() {
-    const std::uint64_t directory_offset = out_.size();
+    const std::uint64_t directory_offset = position();
     for (const Written& w : written_) {
         const bool size_full = w.uncompressed_size >= kMax32;
         const bool csize_full = w.compressed_size >= kMax32;
@@ -518,7 +737,7 @@ Result<std::string> ZipWriter::finish() {
         put16(out_, zip64 ? 45 : 20);  // made by: MS-DOS attributes
         put16(out_, zip64 ? 45 : 20);
         put16(out_, w.flags);
-        put16(out_, kZipDeflate);
+        put16(out_, w.method);
         put16(out_, w.modified.time);
         put16(out_, w.modified.date);
         put32(out_, w.crc32);
@@ -540,11 +759,11 @@ Result<std::string> ZipWriter::finish() {
             if (offset_full) put64(out_, w.offset);
         }
     }
-    const std::uint64_t directory_size = out_.size() - directory_offset;
+    const std::uint64_t directory_size = position() - directory_offset;
     const std::uint64_t count = written_.size();
     const bool zip64 = count >= kMax16 || directory_offset >= kMax32 || directory_size >= kMax32;
     if (zip64) {
-        const std::uint64_t record_offset = out_.size();
+        const std::uint64_t record_offset = position();
         put32(out_, kZip64EndSignature);
         put64(out_, kZip64EndSize - 12);
         put16(out_, 45);
@@ -569,6 +788,7 @@ Result<std::string> ZipWriter::finish() {
     put32(out_, zip64 ? kMax32 : static_cast<std::uint32_t>(directory_offset));
     put16(out_, 0);  // no comment
     written_.clear();
+    if (Status s = hand_on(); !s) return fail(s.error());
     return std::move(out_);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,20 +26,29 @@ namespace vantorel {
 // before anything is allocated, and an entry is inflated into a buffer of
 // exactly its declared size, so inflation can never write past them either.
 //
-// One entry: the largest parts of real packages are pictures and videos of
-// presentations, tens of MB; 256 MiB stays far above them.
+// Entries that no step reads (pictures, media, embedded objects, fonts)
+// pass through a package opened from a file unread: they stay in the file
+// and are copied into what is written as they are stored (StoredEntry), so
+// the budgets below hold for the entries that are read.
+//
+// One entry read: the largest parts read are pictures, a few MB; 256 MiB
+// stays far above them.
 inline constexpr std::uint64_t kZipEntryLimit = std::uint64_t{256} << 20;
-// A whole archive: real documents and presentations take a few hundred MB
-// at most. A comparison and a sanitized copy hold an input's parts twice
-// (read, and copied into what they write): at 1 GiB a package of 1 MB
-// whose four entries inflate to 255 MiB each took 2 GiB; at 384 MiB any
-// one input stays under 1 GB.
+// The entries read of a whole archive: a comparison and a sanitized copy
+// hold an input's parts read twice (read, and copied into what they
+// write): at 1 GiB a package of 1 MB whose four entries inflate to 255 MiB
+// each took 2 GiB; at 384 MiB any one input stays under 1 GB.
 inline constexpr std::uint64_t kZipTotalLimit = std::uint64_t{384} << 20;
-// A document's file, read whole before anything else: what it costs is
-// paid again by its parts once inflated and by the comparison's copies of
-// them, so a file past two thirds of the archive budget is refused from its
-// size. Real documents, pictures included, stay far below it.
-inline constexpr std::uint64_t kDocumentFileLimit = std::uint64_t{256} << 20;
+// A document's file: a package is not read whole, so its size costs no
+// memory, only what it holds that is read does (the budgets above). Real
+// presentations with videos take a few GB at most.
+inline constexpr std::uint64_t kDocumentFileLimit = std::uint64_t{4} << 30;
+// A file read whole into memory (a document whose bytes name its comment
+// file, say): refused from its size past this.
+inline constexpr std::uint64_t kWholeFileLimit = std::uint64_t{256} << 20;
+// The central directory of an archive, read whole: a million entries of
+// long names; real packages hold a few thousand.
+inline constexpr std::uint64_t kZipDirectoryLimit = std::uint64_t{64} << 20;
 // One part read as XML: the XML of a 1,000-page contract is about 10 MB, and
 // every byte of it costs tens of bytes once parsed and compared.
 inline constexpr std::uint64_t kXmlPartLimit = std::uint64_t{64} << 20;
@@ -105,8 +115,72 @@ private:
     std::uint64_t buffer_offset_ = 0;
 };
 
-// The entries of the central directory in directory order.
+// An archive's bytes that any thread may read at once: a file held open, or
+// bytes held in memory. What the entries that pass through are copied from.
+class ArchiveBytes {
+public:
+    virtual ~ArchiveBytes() = default;
+    virtual std::uint64_t size() const = 0;
+    // Fills `out` from `offset`; fails when the bytes end first, or when a
+    // file was changed since it was opened (what was read of it no longer
+    // matches what it holds).
+    virtual Status read_at(std::uint64_t offset, std::span<char> out) const = 0;
+};
+
+// Bytes held in memory as an archive's.
+std::shared_ptr<const ArchiveBytes> archive_in_memory(std::string bytes);
+
+// A regular file held open for reading, refused as FileZipSource refuses
+// anything else. Errors carry the operating system's message alone.
+Result<std::shared_ptr<const ArchiveBytes>> open_archive_file(const std::filesystem::path& path);
+
+// A ZipSource over archive bytes, through a buffer of 8 KiB as
+// FileZipSource reads.
+class ArchiveZipSource final : public ZipSource {
+public:
+    explicit ArchiveZipSource(std::shared_ptr<const ArchiveBytes> archive) : archive_(std::move(archive)) {}
+    std::uint64_t size() const override { return archive_->size(); }
+    Status read_at(std::uint64_t offset, std::span<char> out) override;
+
+private:
+    std::shared_ptr<const ArchiveBytes> archive_;
+    std::vector<char> buffer_;
+    std::uint64_t buffer_offset_ = 0;
+};
+
+// The entries of the central directory in directory order. Errors: those
+// of reading it, "central directory of {size} bytes is larger than {limit}
+// bytes" past kZipDirectoryLimit.
 Result<std::vector<ZipEntry>> read_zip_directory(ZipSource& source);
+
+// An entry's data as its archive stores them, compressed by its method,
+// with the CRC-32 and the sizes a reader checks them by: what a writer
+// copies as it is (ZipWriter::add_stored), never inflated on the way.
+struct StoredEntry {
+    std::shared_ptr<const ArchiveBytes> archive;
+    std::uint64_t offset = 0;  // where the data start in the archive
+    std::uint16_t method = kZipStored;
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressed_size = 0;
+    std::uint64_t uncompressed_size = 0;
+
+    bool operator==(const StoredEntry&) const = default;
+};
+
+// Where an entry's data lie in the archive, found from its local header.
+// Errors: those of check_zip_entry, and of an entry whose local header is
+// missing or whose data run past the archive.
+Result<StoredEntry> stored_entry(std::shared_ptr<const ArchiveBytes> archive, const ZipEntry& entry);
+
+// The data of a stored entry inflated and checked by their CRC-32 and
+// declared size, within the limit of one entry. `name` names the entry in
+// errors, which are those of ZipReader::read.
+Result<std::string> inflate_stored(const StoredEntry& stored, std::string_view name,
+                                   std::uint64_t limit = kZipEntryLimit);
+
+// The bytes compressed as ZipWriter::add compresses them, held in memory as
+// a stored entry: a part compressed before it is written.
+Result<StoredEntry> deflate_to_stored(std::string_view data);
 
 // Fails for an entry this reader cannot read at all: encrypted, or compressed
 // by a method other than stored, Deflate and Zstandard.
@@ -152,12 +226,19 @@ struct DosTime {
 };
 DosTime dos_time_of(std::chrono::system_clock::time_point when);
 
-// Builds an archive in memory, entry after entry, each Deflate level 6
-// compressed, stamped with the writer's time unless the entry brings its own. ZIP64 records are written only
-// where sizes, offsets or the entry count need them.
+// Where a writer hands the archive's bytes, in order.
+using ZipSink = std::function<Status(std::string_view)>;
+
+// Builds an archive entry after entry, each Deflate level 6 compressed (or
+// copied as it is stored), stamped with the writer's time unless the entry
+// brings its own. ZIP64 records are written only where sizes, offsets or
+// the entry count need them. In memory, or handed to a sink entry by entry.
 class ZipWriter {
 public:
     explicit ZipWriter(DosTime modified);
+    // The bytes of each entry go to the sink once it is written: the writer
+    // keeps none of them.
+    ZipWriter(DosTime modified, ZipSink sink);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -165,22 +246,42 @@ public:
     Status add(std::string_view name, std::string_view data);
     // The same with the entry's own time stamp in place of the writer's.
     Status add(std::string_view name, std::string_view data, DosTime modified);
-    // The finished archive; the writer is spent afterwards.
+    // An entry whose data are copied as the stored entry holds them, with its
+    // method, CRC-32 and sizes: never inflated. The data are read in pieces
+    // of 1 MiB; those of the method "stored" are checked by their CRC-32 on
+    // the way, the others are carried with theirs for the reader to check.
+    // Errors: "cannot copy {name}" above the archive's read error,
+    // "zip entry {name} fails its CRC-32 check".
+    Status add_stored(std::string_view name, const StoredEntry& stored, DosTime modified);
+    // The finished archive; the writer is spent afterwards. With a sink,
+    // the rest of the archive has gone to it, and the text is empty.
     Result<std::string> finish();
 
 private:
     struct Written {
         std::string name;
         std::uint16_t flags;
+        std::uint16_t method;
         std::uint32_t crc32;
         std::uint64_t compressed_size;
         std::uint64_t uncompressed_size;
         std::uint64_t offset;
         DosTime modified;
     };
+    // The local header of an entry whose data follow.
+    std::string local_header(std::string_view name, std::uint16_t flags, std::uint16_t method, std::uint32_t crc,
+                             std::uint64_t compressed_size, std::uint64_t uncompressed_size, bool zip64,
+                             DosTime modified) const;
+    // Where the next byte goes in the archive.
+    std::uint64_t position() const { return handed_ + out_.size(); }
+    // Hands what is held to the sink, if there is one.
+    Status hand_on();
+
     DosTime modified_;
     ::libdeflate_compressor* compressor_ = nullptr;
+    ZipSink sink_;
     std::string out_;
+    std::uint64_t handed_ = 0;  // bytes handed to the sink so far
     std::vector<Written> written_;
 };
 

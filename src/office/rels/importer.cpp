@@ -143,13 +143,15 @@ std::string copy_related_part(PartImporter& importer, const std::string& related
                     importer.content_type_entries.push_back(std::move(*entry));
                 }
             }
-            importer.copied_parts.emplace_back(candidate, related.data);
+            Part copy = related;
+            copy.name = candidate;
+            importer.copied_parts.push_back(std::move(copy));
             queued.emplace_back(related_name, candidate);
             return candidate;
         }
-        for (const auto& [name, bytes] : importer.copied_parts) {
-            if (name != candidate) continue;
-            if (bytes == related.data) return candidate;
+        for (const Part& copied : importer.copied_parts) {
+            if (copied.name != candidate) continue;
+            if (same_part_bytes(copied, related)) return candidate;
             break;
         }
     }
@@ -201,7 +203,7 @@ void copy_own_relationships(PartImporter& importer, std::vector<std::pair<std::s
         }
         std::string bytes(xml_declaration);
         write_xml(root, bytes);
-        importer.copied_parts.emplace_back(std::move(copy_rels_name), std::move(bytes));
+        importer.copied_parts.push_back(Part{std::move(copy_rels_name), std::move(bytes)});
     }
 }
 
@@ -267,7 +269,7 @@ std::string add_relationship(PartImporter& importer, std::string_view relationsh
 Status commit_relationships(PartImporter&& importer, Package& target) {
     PartImporter used = std::move(importer);
 
-    for (auto& [name, bytes] : used.copied_parts) put_part(target, name, std::move(bytes));
+    for (Part& part : used.copied_parts) put_part(target, std::move(part));
 
     if (used.relationships_changed) {
         std::string rels_name = relationships_part_name(used.target_part_name);

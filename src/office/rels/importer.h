@@ -36,8 +36,10 @@ struct PartImporter {
     std::vector<Relationship> source_relationships;
     // The target part's relationships when opened, then every one added, in order.
     std::vector<Relationship> target_relationships;
-    // (part name, bytes) copied from the source package, in the order copied.
-    std::vector<std::pair<std::string, std::string>> copied_parts;
+    // The parts copied from the source package under their new names, in
+    // the order copied; a part that stays in its file is copied as it is
+    // stored.
+    std::vector<Part> copied_parts;
     // "Default" or "Override" elements to merge into the target's "[Content_Types].xml".
     std::vector<XmlElement> content_type_entries;
     // The source package's content types (read_content_types); absent when unreadable.

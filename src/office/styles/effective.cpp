@@ -240,6 +240,11 @@ XmlElement effective_paragraph_properties(const StyleSheet& sheet, std::optional
     return as_element("w:pPr", set);
 }
 
+std::optional<std::string_view> paragraph_style_in_force(const StyleSheet& sheet,
+                                                         const XmlElement* paragraph_properties) {
+    return defined_style(sheet, paragraph_properties, "w:pStyle", sheet.default_paragraph_style);
+}
+
 std::optional<std::string_view> table_style_in_force(const StyleSheet& sheet, const XmlElement* table_properties) {
     const std::optional<std::string_view> id =
         defined_style(sheet, table_properties, "w:tblStyle", sheet.default_table_style);

@@ -26,6 +26,14 @@ namespace vantorel {
 XmlElement effective_run_properties(const StyleSheet& sheet, std::optional<std::string_view> table_style,
                                     const XmlElement* paragraph_properties, const XmlElement* run_properties);
 
+// The paragraph style whose run properties effective_run_properties reads
+// for a paragraph with these properties (may be null): the one its w:pStyle
+// names when the sheet defines it, else the sheet's default paragraph
+// style; none without either. The view is of the sheet's own id or of the
+// properties' value.
+std::optional<std::string_view> paragraph_style_in_force(const StyleSheet& sheet,
+                                                         const XmlElement* paragraph_properties);
+
 // The w:pPr in force for a paragraph with these properties (may be null),
 // without w:pStyle, the paragraph mark's w:rPr, w:sectPr and w:pPrChange.
 XmlElement effective_paragraph_properties(const StyleSheet& sheet, std::optional<std::string_view> table_style,

@@ -116,22 +116,25 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
     return out;
 }
 
+Status check_read_back(const Package& read_back, const SanitizeOptions& options) {
+    VANTOREL_ASSIGN_OR_RETURN(auto remaining, remaining_identifying_data(read_back, options));
+    if (remaining.empty()) return {};
+    std::string list;
+    for (std::size_t i = 0; i < remaining.size(); ++i) {
+        if (i) list += "\n  - ";
+        list += (remaining)[i];
+    }
+    return fail(
+        fmt::format("the sanitized document still contains identifying data, so nothing was written:\n  - {}", list));
+}
+
 Result<SanitizedPackage> final_check(const Package& package, SanitizeReport report, const SanitizeOptions& options) {
     // No part has a time of its own: each gets the earliest time ZIP holds.
     auto bytes = package_bytes(package, PartTimes{});
     if (!bytes) return fail(std::move(bytes.error()));
     VANTOREL_ASSIGN_OR_RETURN(auto read_back, read_package(*bytes));
     mark_built_here(read_back);
-    VANTOREL_ASSIGN_OR_RETURN(auto remaining, remaining_identifying_data(read_back, options));
-    if (!remaining.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < remaining.size(); ++i) {
-            if (i) list += "\n  - ";
-            list += (remaining)[i];
-        }
-        return fail(fmt::format(
-            "the sanitized document still contains identifying data, so nothing was written:\n  - {}", list));
-    }
+    VANTOREL_TRY(check_read_back(read_back, options));
     return SanitizedPackage{std::move(read_back), std::move(report), std::move(*bytes)};
 }
 

@@ -32,6 +32,12 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
 void find_identifying_markup(const XmlElement& element, const SanitizeOptions& options,
                              std::set<std::string>& findings);
 
+// The refusal of a package read back from what was written that still
+// holds identifying data: "the sanitized document still contains
+// identifying data, so nothing was written:" and the list. Errors: those of
+// remaining_identifying_data.
+Status check_read_back(const Package& read_back, const SanitizeOptions& options);
+
 // Serialises the package, reads it back and checks it; the package read
 // back and the bytes it was read from, or the refusal listing what remains.
 // Every entry is dated 1980-01-01 00:00.

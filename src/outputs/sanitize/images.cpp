@@ -533,7 +533,7 @@ PictureStripped strip_picture(PictureKind kind, std::string_view data) {
 
 }  // namespace
 
-void strip_image_metadata(SanitizeRun& run) {
+Status strip_image_metadata(SanitizeRun& run) {
     // Parts that pictures, media and picture layers are: what readers
     // show as a picture, whatever its bytes are.
     constexpr std::array<std::string_view, 5> picture_links = {"/image", "/hdphoto", "/media", "/video", "/audio"};
@@ -541,10 +541,15 @@ void strip_image_metadata(SanitizeRun& run) {
     const ContentTypes types(run.package);
     // Every picture by its content, wherever it sits: "word/media/", a
     // folder of its own, the thumbnail, a picture stored under another
-    // format's name.
+    // format's name. One that stays in its file is read here, one at a
+    // time, and stays there unless it is cleaned.
+    std::string read;
     for (Part& part : run.package.parts) {
         if (never_a_picture(part.name)) continue;
-        const Sniffed sniffed = sniff(part.data);
+        Result<std::string_view> data = part_bytes(run.package, part, read);
+        if (!data) return fail(std::move(data.error()));
+        const std::string_view bytes_read = *data;
+        const Sniffed sniffed = sniff(bytes_read);
         std::optional<std::string> bytes;
         bool readable = true;
         switch (sniffed.kind) {
@@ -553,7 +558,7 @@ void strip_image_metadata(SanitizeRun& run) {
             // which is XML, is cleaned as such.
             if ((std::string_view(part.name).starts_with("word/media/") ||
                  std::find(linked.begin(), linked.end(), part.name) != linked.end()) &&
-                !is_xml_part(types, part.name) && !part.data.empty())
+                !is_xml_part(types, part.name) && !bytes_read.empty())
                 run.picture_warnings.push_back(
                     fmt::format("The picture or medium {} is in a format the sanitizer does not know, so any metadata "
                                 "it holds is kept; check it before sharing the document.",
@@ -566,12 +571,12 @@ void strip_image_metadata(SanitizeRun& run) {
                             part.name, sniffed.format));
             continue;
         case PictureKind::Jpeg: {
-            JpegStripped stripped = strip_jpeg(part.data);
+            JpegStripped stripped = strip_jpeg(bytes_read);
             if (stripped.unexamined != 0) run.unexamined_images.emplace_back(part.name, stripped.unexamined);
             readable = stripped.bytes || stripped.readable;
             bytes = std::move(stripped.bytes);
             if (readable) {
-                std::string profiled = bytes ? *bytes : part.data;
+                std::string profiled = bytes ? *bytes : std::string(bytes_read);
                 if (blank_profile_texts(profiled)) bytes = std::move(profiled);
             }
             break;
@@ -584,7 +589,7 @@ void strip_image_metadata(SanitizeRun& run) {
         case PictureKind::Wmf:
         case PictureKind::Bmp:
         case PictureKind::JpegXr: {
-            PictureStripped stripped = strip_picture(sniffed.kind, part.data);
+            PictureStripped stripped = strip_picture(sniffed.kind, bytes_read);
             readable = stripped.readable;
             bytes = std::move(stripped.bytes);
             if (readable && stripped.kept_unread)
@@ -604,8 +609,10 @@ void strip_image_metadata(SanitizeRun& run) {
         }
         if (!bytes) continue;
         part.data = std::move(*bytes);
+        part.stored.reset();
         run.report.image_metadata.push_back(part.name);
     }
+    return {};
 }
 
 }  // namespace vantorel

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "outputs/sanitize/picture_formats.h"
+#include "support/base/result.h"
 
 namespace vantorel {
 
@@ -41,7 +42,8 @@ PictureStripped strip_emf_metadata(std::string_view data);
 
 // The image pass over every part whose bytes are a picture: replaces image
 // data in place, lists the changed parts in the report's image_metadata,
-// and warns of pictures whose metadata stays.
-void strip_image_metadata(SanitizeRun& run);
+// and warns of pictures whose metadata stays. Errors: those of reading a
+// part that stays in its file.
+Status strip_image_metadata(SanitizeRun& run);
 
 }  // namespace vantorel

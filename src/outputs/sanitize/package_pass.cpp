@@ -736,7 +736,7 @@ Status add_warnings(SanitizeRun& run) {
 
 }  // namespace
 
-Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
+Result<CleanedPackage> clean_package(const Package& package, const SanitizeOptions& options) {
     VANTOREL_TRY(require_word_document(package, "sanitize"));
     if (is_blank_text(options.author)) return fail("the replacement author name may not be empty");
 
@@ -758,7 +758,7 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
 
     clean_svg_pictures(run);
     VANTOREL_TRY(remove_xml_comments(run));
-    strip_image_metadata(run);
+    VANTOREL_TRY(strip_image_metadata(run));
     // SVG pictures and the others, in package order.
     std::vector<std::string> cleaned;
     const std::vector<std::string>& listed = run.report.image_metadata;
@@ -774,8 +774,13 @@ Result<SanitizedPackage> sanitize_package(const Package& package, const Sanitize
     // No editor opens a package without its relationships; a package read
     // by its names is given them once it is cleaned.
     add_missing_root_relationships(run.package);
+    return CleanedPackage{std::move(run.package), std::move(run.report)};
+}
 
-    return final_check(run.package, std::move(run.report), options);
+Result<SanitizedPackage> sanitize_package(const Package& package, const SanitizeOptions& options) {
+    Result<CleanedPackage> cleaned = clean_package(package, options);
+    if (!cleaned) return fail(std::move(cleaned.error()));
+    return final_check(cleaned->package, std::move(cleaned->report), options);
 }
 
 }  // namespace vantorel

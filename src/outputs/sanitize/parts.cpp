@@ -206,12 +206,17 @@ std::vector<std::string> document_xml_parts(const Package& package) {
             out.push_back(part.name);
             continue;
         }
-        if (std::find(own.begin(), own.end(), part.name) != own.end() || !looks_like_xml(part.data)) continue;
+        if (std::find(own.begin(), own.end(), part.name) != own.end()) continue;
         const bool reached = std::find(from_main.begin(), from_main.end(), part.name) != from_main.end();
         // Pictures are XML at times (SVG); they are cleaned as pictures.
         const bool xml = unicode_lower(name).ends_with(".xml") ||
                          (types.of(name).ends_with("+xml") && !types.of(name).starts_with("image/"));
-        if (word_type(name) || (reached && xml)) out.push_back(part.name);
+        if (!word_type(name) && !(reached && xml)) continue;
+        // A part that stays in its file is read here only when it may be one.
+        std::string read;
+        const Result<std::string_view> data = part_bytes(package, part, read);
+        if (!data || !looks_like_xml(*data)) continue;
+        out.push_back(part.name);
     }
     return out;
 }
@@ -434,13 +439,19 @@ Status remove_xml_comments(SanitizeRun& run) {
     // document type declarations: one that names an outside resource
     // makes a reader that fetches it report the opening (a beacon).
     std::vector<std::string> names;
-    for (const Part& part : run.package.parts)
-        if ((part.data.find("<!--") != std::string::npos || part.data.find("<!DOCTYPE") != std::string::npos ||
-             has_instruction(part.data)) &&
-            is_xml_part(types, part.name))
+    std::string read;
+    for (const Part& part : run.package.parts) {
+        if (!is_xml_part(types, part.name)) continue;
+        Result<std::string_view> bytes = part_bytes(run.package, part, read);
+        if (!bytes) return fail(std::move(bytes.error()));
+        if (bytes->find("<!--") != std::string::npos || bytes->find("<!DOCTYPE") != std::string::npos ||
+            has_instruction(*bytes))
             names.push_back(part.name);
+    }
     for (const std::string& name : names) {
-        const std::string& data = find_part(run.package, name)->data;
+        const Result<std::string_view> bytes = part_bytes(run.package, *find_part(run.package, name), read);
+        if (!bytes) return fail(std::move(bytes.error()));
+        const std::string_view data = *bytes;
         const bool comments = data.find("<!--") != std::string::npos;
         const bool doctype = data.find("<!DOCTYPE") != std::string::npos;
         if (!comments && !doctype) {

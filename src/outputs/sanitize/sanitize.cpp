@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "outputs/sanitize/check.h"
+#include "outputs/sanitize/package_pass.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
 #include "support/base/utf8.h"
@@ -92,24 +94,41 @@ std::string input_overwrite_refusal(const std::filesystem::path& output) {
 Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const std::filesystem::path& output,
                                      const SanitizeOptions& options) {
     if (same_file(input, output)) return fail(input_overwrite_refusal(output));
-    auto bytes = read_document_file(input);
-    if (!bytes) return fail(std::move(bytes.error()));
     const std::string opening = fmt::format("cannot open {}", display_path(input));
-    auto package = with_context(read_package(*bytes), opening);
-    if (package) package->source = display_path(input);
+    // The parts no step reads stay in the input until they are copied into
+    // the output as they are stored, so that a document of large pictures
+    // costs the memory of one picture at a time.
+    auto package = open_package(input);
     if (!package) {
-        if (is_encrypted_document(*bytes))
+        // An encrypted document is no archive but a compound file, read
+        // whole to tell it.
+        if (Result<std::string> bytes = read_document_file(input); bytes && is_encrypted_document(*bytes))
             return fail(
                 Error("the document is encrypted (password-protected); remove the password first").context(opening));
         return fail(std::move(package.error()));
     }
-    bytes->clear();
-    auto sanitized =
-        with_context(sanitize_package(*package, options), fmt::format("cannot sanitize {}", display_path(input)));
-    if (!sanitized) return fail(std::move(sanitized.error()));
-    // The bytes written are the ones the final check read back.
-    VANTOREL_TRY(write_context(replace_file(output, sanitized->bytes), output));
-    return std::move(sanitized->report);
+    auto cleaned =
+        with_context(clean_package(*package, options), fmt::format("cannot sanitize {}", display_path(input)));
+    if (!cleaned) return fail(std::move(cleaned.error()));
+    // What is written is read back from the file before it takes the
+    // output's name: no part has a time of its own (each gets the earliest
+    // time ZIP holds), and the copy read back must hold no identifying data.
+    const PartTimes no_times;
+    bool refused = false;
+    Status written = replace_file_streamed(output, [&](const StreamedFile& file) -> Status {
+        if (Status s = write_package(cleaned->package, &no_times, file.sink()); !s) return s;
+        VANTOREL_ASSIGN_OR_RETURN(auto read_back, open_package(file.temporary()));
+        mark_built_here(read_back);
+        Status checked = check_read_back(read_back, options);
+        refused = !checked;
+        return checked;
+    });
+    // The refusal of the final check is the sanitizing's; the rest are the
+    // write's.
+    if (refused)
+        return fail(std::move(written.error()).context(fmt::format("cannot sanitize {}", display_path(input))));
+    if (!written) return fail(write_context(std::move(written), output).error());
+    return std::move(cleaned->report);
 }
 
 std::filesystem::path sanitized_output_path(const std::filesystem::path& input) {

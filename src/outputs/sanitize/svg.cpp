@@ -92,9 +92,12 @@ void clean_svg_pictures(SanitizeRun& run) {
                 fmt::format("The picture {} could not be read as SVG, so any metadata it holds is kept.", name));
             continue;
         }
-        const bool commented = find_part(run.package, name)->data.find("<!--") != std::string::npos;
+        std::string read;
+        const Result<std::string_view> data = part_bytes(run.package, *find_part(run.package, name), read);
+        const bool commented = data && data->find("<!--") != std::string::npos;
+        const std::size_t size = data ? data->size() : 0;
         if (!clean_svg(*root) && !commented) continue;
-        write_xml_part(run.package, name, *root, find_part(run.package, name)->data.size());
+        write_xml_part(run.package, name, *root, size);
         run.report.image_metadata.push_back(name);
     }
 }

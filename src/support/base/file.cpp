@@ -176,7 +176,12 @@ Status sync_folder(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary) {
+Status StreamedFile::write(std::string_view bytes) const { return write_all(fd_, bytes); }
+
+namespace {
+
+Status replace_file_with(const std::filesystem::path& path, const std::filesystem::path& temporary,
+                         const std::function<Status(const StreamedFile&)>& write) {
     // A rename over a device, a FIFO or a link would put a file in its place.
     if (struct stat named{}; ::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
         return fail("not a regular file");
@@ -191,7 +196,7 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         ::fchmod(file.get(), existing.st_mode & 07777) != 0)
         status = fail(os_error_text(errno));
-    if (status) status = write_all(file.get(), bytes);
+    if (status) status = write(StreamedFile(file.get(), temporary));
     if (status && ::fsync(file.get()) != 0) status = fail(os_error_text(errno));
     if (status) status = file.close();
     if (status && ::rename(temporary.c_str(), path.c_str()) != 0) status = fail(os_error_text(errno));
@@ -200,6 +205,12 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes, c
         return status;
     }
     return sync_folder(path);
+}
+
+}  // namespace
+
+Status replace_file(const std::filesystem::path& path, std::string_view bytes, const std::filesystem::path& temporary) {
+    return replace_file_with(path, temporary, [bytes](const StreamedFile& file) { return file.write(bytes); });
 }
 
 namespace {
@@ -337,9 +348,14 @@ Result<std::filesystem::path> write_target(const std::filesystem::path& path) {
 }
 
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
+    return replace_file_streamed(path, [bytes](const StreamedFile& file) { return file.write(bytes); });
+}
+
+Status replace_file_streamed(const std::filesystem::path& path,
+                             const std::function<Status(const StreamedFile&)>& write) {
     VANTOREL_ASSIGN_OR_RETURN(auto target, write_target(path));
     remove_stale_temporaries(target.parent_path());
-    return replace_file(target, bytes, temporary_beside(target, ""));
+    return replace_file_with(target, temporary_beside(target, ""), write);
 }
 
 Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes) {

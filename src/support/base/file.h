@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,31 @@ inline constexpr std::string_view kLinkToMissingFile = "a symbolic link to a mis
 // (".{name}.vantorel-{pid}-{n}.tmp"), so that two writers of one file never share a
 // temporary file. Errors: those of write_target, then the system's.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The temporary file of a streamed replace_file being written: its bytes
+// are appended piece by piece, and it may be opened and read back (a check
+// of what was written) before it is renamed over the path.
+class StreamedFile {
+public:
+    StreamedFile(int fd, std::filesystem::path temporary) : fd_(fd), temporary_(std::move(temporary)) {}
+    // Errors: the system's.
+    Status write(std::string_view bytes) const;
+    // write, as a function to hand bytes to.
+    std::function<Status(std::string_view)> sink() const {
+        return [this](std::string_view bytes) { return write(bytes); };
+    }
+    const std::filesystem::path& temporary() const { return temporary_; }
+
+private:
+    int fd_;
+    std::filesystem::path temporary_;
+};
+
+// replace_file with the bytes `write` writes, as they are made: nothing is
+// renamed unless it succeeds. Errors: those of write_target, then `write`'s
+// or the system's.
+Status replace_file_streamed(const std::filesystem::path& path,
+                             const std::function<Status(const StreamedFile&)>& write);
 
 // How long a temporary file of a write whose process is gone is left
 // alone where the file system keeps no locks, which would tell whether a

@@ -48,6 +48,19 @@ void SipHash13::update_byte(std::uint8_t byte) {
     }
 }
 
+void SipHash13::update_word(std::uint64_t word) {
+    total_ += 8;
+    if (tail_len_ == 0) {
+        compress(word);
+        return;
+    }
+    // The tail's bytes first, then as many of the word's as fill it; the
+    // rest of the word is the new tail, of the same length.
+    const unsigned shift = 8 * tail_len_;
+    compress(tail_ | (word << shift));
+    tail_ = word >> (64 - shift);
+}
+
 void SipHash13::update(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size() && tail_len_ != 0) update_byte(bytes[i++]);

@@ -63,6 +63,12 @@ std::optional<std::string_view> declared_prefix(std::string_view attribute) {
     return std::nullopt;
 }
 
+}  // namespace
+
+// The scope of namespace declarations in force during a walk; named
+// outside this file too, as what an InheritedNamespaces holds.
+namespace prefix_scope {
+
 struct Binding {
     std::string prefix;   // as declared
     std::string renamed;  // the prefix it is written with from now on
@@ -83,6 +89,7 @@ public:
     // prefix where that is free.
     void open(const XmlElement& element) {
         frames_.push_back(bindings_.size());
+        if (!declares(element)) return;
         const std::size_t first = bindings_.size();
         for (const XmlAttribute& a : element.attributes)
             if (auto prefix = declared_prefix(a.name); prefix && *prefix != "xml")
@@ -115,10 +122,23 @@ public:
     }
 
 private:
+    static bool declares(const XmlElement& element) {
+        for (const XmlAttribute& a : element.attributes)
+            if (a.name.starts_with("xmlns")) return true;
+        return false;
+    }
+
     std::vector<Binding> bindings_;
     std::vector<std::size_t> frames_;
     std::size_t renamed_ = 0;
 };
+
+}  // namespace prefix_scope
+
+namespace {
+
+using prefix_scope::Binding;
+using prefix_scope::Scope;
 
 // The name with its prefix renamed as the scope says; false when it stays.
 bool rename(const Scope& scope, std::string& name, bool attribute) {
@@ -225,9 +245,9 @@ bool has_unusual_prefixes(const XmlElement& element) {
     return false;
 }
 
-bool use_usual_prefixes(XmlElement& element, const XmlElement* inherited) {
-    Scope scope;
-    if (inherited) scope.open(*inherited);
+namespace {
+
+bool rename_in_scope(XmlElement& element, Scope& scope) {
     bool changed = false;
     walk(
         element,
@@ -238,6 +258,32 @@ bool use_usual_prefixes(XmlElement& element, const XmlElement* inherited) {
         },
         [&](XmlElement&) { scope.close(); });
     return changed;
+}
+
+}  // namespace
+
+bool use_usual_prefixes(XmlElement& element, const XmlElement* inherited) {
+    Scope scope;
+    if (inherited) scope.open(*inherited);
+    return rename_in_scope(element, scope);
+}
+
+struct InheritedNamespaces::State {
+    Scope scope;
+};
+
+InheritedNamespaces::InheritedNamespaces(const XmlElement& root) : state_(std::make_unique<State>()) {
+    state_->scope.open(root);
+}
+
+InheritedNamespaces::~InheritedNamespaces() = default;
+
+bool InheritedNamespaces::renames() const { return state_->scope.renamed_count() != 0; }
+
+bool use_usual_prefixes(XmlElement& element, InheritedNamespaces& inherited) {
+    // The walk closes every element it opens: the root's declarations are
+    // all that stay in scope from one subtree to the next.
+    return rename_in_scope(element, inherited.state_->scope);
 }
 
 Result<std::optional<std::string>> utf16_part_as_utf8(std::string_view bytes) {

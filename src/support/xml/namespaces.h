@@ -4,6 +4,7 @@
 // part written in UTF-16. Both are brought to the form every reader of the
 // tree expects, once, where a part is read.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,31 @@ bool has_unusual_prefixes(const XmlElement& element);
 // whether anything changed; a tree whose prefixes are the usual ones is
 // left untouched.
 bool use_usual_prefixes(XmlElement& element, const XmlElement* inherited = nullptr);
+
+// The declarations of a root's start tag taken in once, for the many
+// subtrees of one part read apart from their root (a body read child by
+// child): use_usual_prefixes(subtree, scope) does what
+// use_usual_prefixes(subtree, &root) does. Taken in for every child
+// instead, the large pair's four-times copy spent 185 million instructions
+// (of 2,931) reading the root's declarations again.
+class InheritedNamespaces {
+public:
+    explicit InheritedNamespaces(const XmlElement& root);
+    InheritedNamespaces(const InheritedNamespaces&) = delete;
+    InheritedNamespaces& operator=(const InheritedNamespaces&) = delete;
+    ~InheritedNamespaces();
+
+    // Whether the root's declarations give any prefix a name other than
+    // its own: where they do not and nothing below declares a namespace,
+    // use_usual_prefixes changes nothing.
+    bool renames() const;
+
+private:
+    struct State;
+    friend bool use_usual_prefixes(XmlElement& element, InheritedNamespaces& inherited);
+    std::unique_ptr<State> state_;
+};
+bool use_usual_prefixes(XmlElement& element, InheritedNamespaces& inherited);
 
 // The text of an XML part as UTF-8: none when the bytes are not UTF-16
 // (so they are read as they are), else the transcoded text, without its

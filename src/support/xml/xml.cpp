@@ -585,6 +585,8 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    // How many bytes of the text are read.
+    std::size_t position() const { return static_cast<std::size_t>(p_ - begin_); }
 
 private:
     bool fail_at(const char* where, std::string what) {
@@ -897,6 +899,10 @@ struct ParseMode {
     std::string_view streamed;  // element whose children go to `take`; empty for none
     const std::function<void(XmlNode&)>* take = nullptr;
     bool root_only = false;  // stop after the root's start tag
+    // With root_only: set to the length of the text read for the root,
+    // whose characters the caller checks (forbidden_character); the text
+    // is not checked here.
+    std::size_t* read_to = nullptr;
 };
 
 // The first raw character XML does not allow (a C0 control but TAB, LF
@@ -905,30 +911,49 @@ struct ParseMode {
 std::optional<std::string> forbidden_character(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = bytes[i];
-        std::uint32_t code;
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            code = c;
-        else if (c == 0xEF && i + 2 < n && bytes[i + 1] == 0xBF && (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF))
-            code = bytes[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
-        else
-            continue;
-        std::size_t line = 1, line_start = 0;
-        for (std::size_t q = 0; q < i; ++q)
-            if (bytes[q] == '\n') {
-                ++line;
-                line_start = q + 1;
-            }
-        return fmt::format("character U+{:04X} is not allowed in XML at line {}, column {}", code, line,
-                           i - line_start + 1);
+    // Eight bytes at a time, and only a word that holds a control
+    // character or the lead byte of U+FFFE and U+FFFF byte by byte: a byte
+    // at a time, the four-times pair's two main parts took 92 million
+    // instructions of `vantorel compare` (of 2,390; callgrind), 24 so.
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto suspect = [&](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;
+        const std::uint64_t lead = word ^ (ones * 0xEF);
+        return (below_space | ((lead - ones) & ~lead & highs)) != 0;
+    };
+    std::size_t i = 0;
+    for (;;) {
+        while (i + 8 <= n && !suspect(i)) i += 8;
+        if (i >= n) return std::nullopt;
+        const std::size_t end = std::min(n, i + 8);
+        for (; i < end; ++i) {
+            const unsigned char c = bytes[i];
+            std::uint32_t code;
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                code = c;
+            else if (c == 0xEF && i + 2 < n && bytes[i + 1] == 0xBF && (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF))
+                code = bytes[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+            else
+                continue;
+            std::size_t line = 1, line_start = 0;
+            for (std::size_t q = 0; q < i; ++q)
+                if (bytes[q] == '\n') {
+                    ++line;
+                    line_start = q + 1;
+                }
+            return fmt::format("character U+{:04X} is not allowed in XML at line {}, column {}", code, line,
+                               i - line_start + 1);
+        }
     }
-    return std::nullopt;
 }
 
 Result<XmlElement> parse_document(std::string_view text, std::size_t element_limit, const ParseMode& mode) {
-    if (std::optional<std::string> forbidden = forbidden_character(text))
-        return fail(caused("malformed XML", std::move(*forbidden)));
+    if (!mode.read_to)
+        if (std::optional<std::string> forbidden = forbidden_character(text))
+            return fail(caused("malformed XML", std::move(*forbidden)));
     PullReader reader(text);
     // The children of every open element gather at the end of one shared
     // list; when the element closes they move into a child list of exactly
@@ -1019,7 +1044,10 @@ Result<XmlElement> parse_document(std::string_view text, std::size_t element_lim
             if (too_many_attributes)
                 return fail(fmt::format("XML element has more than {} attributes", kXmlAttributeLimit));
             if (!split) return fail(caused("malformed XML attribute", reader.error()));
-            if (mode.root_only && stack.empty()) return root;
+            if (mode.root_only && stack.empty()) {
+                if (mode.read_to) *mode.read_to = reader.position();
+                return root;
+            }
             // The streamed element is a child of the root, the first of its name.
             const bool streamed = !streamed_met && !root_done && stack.size() == 1 && event.name == mode.streamed;
             if (streamed) streamed_met = true;
@@ -1104,7 +1132,14 @@ Result<XmlElement> parse_xml_streaming(std::string_view text, std::size_t elemen
 }
 
 Result<XmlElement> parse_xml_root(std::string_view text) {
-    return parse_document(text, xml_element_limit, ParseMode{{}, nullptr, true});
+    // Only the text up to the root's start tag is checked for characters
+    // XML does not allow, unless the root cannot be read: a main part's
+    // root is read on its own before the part is parsed whole.
+    std::size_t read = 0;
+    Result<XmlElement> root = parse_document(text, xml_element_limit, ParseMode{{}, nullptr, true, &read});
+    if (std::optional<std::string> forbidden = forbidden_character(root ? text.substr(0, read) : text))
+        return fail(caused("malformed XML", std::move(*forbidden)));
+    return root;
 }
 
 }  // namespace vantorel

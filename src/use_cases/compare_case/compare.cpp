@@ -54,6 +54,7 @@ Result<ComparisonRun> compare_two_files(const ComparisonRequest& request) {
         .preview = shown || outputs.pdf.has_value() || request.untracked == UntrackedChanges::Marked || numbered,
         .word_comments = shown || (outputs.pdf && request.report.word_comments),
         .untracked = request.untracked,
+        .redline_written = outputs.redline.has_value(),
         .kinds = outputs.redline ? KindsTaken::ForRedlineFile : KindsTaken::Either,
         .failures = shown ? FailurePolicy::Lenient : FailurePolicy::Strict};
     auto compared = compare_paths(request.original, request.revised, request.options, steps);

@@ -83,8 +83,10 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
     // What is left between the draft sent and the received one with its
     // tracked changes resolved was made without tracking.
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
-    const ComparisonSteps steps{
-        .preview = true, .word_comments = request.outputs.pdf.has_value(), .kinds = KindsTaken::WordOnly};
+    const ComparisonSteps steps{.preview = true,
+                                .word_comments = request.outputs.pdf.has_value(),
+                                .redline_written = request.outputs.redline.has_value(),
+                                .kinds = KindsTaken::WordOnly};
     VANTOREL_ASSIGN_OR_RETURN(auto compared, compare_opened(pair->original, check.resolved, request.options, steps));
 
     ComparisonOutputs outputs = request.outputs;

@@ -287,10 +287,10 @@ std::size_t peak_memory() {
 }
 
 TEST_F(HandedOverDocuments, ADocumentPastThePackageBudgetIsRefusedFromItsSizeUnread) {
-    // Sparse: 4 GB on paper, nothing on the disk.
+    // Sparse: past 4 GB on paper, nothing on the disk.
     const fs::path huge = root_ / "huge.docx";
     testing::FolderTest::write(huge, "PK");
-    fs::resize_file(huge, std::uintmax_t{4} << 30);
+    fs::resize_file(huge, (std::uintmax_t{4} << 30) + 1);
     const fs::path revised = root_ / "revised.docx";
     fs::copy_file(testing::kFixtures / "offer-revised.docx", revised);
     const std::size_t before = peak_memory();
@@ -299,7 +299,7 @@ TEST_F(HandedOverDocuments, ADocumentPastThePackageBudgetIsRefusedFromItsSizeUnr
         const CompareResult result =
             compare_job(compare_job_input(request, default_prefs(), [] { return std::optional<fs::path>(); }));
         ASSERT_TRUE(std::holds_alternative<std::string>(result));
-        EXPECT_NE(std::get<std::string>(result).find("larger than a document may be (268435456 bytes, 256 MiB)"),
+        EXPECT_NE(std::get<std::string>(result).find("larger than a document may be (4294967296 bytes, 4 GiB)"),
                   std::string::npos)
             << std::get<std::string>(result);
     }
