@@ -244,6 +244,84 @@ TEST(AlignBlockLists, Cases) {
     }
 }
 
+// Paragraphs that stand more than once, or whose anchor stands alone among
+// edited ones: the pairing a reader would make of them.
+TEST(AlignBlockLists, RepeatedAndLoneParagraphs) {
+    struct Case {
+        const char* name;
+        std::vector<Block> original, revised;
+        Steps want;
+    };
+    const Block line = text("my paragraph loop");
+    const Block line_extended = text("my paragraph loop this sentence was inserted");
+    const Block empty = para({}, 0, 5);
+    static const XmlElement indented = [] {
+        XmlElement properties("w:pPr");
+        properties.children.emplace_back(XmlElement("w:ind"));
+        return properties;
+    }();
+    Block line_indented = line;
+    std::get<Paragraph>(line_indented.value).properties = &indented;
+    Block line_extended_indented = line_extended;
+    std::get<Paragraph>(line_extended_indented.value).properties = &indented;
+    std::vector<Case> cases;
+    // The diff could anchor the second copy on the first and leave the edit
+    // apart from the copy it edited. (The line left over pairs by position
+    // with the empty paragraph left over: its words deleted.)
+    cases.push_back(
+        {"of repeated lines, the one a sentence was appended to pairs with it",
+         {anchor(1), empty, line, line, empty, line, line, line, line, line, line, empty, anchor(2)},
+         {anchor(1), empty, line, line_extended, empty, line, line, line, line, line, empty, empty, anchor(2)},
+         {P(0, 0), P(1, 1), P(2, 2), P(3, 3), P(4, 4), P(5, 5), P(6, 6), P(7, 7), P(8, 8), P(9, 9), P(10, 10),
+          P(11, 11), P(12, 12)}});
+    cases.push_back({"of lines that read the same, the one deleted is the one of other properties",
+                     {anchor(1), line, line_indented, anchor(2)},
+                     {anchor(1), line_indented, anchor(2)},
+                     {P(0, 0), O(1), P(2, 1), P(3, 2)}});
+    cases.push_back({"and so in a gap of edited copies",
+                     {anchor(1), line_indented, line, line_indented, anchor(2)},
+                     {anchor(1), line_extended_indented, line_extended_indented, anchor(2)},
+                     {P(0, 0), P(1, 1), O(2), P(3, 2), P(4, 3)}});
+    // Of two copies left on one side and one moved away on the other, the
+    // one beside its edit is that copy edited.
+    cases.push_back({"only as many copies move as arrived elsewhere",
+                     {anchor(1), line, anchor(2), line, anchor(3), anchor(4)},
+                     {anchor(1), line_extended, anchor(2), anchor(3), anchor(4), line},
+                     {P(0, 0), P(1, 1), P(2, 2), O(3), P(4, 3), P(5, 4), R(5)}});
+    cases.push_back({"a sentence appended to a short line pairs with it",
+                     {anchor(1), text("Hello world"), text("old words here"), anchor(2)},
+                     {anchor(1), text("Hello world this sentence was inserted during the review"), anchor(2)},
+                     {P(0, 0), P(1, 1), O(2), P(3, 2)}});
+    cases.push_back({"but not with a longer word that starts the same",
+                     {anchor(1), text("Yes"), text("old words here"), anchor(2)},
+                     {anchor(1), text("Yesterday it rained all day long over the hills"), anchor(2)},
+                     {P(0, 0), R(1), O(1), O(2), P(3, 2)}});
+    // The paragraph moved up past edited ones and empty ones is the move;
+    // kept as an anchor, every paragraph it passed would be deleted and
+    // inserted.
+    const Block moved = text("this document does not contain any lists");
+    cases.push_back(
+        {"a lone anchor between edited paragraphs moved",
+         {text("this is a document for testing the module"), empty, text("this document has paragraphs"), empty, moved},
+         {text("changed is a document for testing the module"), moved, empty,
+          text("this document has paragraphs and a sentence more"), empty},
+         {P(0, 0), R(1), P(1, 2), P(2, 3), P(3, 4), O(4)}});
+    cases.push_back({"a heading moved past empty paragraphs is the move",
+                     {anchor(1), empty, empty, moved, anchor(2)},
+                     {anchor(1), moved, empty, empty, anchor(2)},
+                     {P(0, 0), R(1), P(1, 2), P(2, 3), O(3), P(4, 4)}});
+    // A table whose only word changed shares no id with its new version.
+    cases.push_back({"tables of one shape pair whatever their words",
+                     {anchor(1), table_of({row_of({{text("Table")}, {para({}, 0, 5)}})}, 70), anchor(2)},
+                     {anchor(1), text("a new paragraph"),
+                      table_of({row_of({{text("different")}, {para({}, 0, 5)}})}, 71), anchor(2)},
+                     {P(0, 0), R(1), P(1, 2), P(2, 3)}});
+    for (Case& c : cases) {
+        AlignmentMemo memo;
+        EXPECT_EQ(align_block_lists(memo, c.original, c.revised), c.want) << c.name;
+    }
+}
+
 TEST(AlignBlockLists, MemoAnswersRepeatedRequests) {
     const std::vector<Block> original = {anchor(1), text("one two three"), anchor(2)};
     const std::vector<Block> revised = {anchor(1), text("four"), text("five"), anchor(2)};

@@ -22,6 +22,8 @@
 #include "compare/pairs.h"
 #include "document/display/reader.h"
 #include "document/model/form_fields.h"
+#include "document/view/change_text.h"
+#include "document/view/changes.h"
 #include "engine/compare/build.h"
 #include "engine/compare/sections.h"
 #include "engine/redline/state.h"
@@ -30,6 +32,7 @@
 #include "office/rels/package_check.h"
 #include "office/revisions/revisions.h"
 #include "support/libreoffice.h"
+#include "support/xml/walk.h"
 
 namespace vantorel {
 namespace {
@@ -360,19 +363,22 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
         Result<Built> built = build_pair(name);
         ASSERT_TRUE(built) << built.error().to_string();
         const Package& redline = built->redline.package;
+        // The inputs read as Word reads them, their own changes accepted: a
+        // cell marked deleted that another editor left stays.
+        const RevisionDecider& input_changes = accept_all_cells_kept;
 
         EXPECT_EQ(part_texts(redline, "word/document.xml", accept_all),
-                  part_texts(built->revised, "word/document.xml", accept_all));
+                  part_texts(built->revised, "word/document.xml", input_changes));
         EXPECT_EQ(part_texts(redline, "word/document.xml", reject_all),
-                  part_texts(built->original, "word/document.xml", accept_all));
+                  part_texts(built->original, "word/document.xml", input_changes));
         EXPECT_EQ(check_boxes(redline, "word/document.xml", accept_all),
-                  check_boxes(built->revised, "word/document.xml", accept_all));
+                  check_boxes(built->revised, "word/document.xml", input_changes));
         EXPECT_EQ(check_boxes(redline, "word/document.xml", reject_all),
-                  check_boxes(built->original, "word/document.xml", accept_all));
+                  check_boxes(built->original, "word/document.xml", input_changes));
         for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml"}) {
             SCOPED_TRACE(notes);
-            EXPECT_EQ(note_texts(redline, notes, accept_all), note_texts(built->revised, notes, accept_all));
-            EXPECT_EQ(note_texts(redline, notes, reject_all), note_texts(built->original, notes, accept_all));
+            EXPECT_EQ(note_texts(redline, notes, accept_all), note_texts(built->revised, notes, input_changes));
+            EXPECT_EQ(note_texts(redline, notes, reject_all), note_texts(built->original, notes, input_changes));
         }
 
         // The inputs' sections as they read with their own tracked changes
@@ -389,7 +395,7 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
             SCOPED_TRACE(part);
             ASSERT_TRUE(accepted_refs->contains(slot));
             EXPECT_EQ(part_texts(redline, accepted_refs->at(slot), accept_all),
-                      part_texts(built->revised, part, accept_all));
+                      part_texts(built->revised, part, input_changes));
         }
         // Every section left after rejecting shows the original's stories:
         // those of the original's section of its place, or of its last
@@ -419,7 +425,7 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
                 const std::vector<std::string> texts =
                     slot_texts(redline, rejected->refs, {section, is_header, type}, reject_all);
                 const std::vector<std::string> expected =
-                    slot_texts(built->original, original_shown, {original_section, is_header, type}, accept_all);
+                    slot_texts(built->original, original_shown, {original_section, is_header, type}, input_changes);
                 // A section only the original has shows what the redline can
                 // show there; the original's own stories count as not shown.
                 if (section >= inputs->revised_sections && texts != expected) {
@@ -438,7 +444,7 @@ TEST(RedlineFixtures, AcceptGivesRevisedAndRejectGivesOriginal) {
             SCOPED_TRACE(part);
             ASSERT_TRUE(redline_refs->contains(slot));
             EXPECT_EQ(part_texts(redline, redline_refs->at(slot), reject_all),
-                      part_texts(built->original, part, accept_all));
+                      part_texts(built->original, part, input_changes));
         }
     }
 }
@@ -489,12 +495,12 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": []})"},
         // A tracked-inserted section break whose new section shows the
         // original's header and footer: no header or footer changed. The
-        // break's empty paragraph is the change, listed as its mark; on an
+        // break's empty paragraph is the change, listed as the break; on an
         // existing paragraph's mark the break is no change (section
         // properties follow the revised document).
         {"ls_section_break_inserted",
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Section break inserted"}]})"},
         {"ls_section_break_inserted_explicit",
          R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": []})"},
@@ -547,31 +553,74 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
              "untracked_stories": 0, "changes": [
                {"kind": "move", "text": "Notes: the office keeps this form for six years after the end of the application and then destroys it."},
                {"kind": "insertion", "text": "first "}]})"},
-        // Two paragraphs joined: the mark between them deleted, the space
-        // put in its place and the word changed in the second, not the
-        // second's words deleted and inserted; one split, likewise.
+        // Two paragraphs joined: the mark between them deleted (with the
+        // space put in its place) and the word changed in the second, not
+        // the second's words deleted and inserted; one split, likewise.
+        // Each is listed one way.
         {"ls_paragraphs_joined",
-         R"({"insertions": 2, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "space inserted"},
+         R"({"insertions": 1, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "Paragraphs joined"},
                                                  {"kind": "insertion", "text": "second"},
                                                  {"kind": "deletion", "text": "first"}]})"},
         {"ls_paragraph_split",
-         R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"}]})"},
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Paragraph split"}]})"},
+        // What a reader does not see is no change: the renamed bookmarks of
+        // a rebuilt table of contents, a field written again with other
+        // spacing, the ids, names and distances of shapes saved again.
+        {"ls_toc_bookmarks_renamed",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "our"},
+                                                 {"kind": "deletion", "text": "the"}]})"},
+        {"ls_page_field_rerun",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "three"},
+                                                 {"kind": "deletion", "text": "two"}]})"},
+        {"ls_shapes_in_changed_cell",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Jane"},
+                                                 {"kind": "deletion", "text": "John"}]})"},
+        // A box resized is the same box with the same text: its new width
+        // is a change of its formatting, listed once.
+        {"ls_form_field_resized",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 1, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "formatting", "text": "Applicant name",
+                                                  "formatting": "Width 84.8 → 78.5 pt"}]})"},
+        // The move alone: the empty paragraphs it stood between stay.
+        {"ls_move_between_empty",
+         R"({"insertions": 0, "deletions": 0, "formatting_changes": 0, "moves": 1, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [
+               {"kind": "move", "text": "The supplier shall deliver the goods to the customer within ten days of the order."}]})"},
+        // However short the paragraph, and whichever of two that read the same.
+        {"ls_sentence_appended_short",
+         R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": " This sentence was inserted during the review."}]})"},
+        // Each change of a row's cells on its own, in the order of the cells.
+        {"ls_marks_in_cells",
+         R"({"insertions": 2, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Empty paragraph inserted"},
+                                                 {"kind": "deletion", "text": "Paragraphs joined"},
+                                                 {"kind": "insertion", "text": "sixth"},
+                                                 {"kind": "deletion", "text": "fifth"}]})"},
+        // Cells left marked deleted by another editor stay cells, as Word shows them.
+        {"ls_cell_deleted_leftover",
+         R"({"insertions": 1, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "quarterly"},
+                                                 {"kind": "deletion", "text": "monthly"}]})"},
         {"ls_space_deleted",
          R"({"insertions": 0, "deletions": 2, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [{"kind": "deletion", "text": "space deleted"},
                                                  {"kind": "deletion", "text": "space deleted"}]})"},
         // The pairs every count of a comparison must agree on: an empty
-        // paragraph is its mark, a row inserted, deleted or moved whole one
-        // change with its cells' text, a deleted or empty last paragraph
-        // one change and not the mark carried before it.
+        // paragraph is its mark, named so, a row inserted, deleted or moved
+        // whole one change with its cells' text, a deleted or empty last
+        // paragraph one change and not the mark carried before it.
         {"empty_paragraph",
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Empty paragraph inserted"}]})"},
         {"empty_last_paragraph",
          R"({"insertions": 1, "deletions": 0, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
-             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "¶"}]})"},
+             "untracked_stories": 0, "changes": [{"kind": "insertion", "text": "Empty paragraph inserted"}]})"},
         {"last_paragraph_deleted",
          R"({"insertions": 0, "deletions": 1, "formatting_changes": 0, "moves": 0, "untracked_blocks": 0,
              "untracked_stories": 0, "changes": [
@@ -626,6 +675,76 @@ TEST(RedlineFixtures, ListWhatChangedAndNothingElse) {
                                          {"changes", nlohmann::ordered_json::array()}};
         for (const RedlineChange& change : summary.changes) listed["changes"].push_back(write_change_json(change));
         EXPECT_EQ(nlohmann::json::parse(listed.dump()), nlohmann::json::parse(c.listed));
+    }
+}
+
+// The ids of the revision elements of the redline's stories.
+std::set<std::uint32_t> redline_revision_ids(const Package& redline) {
+    std::set<std::uint32_t> ids;
+    for (const Part& part : redline.parts) {
+        const std::string& name = part.name;
+        if (!name.starts_with("word/") || !name.ends_with(".xml") || name.find('/', 5) != std::string::npos) continue;
+        Result<XmlElement> root = read_xml_part(redline, name);
+        if (!root) continue;
+        walk(*root, [&](const XmlElement& element) {
+            static const std::set<std::string_view> revisions = {
+                "w:ins", "w:del", "w:moveTo", "w:moveFrom", "w:rPrChange", "w:pPrChange", "w:cellIns", "w:cellDel"};
+            if (revisions.contains(element.name))
+                if (const std::optional<std::string_view> id = attr(element, "w:id"))
+                    ids.insert(static_cast<std::uint32_t>(std::stoul(std::string(*id))));
+            return WalkStep::Into;
+        });
+    }
+    return ids;
+}
+
+// The copy a moved paragraph (or row) left: what changed in it moved away,
+// and its move is listed where it arrives.
+bool moved_away(const BlockChange& change) {
+    std::vector<const DisplayParagraph*> paragraphs;
+    if (const DisplayParagraph* paragraph = change.target.paragraph())
+        paragraphs.push_back(paragraph);
+    else
+        for (const DisplayCell& cell : change.target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
+    bool any = false;
+    for (const DisplayParagraph* paragraph : paragraphs) {
+        if (paragraph->mark != RevisionMark::None && paragraph->mark != RevisionMark::MovedFrom) return false;
+        for (const DisplayRun& run : paragraph->runs) {
+            if (!is_changed_run(run)) continue;
+            if (run.mark != RevisionMark::MovedFrom) return false;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// The list is the redline: each listed change stands for revisions the
+// redline holds and lies in a change of the redline a reader numbers, and
+// every numbered change holds a listed change (but the copy a moved
+// paragraph left, listed with the move). A mark that holds no change of its
+// own is carried with the one beside it (carried_marks).
+TEST(RedlineFixtures, TheListIsTheRedline) {
+    for (const std::string& name : pair_names()) {
+        SCOPED_TRACE(name);
+        Result<Built> built = build_pair(name);
+        ASSERT_TRUE(built) << built.error().to_string();
+        Result<DisplayDocument> preview = read_preview(built->redline.package);
+        ASSERT_TRUE(preview) << preview.error().to_string();
+        RedlineSummary summary = built->redline.summary;
+        complete_listed_changes(summary, *preview);
+        const std::set<std::uint32_t> ids = redline_revision_ids(built->redline.package);
+        for (const RedlineChange& change : summary.changes)
+            EXPECT_TRUE(ids.contains(change.id)) << "listed without its revision: " << change.text;
+        const std::vector<std::optional<std::size_t>> numbers = listed_change_numbers(*preview, summary.changes);
+        const std::vector<BlockChange> blocks = changed_blocks(preview->stories);
+        std::vector<bool> held(blocks.size(), false);
+        for (std::size_t c = 0; c < numbers.size(); ++c) {
+            EXPECT_TRUE(numbers[c]) << "listed outside every change: " << summary.changes[c].text;
+            if (numbers[c] && *numbers[c] < held.size()) held[*numbers[c]] = true;
+        }
+        for (std::size_t n = 0; n < blocks.size(); ++n)
+            EXPECT_TRUE(held[n] || moved_away(blocks[n]))
+                << "change " << n + 1 << " lists nothing: " << change_text(blocks[n]);
     }
 }
 

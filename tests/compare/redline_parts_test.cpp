@@ -11,6 +11,7 @@
 #include <string>
 
 #include "compare/pairs.h"
+#include "document/model/tokens.h"
 #include "engine/compare/build.h"
 #include "engine/compare/comments.h"
 #include "engine/compare/context.h"
@@ -772,14 +773,18 @@ std::vector<std::string> field_readings(XmlElement root) {
     return readings;
 }
 
-// A field is tracked whole: accepting the redline gives each revised field
-// with its instruction and result, rejecting it each original one, however
-// the word diff met them (a changed SEQ result, a simple field become
-// complex, a DOCPROPERTY naming another property, a complex field's
-// instruction changed, a deleted SEQ field among deleted words, a caption's
-// STYLEREF naming another level), in the body, a header and a footnote.
-// And a table of contents whose entries link to renamed bookmarks keeps
-// each entry's link whole with its PAGEREF field.
+// The readings with each instruction as fields are compared: the generated
+// names of the bookmarks a table of contents links to are renamed whenever
+// it is rebuilt, and name nothing a reader sees.
+std::vector<std::string> field_keys(std::vector<std::string> readings) {
+    for (std::string& reading : readings) {
+        const std::size_t bar = reading.find('|');
+        reading = field_instruction_key(reading.substr(0, bar)) +
+                  (bar == std::string::npos ? std::string() : reading.substr(bar));
+    }
+    return readings;
+}
+
 // The steps over the written body (fields written whole, text boxes as
 // their fallback, notes renumbered, prefixes made the usual ones) find what
 // the main parts hold however they are written: the redline of a pair is
@@ -834,6 +839,15 @@ TEST(BuildRedline, BodyStepsFindWhatTheMainPartsHoldHoweverWritten) {
     EXPECT_EQ(declared, redline_of(original, with_paragraph("<w:p><w:r><w:t>Declared here</w:t></w:r></w:p>")));
 }
 
+// A field is tracked whole: accepting the redline gives each revised field
+// with its instruction and result, rejecting it each original one, however
+// the word diff met them (a changed SEQ result, a simple field become
+// complex, a DOCPROPERTY naming another property, a complex field's
+// instruction changed, a deleted SEQ field among deleted words, a caption's
+// STYLEREF naming another level), in the body, a header and a footnote.
+// And a table of contents whose entries link to renamed bookmarks keeps
+// each changed entry's link whole with its PAGEREF field; the renamed
+// bookmarks alone are no change.
 TEST(BuildRedline, FieldsAreTrackedWhole) {
     const std::pair<const char*, std::vector<const char*>> cases[] = {
         {"pd_fields", {"word/document.xml"}},
@@ -881,7 +895,7 @@ TEST(BuildRedline, FieldsAreTrackedWhole) {
                 resolve_revisions(resolved, *decider);
                 Result<XmlElement> expected = read_xml_part(*side, part);
                 ASSERT_TRUE(expected);
-                EXPECT_EQ(field_readings(resolved), field_readings(*expected));
+                EXPECT_EQ(field_keys(field_readings(resolved)), field_keys(field_readings(*expected)));
                 EXPECT_FALSE(field_readings(resolved).empty());
             }
         }

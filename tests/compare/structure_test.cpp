@@ -220,7 +220,7 @@ bool is_zip_file(const std::filesystem::path& path) {
 
 // Every .docx under tests/, compared with itself: accepting the redline
 // gives the document's own paragraphs, tables, rows and cells, and their
-// texts.
+// texts, as Word reads the document (a cell left marked deleted stays).
 TEST(SelfComparison, EveryDocxFixtureReadsBackAsItself) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry :
@@ -233,7 +233,7 @@ TEST(SelfComparison, EveryDocxFixtureReadsBackAsItself) {
         SCOPED_TRACE(file.string());
         Result<Package> document = open_package(file);
         ASSERT_TRUE(document) << document.error().to_string();
-        Result<BodyReading> own = resolved_body(*document, accept_all);
+        Result<BodyReading> own = resolved_body(*document, accept_all_cells_kept);
         ASSERT_TRUE(own) << own.error().to_string();
         Result<Package> redline = redline_package(*document, *document);
         ASSERT_TRUE(redline) << redline.error().to_string();

@@ -18,6 +18,7 @@
 #include "comparison/pipeline/pipeline.h"
 #include "document/display/reader.h"
 #include "engine/redline/state.h"
+#include "engine/untracked/marks.h"
 #include "office/package/package.h"
 #include "office/rels/section_refs.h"
 #include "office/revisions/revisions.h"
@@ -492,7 +493,8 @@ TEST(CompareAndWrite, EveryFixturePairWritesAReportToolsAccept) {
         const std::string text = squeeze(drop_note_marks(read_file(base.string() + ".txt")));
         for (const auto& change : results.at(pair.name).summary.changes) {
             const std::string words = squeeze(change.text);
-            if (words.empty() || text.find(words) != std::string::npos) continue;
+            // A change named rather than quoted ("[picture]") has no words of the document.
+            if (words.empty() || text.find(words) != std::string::npos || names_the_change(change.text)) continue;
             std::istringstream split(change.text);
             for (std::string word; split >> word;)
                 EXPECT_NE(text.find(squeeze(word)), std::string::npos) << "missing change text: " << change.text;

@@ -217,6 +217,17 @@ const std::vector<Case>& cases() {
          {p(r("Body text") + reference(kEndnote, 1) + r(".")) +
               p(r("Last paragraph") + reference(kEndnote, 2) + r(".")),
           "", note(kEndnote, 1, "Endnote one.") + note(kEndnote, 2, "A new endnote.")}},
+        // A part that lists its notes out of the order of their ids (as a
+        // template edited over the years does) keeps its order.
+        {"notes listed out of the order of their ids, one deleted",
+         {p(r("First claim") + reference(kFootnote, 1) + r(".")) +
+              p(r("A claim that goes") + reference(kFootnote, 2) + r(".")) +
+              p(r("Last claim") + reference(kFootnote, 3) + r(".")),
+          note(kFootnote, 3, "Source three.") + note(kFootnote, 1, "Source one.") +
+              note(kFootnote, 2, "The source that goes.")},
+         {p(r("First claim") + reference(kFootnote, 1) + r(".")) +
+              p(r("Last claim") + reference(kFootnote, 2) + r(".")),
+          note(kFootnote, 2, "Source three.") + note(kFootnote, 1, "Source one.")}},
         // Each field's stored result is the one an editor computes.
         {"a page reference whose page changed",
          {p(r("The results are on page ") + field(" PAGEREF _Ref1 \\h ", "1") + r(".")) +
@@ -407,9 +418,36 @@ std::vector<std::string> note_texts(const Package& package, std::string_view kin
     return texts;
 }
 
+// The text of each note the resolved body refers to, in the order the part
+// lists them, as a reader that walks the part reads them.
+std::vector<std::string> listed_note_texts(const Package& package, std::string_view kind,
+                                           const RevisionDecider& decider) {
+    std::vector<std::string> texts;
+    std::optional<XmlElement> document = part_root(package, "word/document.xml");
+    std::optional<XmlElement> notes = part_root(package, "word/" + std::string(kind) + "s.xml");
+    if (!document || !notes) return texts;
+    resolve_revisions(*document, decider);
+    resolve_revisions(*notes, decider);
+    std::vector<const XmlElement*> references;
+    descendants_named(*document, "w:" + std::string(kind) + "Reference", references);
+    std::set<std::string> referred;
+    for (const XmlElement* reference : references) referred.emplace(attr(*reference, "w:id").value_or(""));
+    for (const XmlNode& node : notes->children)
+        if (const XmlElement* e = node.as_element();
+            e && e->name == "w:" + std::string(kind) && referred.contains(std::string(attr(*e, "w:id").value_or("")))) {
+            std::vector<std::string> paragraphs;
+            paragraph_texts(*e, paragraphs);
+            std::string text;
+            for (const std::string& paragraph : paragraphs) text += (text.empty() ? "" : "\n") + paragraph;
+            texts.push_back(text);
+        }
+    return texts;
+}
+
 // Our resolution gives each side back, also as an editor that pairs notes
-// by their order reads the notes and as one that drops the white space
-// ending a cell's paragraph reads the body.
+// by their order reads the notes, as a reader that walks the notes part
+// lists them (accepted), and as one that drops the white space ending a cell's
+// paragraph reads the body.
 TEST(OtherEditors, OurResolutionGivesEachSideBack) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -429,6 +467,10 @@ TEST(OtherEditors, OurResolutionGivesEachSideBack) {
                 EXPECT_EQ(note_texts(redline, kind, reject_all, pairing),
                           note_texts(original, kind, accept_all, Pairing::ById));
             }
+            // The part is the revised's, the notes deleted after its own:
+            // accepted, it lists them as the revised does.
+            SCOPED_TRACE(std::string(kind) + "s in the part's order");
+            EXPECT_EQ(listed_note_texts(redline, kind, accept_all), listed_note_texts(revised, kind, accept_all));
         }
     }
 }

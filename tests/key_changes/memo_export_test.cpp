@@ -160,11 +160,10 @@ TEST_F(MemoExport, PythonDocxReadsTheStylesAndTheMarkedChangesInTheirColours) {
     }
     EXPECT_TRUE(inserted);
     EXPECT_TRUE(deleted);
-    EXPECT_EQ(headings,
-              (std::vector<std::string>{"Heading 1: Decisions needed", "Heading 3: 1. Length of term (#4)",
-                                        "Heading 3: 2. Repairs (#8)", "Heading 1: Key changes", "Heading 2: Pricing",
-                                        "Heading 3: Rent review", "Heading 2: Other changes",
-                                        "Heading 1: Points raised and resolved this round"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Heading 1: Decisions needed", "Heading 3: 1. Length of term (#4)",
+                                                  "Heading 3: 2. Repairs (#8)", "Heading 1: Key changes",
+                                                  "Heading 2: Pricing", "Heading 3: Rent review",
+                                                  "Heading 2: Other changes", "Heading 1: Points raised this round"}));
     const auto& styles = json.at("styles");
     for (const char* name : {"Memo Change", "Memo Excerpt", "Memo Rationale", "Memo Aside", "Memo Note"})
         EXPECT_NE(std::find(styles.begin(), styles.end(), name), styles.end()) << name;
@@ -215,7 +214,7 @@ TEST_F(MemoExport, ThePdfFormPassesQpdfWithEmbeddedFontsAndAnOutlineOfTwoLevels)
     }
     EXPECT_EQ(entries, (std::vector<std::string>{"Key changes", "Decisions needed", "  1. Length of term (#4)",
                                                  "  2. Repairs (#8)", "Key changes", "  Pricing", "  Other changes",
-                                                 "Points raised and resolved this round"}));
+                                                 "Points raised this round"}));
 
     if (test::have_command("pdftotext")) {
         const auto text = test::run_command("pdftotext -layout " + test::shell_quoted(path) + " -");

@@ -580,7 +580,7 @@ TEST(CompareRunner, DeepNestingIsComparedWithoutOverflow) {
     const RunResult ran = run({"compare", deep.string(), kRevised.string(), "-o", (dir.path / "r.docx").string(),
                                "--pdf", (dir.path / "r.pdf").string()});
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(ran.err, "warning: 1 block(s) of unsupported content were carried over without tracking\n");
+    EXPECT_EQ(ran.err, "warning: 1 block of unsupported content was carried over without tracking\n");
     EXPECT_EQ(ran.out.rfind("Wrote ", 0), 0u);
 }
 

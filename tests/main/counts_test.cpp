@@ -136,7 +136,8 @@ const LabelRule kLabelRules[] = {
     {"Row deleted", {"deletion"}, true},
     {"Insertion", {"insertion"}},
     {"Deletion", {"deletion"}},
-    {"Replacement", {"insertion", "deletion"}},
+    // A field whose result reads the same is listed as its formatting.
+    {"Replacement", {"insertion", "deletion", "formatting"}},
     {"Move", {"move"}},
     {"Move and edit", {"move", "insertion", "deletion"}},
     {"Formatting", {"formatting"}},

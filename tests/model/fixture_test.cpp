@@ -78,7 +78,7 @@ TEST(PythonDocxDocument, ReadsEndToEnd) {
     EXPECT_EQ(attr(wrappers[0]->shell, "r:id"), "rId9");
     EXPECT_EQ(counter, 1u);
 
-    EXPECT_EQ(blocks[5].text(), "Page " + ffc + "\x01instr: PAGE " + ffc + "1" + ffc);
+    EXPECT_EQ(blocks[5].text(), "Page " + ffc + "\x01instr:PAGE" + ffc + "1" + ffc);
     EXPECT_EQ(blocks[5].word_count, 6u);
 
     ASSERT_FALSE(blocks[6].as_paragraph()->content().empty());

@@ -296,7 +296,7 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     Block block = reader.paragraph_block(begin + instr + separate + run("3") + end);
     const Paragraph& p = *block.as_paragraph();
     EXPECT_EQ(describe(p), "O[<w:fldChar>] O[<w:instrText>] O[<w:fldChar>] W[3] O[<w:fldChar>]");
-    const std::string instruction = "\x01instr: PAGE ";
+    const std::string instruction = "\x01instr:PAGE";
     EXPECT_EQ(p.content()[1].text(), instruction);
     EXPECT_FALSE(p.content()[1].object_hash());
     EXPECT_EQ(block.text(), kFfc + instruction + kFfc + "3" + kFfc);
@@ -310,6 +310,26 @@ TEST(ParagraphContent, ComplexFieldItemsTextAndIds) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ids_of(block), expected);
     EXPECT_EQ(p.content()[0].object_hash(), hash_of(begin));
+}
+
+// An instruction written in several runs is one item, read as the same
+// instruction written in one: a field re-run or its table rebuilt reads the
+// same. A bookmark between its runs keeps the parts apart.
+TEST(ParagraphContent, FieldInstructionIsOneItemAcrossRuns) {
+    Reader reader;
+    const auto instr = [](const char* text) {
+        return std::string("<w:r><w:instrText xml:space=\"preserve\">") + text + "</w:instrText></w:r>";
+    };
+    const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+    Block split = reader.paragraph_block(begin + instr(" ") + instr("HYPERLINK \\l \"_Toc271794932\"") + instr(" "));
+    Block whole = reader.paragraph_block(begin + instr(" HYPERLINK \\l \"_Toc41997707\" "));
+    ASSERT_EQ(split.as_paragraph()->content().size(), 2u);
+    EXPECT_EQ(split.as_paragraph()->content()[1].pieces().size(), 3u);
+    EXPECT_EQ(split.as_paragraph()->content()[1].text(), "\x01instr:HYPERLINK \\l _Toc");
+    EXPECT_EQ(split.text(), whole.text());
+    Block marked = reader.paragraph_block(begin + instr("PAGEREF") + "<w:bookmarkStart w:id=\"1\" w:name=\"x\"/>" +
+                                          instr(" _Ref123 \\h"));
+    EXPECT_EQ(marked.as_paragraph()->content().size(), 3u);
 }
 
 TEST(ParagraphContent, ReferencesCompareByNameAndObjectsByTarget) {

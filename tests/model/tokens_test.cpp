@@ -159,6 +159,30 @@ TEST(HashText, SipHash13OverTextAndTerminator) {
     EXPECT_NE(hash_text("a"), hash_text(std::string("a\0", 2)));
 }
 
+TEST(FieldInstructionKey, InstructionsThatGiveTheSameResultReadTheSame) {
+    const struct {
+        const char* instruction;
+        const char* key;
+    } cases[] = {
+        {" PAGE ", "PAGE"},
+        {"PAGE  \\* MERGEFORMAT", "PAGE"},
+        {"PAGE \\* roman \\* MERGEFORMAT", "PAGE \\* roman"},
+        {"PAGE \\* ARABIC", "PAGE \\* ARABIC"},
+        {"DATE \\@\"M/d/yy\"", "DATE \\@ M/d/yy"},
+        {"DATE \\@ \"M\\/d\\/yy\"", "DATE \\@ M/d/yy"},
+        {"DATE \\@ \"MMMM yyyy\"", "DATE \\@ \"MMMM yyyy\""},
+        {"HYPERLINK \\l \"_Toc532637325\"", "HYPERLINK \\l _Toc"},
+        {" PAGEREF _Toc41997707 \\h ", "PAGEREF _Toc \\h"},
+        {"REF _Ref12 \\h", "REF _Ref \\h"},
+        // A bookmark of the document's own stays what it is.
+        {"REF Total \\h", "REF Total \\h"},
+        {"REF _Tocs", "REF _Tocs"},
+        {"", ""},
+        {"MERGEFIELD \"\"", "MERGEFIELD \"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(field_instruction_key(c.instruction), c.key) << c.instruction;
+}
+
 TEST(RunPropsKey, WhatCountsAsFormatting) {
     struct Case {
         const char* name;

@@ -248,4 +248,43 @@ TEST(FormatWords, PhrasesOfOneProperty) {
 }
 
 }  // namespace
+// A drawing that stays the same drawing: its size and place as a reader
+// sees them; its distances from the text, names and ids are nothing.
+TEST(FormatWords, DrawingChanges) {
+    const auto inline_picture = [](const char* cx, const char* cy, const char* dist, const char* name) {
+        return test::parse(std::string("<w:drawing><wp:inline distT=\"") + dist + "\"><wp:extent cx=\"" + cx +
+                           "\" cy=\"" + cy + "\"/><wp:docPr id=\"1\" name=\"" + name + "\"/></wp:inline></w:drawing>");
+    };
+    const auto vml_box = [](const char* style) {
+        return test::parse(std::string("<w:pict><v:shape style=\"") + style + "\"/></w:pict>");
+    };
+    struct Case {
+        const char* what;
+        XmlElement before;
+        XmlElement after;
+        Words want;
+    };
+    const Case cases[] = {
+        {"wider",
+         inline_picture("1077000", "228600", "0", "a"),
+         inline_picture("997000", "228600", "0", "a"),
+         {"Width 84.8 → 78.5 pt"}},
+        {"both sides",
+         inline_picture("1270000", "254000", "0", "a"),
+         inline_picture("2540000", "127000", "0", "a"),
+         {"Width 100 → 200 pt", "Height 20 → 10 pt"}},
+        {"moved away from the text, renamed",
+         inline_picture("1270000", "254000", "0", "a"),
+         inline_picture("1270000", "254000", "91440", "b"),
+         {}},
+        {"a VML box resized",
+         vml_box("position:absolute;width:84.8pt;height:18pt"),
+         vml_box("position:absolute;width:78.5pt;height:18pt"),
+         {"Width 84.8 → 78.5 pt"}},
+        {"in other units", vml_box("width:1in;height:36pt"), vml_box("width:72pt;height:0.5in"), {}},
+        {"moved", vml_box("margin-left:0;width:10pt"), vml_box("margin-left:12pt;width:10pt"), {"Position changed"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawing_change_words(c.before, c.after), c.want) << c.what;
+}
+
 }  // namespace vantorel

@@ -189,8 +189,9 @@ std::string centred(std::string_view text) {
 
 // Two paragraphs joined into one, or one split in two, are written word by
 // word with the paragraph mark between them deleted or inserted, whichever
-// of the two the alignment paired; each side's paragraphs come back with
-// their own alignment when the changes are resolved.
+// of the two the alignment paired, and listed one way, the white space put
+// in the mark's place (or taken out) with it; each side's paragraphs come
+// back with their own alignment when the changes are resolved.
 TEST(RedlineStory, JoinedAndSplitParagraphs) {
     const std::string deliver = "The supplier shall deliver the goods within ten days.";
     const std::string prices = "Prices are fixed for the first year of this agreement and reviewed each year after.";
@@ -208,7 +209,7 @@ TEST(RedlineStory, JoinedAndSplitParagraphs) {
          p("Intro.") + p(deliver + " Short one.") + p(end),
          "Intro.\nThe supplier shall deliver the goods within ten days.{+ +}\nShort one.\n"
          "This agreement is governed by the laws of England.\n",
-         {{"space inserted", 1, ChangeKind::Insertion}}},
+         {{"Paragraphs joined", 2, ChangeKind::Deletion}}},
         {"joined, the second paired, a word changed in it",
          p("Intro.") + p("Short one.") + p(prices) + p(end),
          p("Intro.") +
@@ -217,7 +218,7 @@ TEST(RedlineStory, JoinedAndSplitParagraphs) {
              p(end),
          "Intro.\nShort one.{+ +}\nPrices are fixed for the {+second+}[-first-] year of this agreement and reviewed "
          "each year after.\nThis agreement is governed by the laws of England.\n",
-         {{"space inserted", 1, ChangeKind::Insertion},
+         {{"Paragraphs joined", 2, ChangeKind::Deletion},
           {"second", 3, ChangeKind::Insertion},
           {"first", 4, ChangeKind::Deletion}}},
         {"joined, the first centred",
@@ -225,13 +226,13 @@ TEST(RedlineStory, JoinedAndSplitParagraphs) {
          p("Intro.") + p(deliver + " " + prices) + p(end),
          "Intro.\nThe supplier shall deliver the goods within ten days.{+ +}\nPrices are fixed for the first year of "
          "this agreement and reviewed each year after.\nThis agreement is governed by the laws of England.\n",
-         {{"space inserted", 1, ChangeKind::Insertion}}},
+         {{"Paragraphs joined", 2, ChangeKind::Deletion}}},
         {"split, the second centred",
          p("Intro.") + p(deliver + " " + prices) + p(end),
          p("Intro.") + p(deliver) + centred(prices) + p(end),
          "Intro.\nThe supplier shall deliver the goods within ten days.[- -]\nPrices are fixed for the first year of "
          "this agreement and reviewed each year after.\nThis agreement is governed by the laws of England.\n",
-         {{"space deleted", 1, ChangeKind::Deletion}, {prices, 3, ChangeKind::Formatting, {"Alignment centred"}}}},
+         {{"Paragraph split", 2, ChangeKind::Insertion}, {prices, 3, ChangeKind::Formatting, {"Alignment centred"}}}},
         // Too few of the deleted paragraph's words stand in the one: a pair
         // and a deletion.
         {"no join",
@@ -296,8 +297,8 @@ std::string box_paragraph(std::string_view before, const std::vector<std::string
 }
 
 // An edit of a text box's text is marked word by word inside the box, in
-// both its copies, and listed once; a box that changed otherwise (here its
-// size) is deleted and inserted whole, its text listed once per side.
+// both its copies, and listed once; a box also resized is the same box, its
+// new size a change of its formatting, listed with the text it now holds.
 TEST(RedlineStory, TextBoxes) {
     const std::string fee100 = "The fee is 100 dollars per hour.";
     const std::string fee120 = "The fee is 120 dollars per hour.";
@@ -320,7 +321,7 @@ TEST(RedlineStory, TextBoxes) {
         {"the box resized",
          box_paragraph("Summary: ", {fee100}),
          box_paragraph("Summary: ", {fee120}, "3000000"),
-         {{ChangeKind::Insertion, fee120}, {ChangeKind::Deletion, fee100}}},
+         {{ChangeKind::Insertion, "120"}, {ChangeKind::Deletion, "100"}, {ChangeKind::Formatting, fee120}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +444,59 @@ TEST(RedlineStory, AMovedAndEditedParagraphInsideAContainerShowsItsChanges) {
 // What another tool's save or an editing session changes without changing
 // anything shown: run properties of runs without text, a run split in two
 // with one formatting, attributes in another order. Nothing is listed.
+// A complex field: its instruction in one w:instrText per piece given.
+std::string field(std::initializer_list<std::string_view> instruction, std::string_view result) {
+    std::string xml = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+    for (std::string_view piece : instruction)
+        xml += "<w:r><w:instrText xml:space=\"preserve\">" + std::string(piece) + "</w:instrText></w:r>";
+    return xml + "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + std::string(result) +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// A field whose code changed while its result reads the same is written
+// whole, the old deleted and the new inserted, and listed once, as a
+// change of its formatting; one whose result changed lists both results.
+TEST(RedlineStory, AFieldThatReadsTheSameIsListedOnce) {
+    const auto paragraph = [](std::string inside) { return "<w:p>" + inside + "</w:p>"; };
+    const StoryResult same =
+        write_story(paragraph(field({" REF Total \\h "}, "12")), paragraph(field({" REF Sum \\h "}, "12")));
+    ASSERT_EQ(same.summary.changes.size(), 1u);
+    EXPECT_EQ(same.summary.changes[0].kind, ChangeKind::Formatting);
+    EXPECT_EQ(same.summary.changes[0].text, "[field REF]");
+    EXPECT_EQ(same.summary.changes[0].format_words, std::vector<std::string>{"Field REF changed"});
+    EXPECT_EQ(same.summary.formatting_changes, 1u);
+    EXPECT_EQ(same.summary.insertions + same.summary.deletions, 0u);
+    const StoryResult other =
+        write_story(paragraph(field({" REF Total \\h "}, "12")), paragraph(field({" REF Sum \\h "}, "14")));
+    std::vector<std::pair<ChangeKind, std::string>> listed;
+    for (const RedlineChange& change : other.summary.changes) listed.emplace_back(change.kind, change.text);
+    EXPECT_EQ(listed, (std::vector<std::pair<ChangeKind, std::string>>{{ChangeKind::Insertion, "14"},
+                                                                       {ChangeKind::Deletion, "12"}}));
+}
+
+// A picture replaced by another where it stood reads as "[picture]" on both
+// sides: one change, listed once as the picture replaced, not a deletion and
+// an insertion that read the same.
+TEST(RedlineStory, APictureReplacedIsListedOnce) {
+    const auto picture = [](std::string_view image) {
+        return "<w:r><w:drawing xmlns:wp=\"p\" xmlns:a=\"a\" xmlns:pic=\"c\" "
+               "xmlns:r=\"r\"><wp:inline><a:graphic><a:graphicData>"
+               "<pic:pic><pic:blipFill><a:blip r:embed=\"" +
+               std::string(image) +
+               "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    const auto paragraph = [&](std::string_view image) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">The site plan: </w:t></w:r>" + picture(image) + "</w:p>";
+    };
+    const StoryResult result = write_story(paragraph("rId5"), paragraph("rId6"));
+    EXPECT_EQ(texts_of(result.nodes, accept_all), texts_of(paragraph("rId6")));
+    ASSERT_EQ(result.summary.changes.size(), 1u);
+    EXPECT_EQ(result.summary.changes[0].kind, ChangeKind::Formatting);
+    EXPECT_EQ(result.summary.changes[0].text, "[picture]");
+    EXPECT_EQ(result.summary.changes[0].format_words, std::vector<std::string>{"Picture replaced"});
+    EXPECT_EQ(result.summary.insertions + result.summary.deletions, 0u);
+}
+
 TEST(RedlineStory, ChangesThatShowNothingListNothing) {
     const std::string empty_bold = "<w:r><w:rPr><w:b/></w:rPr></w:r>";
     const std::string empty_text_big = "<w:r><w:rPr><w:sz w:val=\"40\"/></w:rPr><w:t/></w:r>";
@@ -477,6 +531,15 @@ TEST(RedlineStory, ChangesThatShowNothingListNothing) {
         {"attributes in another order",
          "<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>" + run("Indented text here") + "</w:p>",
          "<w:p><w:pPr><w:ind w:hanging=\"360\" w:left=\"720\"/></w:pPr>" + run("Indented text here") + "</w:p>"},
+        // Fields that give the same result: their code written with other
+        // spacing, in other runs, with escaped slashes, or naming the
+        // bookmarks of a rebuilt table of contents.
+        {"a field's code respaced and split", runs(run("Page ") + field({" PAGE "}, "3")),
+         runs(run("Page ") + field({"PAGE", "  \\* MERGEFORMAT "}, "3"))},
+        {"a date picture's slashes escaped", runs(field({" DATE \\@\"M/d/yy\" "}, "3/4/24")),
+         runs(field({" DATE \\@ \"M\\/d\\/yy\" "}, "3/4/24"))},
+        {"an entry's bookmark renamed", runs(run("Methods") + field({" PAGEREF _Toc411330960 \\h "}, "5")),
+         runs(run("Methods") + field({" PAGEREF _Toc511990002 \\h "}, "5"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 #include "outputs/report/change_list.h"
 #include "outputs/report/cover.h"
 #include "outputs/report/inputs.h"
+#include "support/base/text_rules.h"
 
 #include "writer_helpers.h"
 
@@ -75,7 +76,7 @@ struct ShownKinds {
     bool operator==(const ShownKinds&) const = default;
 };
 
-ShownKinds shown_kinds(const DisplayDocument& document) {
+ShownKinds shown_kinds(const DisplayDocument& document, bool word) {
     ShownKinds shown;
     for (const BlockChange& change : changed_blocks(document.stories)) {
         std::vector<const DisplayParagraph*> paragraphs;
@@ -85,9 +86,25 @@ ShownKinds shown_kinds(const DisplayDocument& document) {
             for (const DisplayCell& cell : change.target.row()->cells) paragraph_blocks(cell.blocks, paragraphs);
         }
         for (const DisplayParagraph* paragraph : paragraphs) {
-            for (const DisplayRun& run : paragraph->runs) {
-                shown.inserted = shown.inserted || run.mark == RevisionMark::Inserted;
-                shown.deleted = shown.deleted || run.mark == RevisionMark::Deleted;
+            for (std::size_t r = 0; r < paragraph->runs.size(); ++r) {
+                const DisplayRun& run = paragraph->runs[r];
+                // A field of a Word document written whole, new and old side
+                // by side, that reads the same on both sides is listed as a
+                // change of its formatting.
+                if (word && r + 1 < paragraph->runs.size() && run.mark == RevisionMark::Inserted &&
+                    paragraph->runs[r + 1].mark == RevisionMark::Deleted && is_blank_text(run.text) == false &&
+                    collapse_whitespace(run.text) == collapse_whitespace(paragraph->runs[r + 1].text)) {
+                    shown.formatting = true;
+                    ++r;
+                    continue;
+                }
+                // The white space taken out where a paragraph is split (put
+                // in where two are joined) is listed with the mark's change.
+                const bool at_mark = (paragraph->mark == RevisionMark::Inserted && run.mark == RevisionMark::Deleted) ||
+                                     (paragraph->mark == RevisionMark::Deleted && run.mark == RevisionMark::Inserted);
+                const RevisionMark mark = at_mark && is_blank_text(run.text) ? paragraph->mark : run.mark;
+                shown.inserted = shown.inserted || mark == RevisionMark::Inserted;
+                shown.deleted = shown.deleted || mark == RevisionMark::Deleted;
                 shown.moved = shown.moved || run.mark == RevisionMark::MovedTo;
                 shown.formatting = shown.formatting || run.formatting_changed;
             }
@@ -139,8 +156,9 @@ TEST(ChangeCounts, AgreeWithTheListOfChangesOnEveryFixture) {
             }
         }
         EXPECT_EQ(counts, tallied);
-        EXPECT_EQ(shown_kinds(listed), (ShownKinds{counts.insertions > 0, counts.deletions > 0, counts.moves > 0,
-                                                   counts.formatting_changes > 0}));
+        EXPECT_EQ(
+            shown_kinds(listed, pair.original.extension() != ".pptx"),
+            (ShownKinds{counts.insertions > 0, counts.deletions > 0, counts.moves > 0, counts.formatting_changes > 0}));
 
         // Changes: the list's rows, numbered once, as the window counts them.
         const std::size_t changes = changed_blocks(listed.stories).size();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -14,10 +15,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 // libjpeg's header needs <cstdio> first.
 #include <jpeglib.h>
 
+#include "outputs/report/pdf_join.h"
 #include "support/tools.h"
 
 namespace vantorel {
@@ -193,19 +196,17 @@ Sample sample_report() {
 const std::vector<RunningTitles> kTitles = {
     {"Comparison of Contract.docx", "1 March 2024", "Vantorel report", "Contract report"}};
 
-Bytes write_sample() {
+Bytes write_sample(std::size_t pages_per_part = kPagesPerPdfPart) {
     Sample s = sample_report();
-    auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles);
+    auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles, pages_per_part);
     EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().to_string());
     return pdf ? *pdf : Bytes{};
 }
 
-TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
-    for (const char* tool : {"qpdf", "pdffonts", "pdftotext", "pdfinfo"}) {
-        if (!test::have_command(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
-    }
+void expect_readers_see_fonts_text_and_information(std::size_t pages_per_part) {
+    SCOPED_TRACE(fmt::format("parts of {} pages", pages_per_part));
     Sample s = sample_report();
-    auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles);
+    auto pdf = write_report_pdf(s.writer, *s.fonts, kTitles, pages_per_part);
     ASSERT_TRUE(pdf) << pdf.error().to_string();
     const std::string path = save(*pdf, "sample.pdf");
 
@@ -264,10 +265,29 @@ TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
     }
 }
 
-TEST(ReportPdf, LinksReachEarlierAndLaterPagesAndTheOutlineNests) {
-    if (!test::have_command("pdfinfo") || !test::have_command("qpdf"))
-        GTEST_SKIP() << "pdfinfo or qpdf is not installed";
-    const std::string path = save(write_sample(), "links.pdf");
+TEST(ReportPdf, ReadersSeeFontsTextAndInformation) {
+    for (const char* tool : {"qpdf", "pdffonts", "pdftotext", "pdfinfo"}) {
+        if (!test::have_command(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils, qpdf)";
+    }
+    // Whole, and in parts of two pages and of one.
+    for (const std::size_t pages_per_part : {kPagesPerPdfPart, std::size_t{2}, std::size_t{1}})
+        expect_readers_see_fonts_text_and_information(pages_per_part);
+}
+
+// Each part embeds subsets of its own: more fonts listed than in the whole
+// shows that a file was joined from parts, not written again whole.
+std::ptrdiff_t fonts_listed(const std::string& path) {
+    const test::CommandOutput fonts = run_with_errors("pdffonts " + path);
+    EXPECT_EQ(fonts.status, 0) << fonts.out;
+    return std::count(fonts.out.begin(), fonts.out.end(), '\n');
+}
+
+void expect_links_and_outline(std::size_t pages_per_part) {
+    SCOPED_TRACE(fmt::format("parts of {} pages", pages_per_part));
+    const std::string path = save(write_sample(pages_per_part), "links.pdf");
+    if (pages_per_part < kPagesPerPdfPart && test::have_command("pdffonts")) {
+        EXPECT_GT(fonts_listed(path), fonts_listed(save(write_sample(), "links-whole.pdf")));
+    }
 
     // Destination names encode page, x and y; pdfinfo tells the page each is on (from 1).
     const test::CommandOutput dests = run_with_errors("pdfinfo -dests " + path);
@@ -322,6 +342,87 @@ TEST(ReportPdf, LinksReachEarlierAndLaterPagesAndTheOutlineNests) {
     EXPECT_EQ(outline[1]["kids"][0]["destpageposfrom1"], 4);
 }
 
+TEST(ReportPdf, LinksReachEarlierAndLaterPagesAndTheOutlineNests) {
+    if (!test::have_command("pdfinfo") || !test::have_command("qpdf"))
+        GTEST_SKIP() << "pdfinfo or qpdf is not installed";
+    // In parts of one page each link and outline entry reaches a page of another part.
+    for (const std::size_t pages_per_part : {kPagesPerPdfPart, std::size_t{1}})
+        expect_links_and_outline(pages_per_part);
+}
+
+// The parts' pages draw as the whole's do, pixel for pixel, and read the
+// same: only the fonts are embedded once for each part.
+TEST(ReportPdf, APdfWrittenInPartsShowsWhatTheWholeShows) {
+    for (const char* tool : {"pdftoppm", "pdftotext", "pdfinfo", "pdffonts"}) {
+        if (!test::have_command(tool)) GTEST_SKIP() << tool << " is not installed (poppler-utils)";
+    }
+    const std::string whole = save(write_sample(), "whole.pdf");
+    const std::string parts = save(write_sample(2), "parts.pdf");
+    EXPECT_GT(fonts_listed(parts), fonts_listed(whole));
+    for (const std::string command : {"pdftotext -layout {} -", "pdfinfo -dests {}"}) {
+        const test::CommandOutput a = run_with_errors(fmt::format(fmt::runtime(command), whole));
+        const test::CommandOutput b = run_with_errors(fmt::format(fmt::runtime(command), parts));
+        EXPECT_EQ(a.status, 0) << a.out;
+        EXPECT_EQ(a.out, b.out) << command;
+    }
+    for (int page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(fmt::format("page {}", page));
+        const auto base = std::filesystem::temp_directory_path() / fmt::format("parts-{}-{}", getpid(), page);
+        std::vector<Bytes> drawn;
+        for (const std::string& path : {whole, parts}) {
+            const std::string out = base.string() + (path == whole ? "-whole" : "-parts");
+            ASSERT_EQ(
+                run_with_errors(fmt::format("pdftoppm -r 50 -png -singlefile -f {0} -l {0} {1} {2}", page, path, out))
+                    .status,
+                0);
+            std::ifstream in(out + ".png", std::ios::binary);
+            drawn.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_FALSE(drawn[0].empty());
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
+}
+
+TEST(ReportPdf, PartsOfAReportDependOnItsPagesAlone) {
+    const std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> cases = {
+        // pages, pages per part, parts
+        {0, kPagesPerPdfPart, 1},
+        {2 * kPagesPerPdfPart - 1, kPagesPerPdfPart, 1},
+        {2 * kPagesPerPdfPart, kPagesPerPdfPart, 2},
+        {5756, kPagesPerPdfPart, kMostPdfParts},
+        {5, 2, 2},
+        {5, 1, 5},
+        {5, 0, 1},
+    };
+    for (const auto& [pages, per_part, parts] : cases)
+        EXPECT_EQ(pdf_part_count(pages, per_part), parts) << pages << " pages in parts of " << per_part;
+}
+
+TEST(ReportPdf, PartsThatAreNotTheWritersOwnAreRefused) {
+    const Bytes good = write_sample(kPagesPerPdfPart);
+    ASSERT_FALSE(good.empty());
+    const std::string text = "not a PDF at all";
+    const Bytes junk(text.begin(), text.end());
+    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    const std::vector<std::pair<std::vector<Bytes>, std::string>> cases = {
+        {{good, junk}, "part 2: not a PDF"},
+        {{cut}, "part 1: no cross-reference table"},
+        {{}, "no parts"},
+    };
+    for (const auto& [parts, message] : cases) {
+        const auto joined = join_pdf_parts(parts);
+        ASSERT_FALSE(joined) << message;
+        EXPECT_EQ(joined.error().to_string(), message);
+    }
+    // One part alone is joined into a file that reads as well.
+    const auto alone = join_pdf_parts(std::vector<Bytes>{good});
+    ASSERT_TRUE(alone) << alone.error().to_string();
+    if (test::have_command("qpdf")) {
+        const test::CommandOutput check = run_with_errors("qpdf --check " + save(*alone, "alone.pdf"));
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+}
+
 TEST(ReportPdf, EqualInputsGiveEqualBytesOnAnyThread) {
     const Bytes first = write_sample();
     const Bytes second = write_sample();
@@ -335,6 +436,14 @@ TEST(ReportPdf, EqualInputsGiveEqualBytesOnAnyThread) {
     two.join();
     EXPECT_EQ(a, first);
     EXPECT_EQ(b, first);
+
+    // Parts written at once on several threads join into the same bytes each time.
+    const Bytes parts = write_sample(1);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(write_sample(1), parts);
+    std::thread three([&] { a = write_sample(1); });
+    three.join();
+    EXPECT_EQ(a, parts);
 }
 
 TEST(ReportPdf, BadPageSizesAndBrokenImages) {

@@ -292,11 +292,11 @@ TEST(CompleteListedChanges, OneListedChangePerChangeAReaderSees) {
         {"an empty paragraph inserted",
          p("First.") + p("Second."),
          p("First.") + p("") + p("Second."),
-         {{K::Insertion, "\u00B6"}}},
+         {{K::Insertion, "Empty paragraph inserted"}}},
         {"an empty paragraph deleted",
          p("First.") + p("") + p("Second."),
          p("First.") + p("Second."),
-         {{K::Deletion, "\u00B6"}}},
+         {{K::Deletion, "Empty paragraph deleted"}}},
         {"a row inserted",
          table({head, hosting}) + p("After."),
          table({head, support, hosting}) + p("After."),
@@ -341,7 +341,26 @@ TEST(CompleteListedChanges, OneListedChangePerChangeAReaderSees) {
         {"an empty last paragraph added",
          p("First.") + p("Second."),
          p("First.") + p("Second.") + p(""),
-         {{K::Insertion, "\u00B6"}}},
+         {{K::Insertion, "Empty paragraph inserted"}}},
+        // Empty paragraphs beside a fuller change are part of it; a run of
+        // them beside none is one change.
+        {"empty paragraphs around a new one",
+         p("First.") + p("Second."),
+         p("First.") + p("") + p("A new paragraph was added.") + p("") + p("Second."),
+         {{K::Insertion, "A new paragraph was added."}}},
+        {"empty paragraphs deleted after an insertion",
+         p("First.") + p("") + p("") + p("Second."),
+         p("First.") + p("A new paragraph was added.") + p("Second."),
+         {{K::Insertion, "A new paragraph was added."}}},
+        {"three empty paragraphs inserted",
+         p("First.") + p("Second."),
+         p("First.") + p("") + p("") + p("") + p("Second."),
+         {{K::Insertion, "3 empty paragraphs inserted"}}},
+        // What changed is named where it shows no text.
+        {"a footnote reference inserted",
+         p("First.") + p("Second."),
+         p("First.") + para(r("Second.") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>"),
+         {{K::Insertion, "[footnote]"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -384,11 +384,12 @@ TEST(UntrackedCheck, AChangeOfParagraphMarksAloneIsAChangeOfTheCheck) {
         EXPECT_EQ(files->summary.changes, report->summary.changes);
         EXPECT_EQ(untracked_report_json(*files)["clean"], false);
     }
-    // The empty paragraph is an insertion of its paragraph mark.
+    // The empty paragraph is an insertion of its paragraph mark, named so.
     auto empty = untracked_redline(cases[0].sent, cases[0].received, test_options());
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->summary.changes,
-              (std::vector<RedlineChange>{{"\u00B6", empty->summary.changes.at(0).id, ChangeKind::Insertion}}));
+              (std::vector<RedlineChange>{
+                  {"Empty paragraph inserted", empty->summary.changes.at(0).id, ChangeKind::Insertion}}));
 }
 
 }  // namespace

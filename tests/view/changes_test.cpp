@@ -50,6 +50,11 @@ TEST(ChangedRunRanges, TableOfParagraphs) {
         {"an inserted paragraph's properties come with it",
          para({run("new", I), run(" text", I)}, N, true),
          {{0, 2, false, true}}},
+        // Two last paragraphs written as one, the new one's words inserted
+        // and the old one's deleted: nothing of it stayed to be reformatted.
+        {"so do a replaced paragraph's",
+         para({run("new", I), run(" "), run("old", D)}, N, true),
+         {{0, 3, false, true}}},
         {"two ranges and properties",
          para({run("a", MT), run(" x "), run("b", MF)}, N, true),
          {{0, 0, false, true}, {0, 1, false, false}, {2, 3, false, false}}},
@@ -66,6 +71,50 @@ TEST(ChangedRunRanges, TableOfParagraphs) {
             EXPECT_EQ(parts[k].includes_mark, c.parts[k].mark);
             EXPECT_EQ(parts[k].includes_properties, c.parts[k].properties);
         }
+    }
+}
+
+// Which paragraph marks are part of a change beside them, and which way.
+TEST(CarriedMarks, MarksThatArePartOfAChangeBeside) {
+    using C = MarkCarry;
+    struct Case {
+        const char* name;
+        std::vector<DisplayParagraph> paragraphs;
+        std::vector<MarkCarry> carried;
+    };
+    const DisplayParagraph empty_inserted = para({}, I);
+    const DisplayParagraph new_paragraph = para({run("New words", I)}, I);
+    const DisplayParagraph plain_paragraph = para({run("Stays")});
+    const std::vector<Case> cases = {
+        {"an empty paragraph after a new one",
+         {new_paragraph, empty_inserted, plain_paragraph},
+         {C::None, C::WithPrevious, C::None}},
+        {"and before one", {plain_paragraph, empty_inserted, new_paragraph}, {C::None, C::WithNext, C::None}},
+        {"a deleted one beside an insertion",
+         {new_paragraph, para({}, D), plain_paragraph},
+         {C::None, C::WithPrevious, C::None}},
+        {"a run of them alone is one change",
+         {plain_paragraph, empty_inserted, empty_inserted, empty_inserted, plain_paragraph},
+         {C::None, C::None, C::WithPrevious, C::WithPrevious, C::None}},
+        // A paragraph begun at the end of one that stays.
+        {"a mark inserted before an inserted paragraph",
+         {para({run("Stays")}, I), new_paragraph, plain_paragraph},
+         {C::WithNext, C::None, C::None}},
+        {"a mark inserted before a paragraph that stays is a split",
+         {para({run("Stays")}, I), plain_paragraph},
+         {C::None, C::None}},
+        {"and before an empty one inserted",
+         {para({run("Stays")}, I), empty_inserted, new_paragraph},
+         {C::WithNext, C::WithNext, C::None}},
+        // The story's last paragraph keeps the story's final mark.
+        {"the mark before new last paragraphs",
+         {para({run("Stays")}, I), para({run("New", I)})},
+         {C::WithNext, C::None}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const DisplayParagraph*> blocks;
+        for (const DisplayParagraph& paragraph : c.paragraphs) blocks.push_back(&paragraph);
+        EXPECT_EQ(carried_marks(blocks), c.carried) << c.name;
     }
 }
 

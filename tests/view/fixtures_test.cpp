@@ -61,10 +61,10 @@ std::size_t check_numbering(const Package& package, const std::string& label) {
     // as many changes, and is the same paragraph or row.
     std::size_t expected_next = 0;
     auto walk = story_blocks_with_notes(package, [&](const ChangeVisit& visit, XmlElement& block) {
-        EXPECT_EQ(visit.first_change, expected_next);
+        EXPECT_EQ(visit.first_change, visit.with_previous ? expected_next - 1 : expected_next);
         if (visit.carried) {
-            // A paragraph mark carried for the paragraph after it: no change
-            // of the list, whose next change is that paragraph's.
+            // A paragraph mark carried with the change after it (or before
+            // it): no change of the list, whose next change is that one's.
             EXPECT_EQ(block.name, "w:p");
             EXPECT_FALSE(visit.changes);
             const StoryContext context = new_story_context();

@@ -92,6 +92,9 @@ struct PieceSource {
 // flags and the marker count sit in the source's tail padding (48 bytes,
 // not 56): a document has hundreds of thousands of pieces (see ContentItem
 // for what the two sizes save).
+// What the text of a field instruction's item starts with.
+inline constexpr std::string_view kInstructionPrefix = "\x01instr:";
+
 struct RunPiece {
     [[no_unique_address]] PieceSource source;
     bool revised = false;
@@ -143,7 +146,8 @@ struct ContentItem {
         return {first, count};
     }
     // Word, Punctuation: the token text; Space: one U+0020 per character;
-    // Tab: U+0009; field instruction: U+0001 "instr:" and the instruction.
+    // Tab: U+0009; field instruction: kInstructionPrefix and the key of the
+    // instruction (field_instruction_key) of all its pieces.
     // Absent, a null view, for breaks, references and other objects; a
     // present text is never null, even when empty.
     std::string_view text() const {

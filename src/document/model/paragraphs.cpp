@@ -178,6 +178,42 @@ const RunFormat* run_format_of(ModelArena& arena, RunFormatMemo* memo, std::span
     return format;
 }
 
+// The text of an instruction item: its marker, then the key of the whole
+// instruction its pieces hold.
+std::string instruction_item_text(std::span<const RunPiece> pieces) {
+    std::string instruction;
+    for (const RunPiece& piece : pieces)
+        if (piece.source.element) text_content(*piece.source.element, instruction);
+    return std::string(kInstructionPrefix) + field_instruction_key(instruction);
+}
+
+// A field instruction is one item however many w:instrText elements (and
+// runs) it is written in, so that the same instruction written in one run
+// or in three compares equal; only a range marker between two of them keeps
+// them apart.
+void push_instruction(ItemBuilder& builder, const XmlElement& element, const RunFormat* format,
+                      const WrapperList* wrappers) {
+    const PieceSource source{{}, builder.arena.make<XmlElement>(element), PieceSourceKind::RunElement};
+    const bool continues = !builder.items.empty() && builder.pending_markers.empty() &&
+                           builder.items.back().kind == TokenKind::Object && builder.items.back().has_text() &&
+                           builder.items.back().text().starts_with(kInstructionPrefix);
+    if (!continues) {
+        RunPiece piece;
+        piece.source = source;
+        push_content_item(builder, TokenKind::Object, instruction_item_text({&piece, 1}), source, format, wrappers);
+        return;
+    }
+    reopen_last_item(builder);
+    RunPiece& piece = builder.open_pieces.emplace_back();
+    piece.source = source;
+    piece.run_format = format;
+    piece.wrappers = wrappers;
+    piece.revised = builder.revised;
+    builder.open_text = instruction_item_text(builder.open_pieces);
+    builder.open_text_is_piece = false;
+    show_open_item(builder);
+}
+
 void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys, std::span<const XmlNode> run_children,
                  const WrapperList* wrappers, ItemBuilder& builder) {
     const RunFormat* shared_format = run_format_of(builder.arena, memo, run_children);
@@ -202,9 +238,7 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
         } else if (name == "w:br" || name == "w:cr") {
             push(TokenKind::Break, element_hash(*e, relationship_keys), *e);
         } else if (name == "w:instrText" || name == "w:delInstrText") {
-            std::string text = "\x01instr:";
-            text_content(*e, text);
-            push(TokenKind::Object, std::move(text), *e);
+            push_instruction(builder, *e, shared_format, wrappers);
         } else if (is_note_or_comment_reference(name)) {
             // The name alone: references that differ only in their ids compare equal.
             push(TokenKind::Object, hash_text(name), *e);

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <string>
 
 #include "document/model/tokens_internal.h"
 #include "support/base/siphash.h"
@@ -24,13 +26,56 @@ std::string_view local_name(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// Where a drawing stands and how large it is, and its distances from the
+// text around it: what a re-save or a nudge changes without changing what
+// the drawing is.
+bool is_drawing_geometry(std::string_view element_name, std::string_view attribute_name) {
+    if (element_name == "wp:anchor" || element_name == "wp:inline")
+        return attribute_name == "distT" || attribute_name == "distB" || attribute_name == "distL" ||
+               attribute_name == "distR" || attribute_name == "relativeHeight";
+    return element_name == "wp:effectExtent" || element_name == "wp:extent" || element_name == "wp:simplePos" ||
+           element_name == "a:ext" || element_name == "a:off" || element_name == "a:chOff" || element_name == "a:chExt";
+}
+
+// Elements whose text is a drawing's place or size.
+bool is_geometry_text(std::string_view element_name) {
+    return element_name == "wp:posOffset" || element_name == "wp14:pctWidth" || element_name == "wp14:pctHeight" ||
+           element_name == "wp14:pctPosHOffset" || element_name == "wp14:pctPosVOffset";
+}
+
+// A VML shape's style without its place, size, stacking and distances from
+// the text.
+std::string vml_style_without_geometry(std::string_view style) {
+    static constexpr std::string_view geometry[] = {
+        "width", "height", "left", "top", "margin-left", "margin-top", "margin-right", "margin-bottom", "z-index"};
+    std::string kept;
+    while (!style.empty()) {
+        const std::size_t stop = std::min(style.find(';'), style.size());
+        std::string_view declaration = style.substr(0, stop);
+        style.remove_prefix(std::min(stop + 1, style.size()));
+        const std::size_t colon = declaration.find(':');
+        std::string_view name = declaration.substr(0, colon);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name.empty() || std::ranges::find(geometry, name) != std::end(geometry) ||
+            name.starts_with("mso-wrap-distance-") || name.starts_with("mso-width-") ||
+            name.starts_with("mso-height-") || name.starts_with("mso-left-") || name.starts_with("mso-top-"))
+            continue;
+        if (!kept.empty()) kept += ';';
+        kept += declaration;
+    }
+    return kept;
+}
+
 bool canonical_skips_attribute(std::string_view element_name, std::string_view attribute_name) {
     std::string_view local = local_name(attribute_name);
     if (local == "id" || local == "anchorId" || local == "paraId" || local == "textId" || local == "editId" ||
         local.starts_with("rsid"))
         return true;
     if (attribute_name == "o:spid") return true;
-    return element_name == "wp:docPr" && local == "name";
+    const std::string_view element = local_name(element_name);
+    if (local == "name" && (element == "docPr" || element == "cNvPr")) return true;
+    return is_drawing_geometry(element_name, attribute_name);
 }
 
 // A w:t or w:delText holding only text, without xml:space="preserve".
@@ -88,6 +133,61 @@ bool keeps_in_run_key(const XmlNode& node) {
              n == "w:moveFrom" || n == "w:rPrChange");
 }
 
+namespace {
+
+bool is_instruction_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A hidden bookmark name Word generates: _Toc, _Ref or _Hlk, then digits.
+bool is_generated_bookmark(std::string_view word) {
+    for (std::string_view prefix : {"_Toc", "_Ref", "_Hlk"}) {
+        if (!word.starts_with(prefix) || word.size() == prefix.size()) continue;
+        const std::string_view digits = word.substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string field_instruction_key(std::string_view instruction) {
+    std::string key;
+    std::size_t at = 0;
+    while (at < instruction.size()) {
+        if (is_instruction_blank(instruction[at])) {
+            ++at;
+            continue;
+        }
+        std::string word;
+        bool quoted = false;
+        if (instruction[at] == '"') {
+            quoted = true;
+            for (++at; at < instruction.size() && instruction[at] != '"'; ++at) {
+                if (instruction[at] == '\\' && at + 1 < instruction.size()) ++at;
+                word += instruction[at];
+            }
+            if (at < instruction.size()) ++at;  // the closing quote
+        } else {
+            for (; at < instruction.size() && !is_instruction_blank(instruction[at]) && instruction[at] != '"'; ++at)
+                word += instruction[at];
+        }
+        if (is_generated_bookmark(word)) word.resize(4);
+        // "\* MERGEFORMAT" keeps a result's formatting when the field is
+        // updated: the same result either way.
+        if (!quoted && word == "MERGEFORMAT" && key.ends_with("\\*")) {
+            key.resize(key.size() - 2);
+            while (key.ends_with(' ')) key.pop_back();
+            continue;
+        }
+        if (!key.empty()) key += ' ';
+        const bool needs_quotes =
+            quoted && (word.empty() || std::any_of(word.begin(), word.end(), is_instruction_blank));
+        if (needs_quotes) key += '"';
+        key += word;
+        if (needs_quotes) key += '"';
+    }
+    return key;
+}
+
 std::string run_props_key(const XmlElement* run_properties) {
     if (!run_properties) return {};
     // Build the reduced copy directly: only kept children are copied.
@@ -139,9 +239,14 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
     // attributes in another order or its namespaces declared elsewhere,
     // keys as it did; the children of property elements in any order.
     CanonicalWriter writer(out, word_property_element);
+    std::string style;  // a VML style without its geometry, while its element is written
     auto open = [&](const XmlElement& e) {
         writer.open(e, [&](const XmlElement& owner, const XmlAttribute& a) -> std::optional<std::string_view> {
             if (canonical_skips_attribute(owner.name, a.name)) return std::nullopt;
+            if (a.name == "style" && owner.name.starts_with("v:")) {
+                style = vml_style_without_geometry(a.value);
+                return std::string_view(style);
+            }
             if (a.name.starts_with("r:")) {
                 if (auto it = relationship_keys.find(std::string_view(a.value)); it != relationship_keys.end())
                     return std::string_view(it->second);
@@ -174,7 +279,7 @@ void canonical_xml(const XmlElement& element, const RelationshipKeys& relationsh
             if (!alternate(e)) writer.close();
         },
         [&](const std::string& text, const XmlElement& parent) {
-            if (alternate(parent)) return;
+            if (alternate(parent) || is_geometry_text(parent.name)) return;
             if (keeps_white_space_text(parent.name) || !is_blank_text(text)) writer.text(text);
         });
 }

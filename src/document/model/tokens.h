@@ -44,6 +44,17 @@ bool is_word_char(char32_t c);
 // SipHash-1-3, zero keys, over the UTF-8 bytes followed by one 0xFF byte.
 std::uint64_t hash_text(std::string_view text);
 
+// A field instruction as two fields are compared: fields whose instructions
+// give the same result read the same. Its words (the field's name, its
+// switches and arguments) in order with one space between them; quotes
+// kept only around an argument that holds white space; a backslash that
+// escapes a character inside quotes taken out ("M\/d" is "M/d"); and the
+// generated names of hidden bookmarks (_Toc, _Ref or _Hlk and digits), which
+// change whenever a table of contents or a cross-reference is rebuilt,
+// without their digits; "\* MERGEFORMAT", which only keeps a result's
+// formatting through an update, left out.
+std::string field_instruction_key(std::string_view instruction);
+
 // The run formatting key of a w:rPr (null or none: no formatting, empty key).
 // Revision marks, w:lang, w:noProof and rsid attributes do not count.
 std::string run_props_key(const XmlElement* run_properties);
@@ -62,7 +73,8 @@ std::string paragraph_props_key(const std::optional<XmlElement>& paragraph_prope
 using RelationshipKeys = std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
 
 // Appends the comparison-key form of the element (never parsed back): ids,
-// rsids and shape names left out, relationship ids replaced by the keys of
+// rsids and shape names left out, and so are a drawing's place, size and
+// distances from the text (a drawing resized is the same drawing), relationship ids replaced by the keys of
 // their targets, white-space-only text dropped outside text elements.
 void canonical_xml(const XmlElement& element, const RelationshipKeys& relationship_keys, std::string& out);
 

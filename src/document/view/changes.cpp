@@ -62,6 +62,12 @@ EndSide content_side(const DisplayParagraph& paragraph) {
     return side;
 }
 
+// Some text of the paragraph stays as it was.
+bool has_unchanged_text(const DisplayParagraph& paragraph) {
+    return std::ranges::any_of(paragraph.runs,
+                               [](const DisplayRun& run) { return !is_changed_run(run) && !is_blank_text(run.text); });
+}
+
 bool mark_only(const DisplayParagraph& paragraph) {
     if (paragraph.properties_changed) return false;
     for (const DisplayRun& run : paragraph.runs)
@@ -98,9 +104,9 @@ std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph) {
     // A change of the properties of a paragraph whose text stays is a part
     // of its own beside changed runs, as a reader sees two edits (a word
     // replaced and the paragraph centred), each accepted or declined alone.
-    // Those of a paragraph wholly inserted or deleted come and go with it.
-    const bool properties_apart =
-        paragraph.properties_changed && !ranges.empty() && content_side(paragraph) == EndSide::None;
+    // Those of a paragraph whose text all changed (inserted, deleted,
+    // moved) come and go with it.
+    const bool properties_apart = paragraph.properties_changed && !ranges.empty() && has_unchanged_text(paragraph);
     if (ranges.size() >= 2 || properties_apart) {
         if (paragraph.properties_changed) parts.push_back({0, 0, 0, 0, false, true});
         for (const auto& [start, end] : ranges) parts.push_back({0, 0, start, end, false, false});
@@ -121,27 +127,108 @@ std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph) {
     return parts;
 }
 
-std::vector<bool> marks_carried_for_last(std::span<const DisplayParagraph* const> blocks) {
-    std::vector<bool> carried(blocks.size(), false);
-    if (blocks.empty() || !blocks.back()) return carried;
-    // The paragraphs that end the story: the last, whose content is all of
-    // one side and whose mark is the story's own, and before it those whose
-    // content and mark are both of that side.
-    const EndSide side = content_side(*blocks.back());
-    if (side == EndSide::None || side_of(blocks.back()->mark) == side) return carried;
-    std::size_t k = blocks.size() - 1;
-    while (k > 0 && blocks[k - 1] && content_side(*blocks[k - 1]) == side && side_of(blocks[k - 1]->mark) == side) --k;
-    if (k == 0 || !blocks[k - 1]) return carried;
-    const DisplayParagraph& before = *blocks[k - 1];
-    if (side_of(before.mark) == side && mark_only(before)) carried[k - 1] = true;
+namespace {
+
+// A changed paragraph whose one change is its mark.
+bool mark_only_change(const DisplayParagraph* paragraph) {
+    return paragraph && paragraph->mark != RevisionMark::None && mark_only(*paragraph);
+}
+
+// A paragraph with no text at all.
+bool without_text(const DisplayParagraph& paragraph) {
+    return std::ranges::all_of(paragraph.runs, [](const DisplayRun& run) { return run.text.empty(); });
+}
+
+// A changed paragraph that is more than its mark.
+bool fuller_change(const DisplayParagraph* paragraph) {
+    return paragraph && is_changed_paragraph(*paragraph) && !mark_only(*paragraph);
+}
+
+}  // namespace
+
+std::vector<MarkCarry> carried_marks(std::span<const DisplayParagraph* const> blocks) {
+    std::vector<MarkCarry> carried(blocks.size(), MarkCarry::None);
+    if (blocks.empty()) return carried;
+    // The story's last mark: the paragraphs that end the story, the last
+    // of which (whose content is all of one side) keeps the story's own
+    // mark, and before it those whose content and mark are both of that
+    // side; the mark before them carries the change for the last.
+    if (blocks.back()) {
+        const EndSide side = content_side(*blocks.back());
+        if (side != EndSide::None && side_of(blocks.back()->mark) != side) {
+            std::size_t k = blocks.size() - 1;
+            while (k > 0 && blocks[k - 1] && content_side(*blocks[k - 1]) == side &&
+                   side_of(blocks[k - 1]->mark) == side)
+                --k;
+            if (k > 0 && blocks[k - 1] && side_of(blocks[k - 1]->mark) == side && mark_only(*blocks[k - 1]))
+                carried[k - 1] = MarkCarry::WithNext;
+        }
+    }
+    // The mark of a paragraph with text ahead of a paragraph whose content
+    // is all of the mark's side, or of an empty one whose mark is, or of a
+    // table (the writer marks the mark before a table only for its rows
+    // inserted or deleted after it): a new paragraph begun (or one taken
+    // away) at its end.
+    for (std::size_t k = 0; k + 1 < blocks.size(); ++k) {
+        if (carried[k] != MarkCarry::None || !mark_only_change(blocks[k]) || without_text(*blocks[k])) continue;
+        const EndSide side = side_of(blocks[k]->mark);
+        const DisplayParagraph* next = blocks[k + 1];
+        if (side != EndSide::None &&
+            (!next || content_side(*next) == side || (without_text(*next) && side_of(next->mark) == side)))
+            carried[k] = MarkCarry::WithNext;
+    }
+    // The white space put in place of a paragraph mark deleted (two joined)
+    // or taken out at a mark inserted (one split), all that changed of the
+    // paragraph after it, at its start: part of the join or the split.
+    for (std::size_t k = 0; k + 1 < blocks.size(); ++k) {
+        if (!mark_only_change(blocks[k]) || without_text(*blocks[k]) || !blocks[k + 1]) continue;
+        const EndSide side = side_of(blocks[k]->mark);
+        if (side == EndSide::None) continue;
+        const DisplayParagraph& next = *blocks[k + 1];
+        if (next.mark != RevisionMark::None || next.properties_changed) continue;
+        std::size_t first = 0;
+        while (first < next.runs.size() && next.runs[first].text.empty()) ++first;
+        if (first == next.runs.size()) continue;
+        const DisplayRun& space = next.runs[first];
+        const EndSide opposite = side == EndSide::Inserted ? EndSide::Deleted : EndSide::Inserted;
+        const bool only =
+            std::ranges::none_of(next.runs.begin() + static_cast<std::ptrdiff_t>(first) + 1, next.runs.end(),
+                                 [](const DisplayRun& run) { return is_changed_run(run); });
+        if (only && !space.formatting_changed && side_of(space.mark) == opposite && is_blank_text(space.text))
+            carried[k + 1] = MarkCarry::WithPrevious;
+    }
+    // Empty paragraphs whose mark alone changed, each run of them beside a
+    // fuller change: part of it, the one before them first; a run beside
+    // none is one change, of its first paragraph.
+    for (std::size_t k = 0; k < blocks.size();) {
+        if (carried[k] != MarkCarry::None || !mark_only_change(blocks[k]) || !without_text(*blocks[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < blocks.size() && carried[end] == MarkCarry::None && mark_only_change(blocks[end]) &&
+               without_text(*blocks[end]))
+            ++end;
+        const bool after_change = k > 0 && carried[k - 1] == MarkCarry::None && fuller_change(blocks[k - 1]);
+        const bool before_change = end < blocks.size() && fuller_change(blocks[end]);
+        for (std::size_t i = k; i < end; ++i) {
+            if (after_change)
+                carried[i] = MarkCarry::WithPrevious;
+            else if (before_change)
+                carried[i] = MarkCarry::WithNext;
+            else if (i > k)
+                carried[i] = MarkCarry::WithPrevious;
+        }
+        k = end;
+    }
     return carried;
 }
 
-std::vector<bool> marks_carried_for_last(const Story& story) {
+std::vector<MarkCarry> carried_marks(const Story& story) {
     std::vector<const DisplayParagraph*> blocks;
     blocks.reserve(story.blocks.size());
     for (const DisplayBlock& block : story.blocks) blocks.push_back(block.paragraph());
-    return marks_carried_for_last(blocks);
+    return carried_marks(blocks);
 }
 
 namespace {
@@ -151,7 +238,7 @@ namespace {
 template <typename Take>
 void walk_changes(const std::vector<Story>& stories, Take take) {
     for (std::size_t s = 0; s < stories.size(); ++s) {
-        const std::vector<bool> carried = marks_carried_for_last(stories[s]);
+        const std::vector<MarkCarry> carried = carried_marks(stories[s]);
         for (std::size_t b = 0; b < stories[s].blocks.size(); ++b) {
             const DisplayBlock& block = stories[s].blocks[b];
             if (const DisplayTable* table = block.table()) {
@@ -162,7 +249,7 @@ void walk_changes(const std::vector<Story>& stories, Take take) {
                 continue;
             }
             const DisplayParagraph& paragraph = *block.paragraph();
-            if (!is_changed_paragraph(paragraph) || carried[b]) continue;
+            if (!is_changed_paragraph(paragraph) || carried[b] != MarkCarry::None) continue;
             std::vector<ChangePart> parts = changed_run_ranges(paragraph);
             if (parts.size() >= 2) {
                 for (const ChangePart& part : parts)

@@ -5,6 +5,7 @@
 // consumer of a comparison shares.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -92,20 +93,35 @@ bool block_has_changes(const DisplayRow& row);
 // The separate parts of the paragraph's changes; empty when it has none.
 // Runs changed apart (unchanged text between them) are parts of their own,
 // and so is a change of the paragraph's properties beside changed runs,
-// unless its text is wholly inserted or deleted.
+// unless none of its text stays unchanged.
 std::vector<ChangePart> changed_run_ranges(const DisplayParagraph& paragraph);
 
-// Per top-level block of a story (a paragraph, or null for a table): whether
-// it is a paragraph whose one change is its mark, marked for the inserted
-// or deleted paragraphs that end the story after it. The story's last
-// paragraph keeps the story's final mark, so the writer marks the mark
-// before them in its place (a new closing paragraph is written as an
-// inserted mark on the paragraph before it, and its own text inserted).
-// That mark is no change of its own but part of theirs: it is accepted and
-// rejected with them, and neither numbered nor listed apart.
-std::vector<bool> marks_carried_for_last(std::span<const DisplayParagraph* const> blocks);
+// Which change a paragraph mark that is no change of its own goes with.
+enum class MarkCarry : std::uint8_t { None, WithNext, WithPrevious };
+
+// Per top-level block of a story (a paragraph, or null for a table): the
+// paragraph marks that are part of a change beside them, neither numbered
+// nor listed apart, and accepted and rejected with it:
+// - the story's last paragraph keeps the story's final mark, so the writer
+//   marks the mark before the inserted or deleted paragraphs that end the
+//   story in its place (a new closing paragraph is written as an inserted
+//   mark on the paragraph before it, and its own text inserted): that mark
+//   goes with the next change;
+// - so does the mark of a paragraph with text, changed alone, before a
+//   paragraph whose content is all of the mark's side (inserted after an
+//   inserted mark), or an empty one whose mark is of its side, or a table
+//   (whose rows it goes with): a paragraph begun or taken away at its end;
+// - the white space put in place of a mark deleted (two paragraphs joined)
+//   or taken out at a mark inserted (one split), when it is all that
+//   changed of the next paragraph, at its start, goes with the previous
+//   change, the mark's;
+// - an empty paragraph inserted or deleted beside a fuller change (more
+//   than a mark) is part of it, of the one before it when both are;
+//   consecutive ones go together, and a run of them beside no fuller
+//   change is one change, of its first.
+std::vector<MarkCarry> carried_marks(std::span<const DisplayParagraph* const> blocks);
 // The same for a story's blocks.
-std::vector<bool> marks_carried_for_last(const Story& story);
+std::vector<MarkCarry> carried_marks(const Story& story);
 
 // Every change of the stories in change-number order. The changes point into
 // the stories, which must outlive them unchanged.

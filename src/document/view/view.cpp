@@ -135,6 +135,18 @@ std::optional<std::size_t> first_story_change(const ComparisonView& view, const 
     return change;
 }
 
+std::optional<std::size_t> story_of_row(const ComparisonView& view, const std::vector<Story>& stories,
+                                        std::size_t row) {
+    const auto found = view.row_first_paragraph.find(row);
+    if (found == view.row_first_paragraph.end()) return std::nullopt;
+    std::size_t end = 0;
+    for (std::size_t story = 0; story < stories.size(); ++story) {
+        for (const DisplayBlock& block : stories[story].blocks) end += block_paragraph_count(block);
+        if (found->second < end) return story;
+    }
+    return std::nullopt;
+}
+
 std::optional<RevisionMark> block_change_kind(const ViewRow& row) {
     if (const auto* paragraph = row.as_paragraph()) return paragraph_change_kind(paragraph->paragraph);
     if (const auto* table_row = row.as_table_row()) return row_change_kind(table_row->row);
@@ -172,12 +184,12 @@ void add_story_rows(ComparisonView& view, const Story& story, std::size_t story_
                     StoryParagraphRows& story_paragraph_rows, std::unordered_set<std::size_t>& carried_rows) {
     if (story.kind != StoryKind::Body) view.rows.push_back(ViewRow{ViewRow::Title{story.name}});
     std::size_t paragraph_index = 0;  // within the story
-    const std::vector<bool> carried = marks_carried_for_last(story);
+    const std::vector<MarkCarry> carried = carried_marks(story);
     for (std::size_t b = 0; b < story.blocks.size(); ++b) {
         const DisplayBlock& block = story.blocks[b];
         if (const DisplayParagraph* paragraph = block.paragraph()) {
             const std::size_t row_index = view.rows.size();
-            if (carried[b]) carried_rows.insert(row_index);
+            if (carried[b] != MarkCarry::None) carried_rows.insert(row_index);
             story_paragraph_rows[{story_index, paragraph_index}] = row_index;
             view.row_first_paragraph[row_index] = view.paragraph_rows.size();
             view.paragraph_rows.push_back(ParagraphRow{row_index, 0});

@@ -107,4 +107,8 @@ std::size_t cell_paragraph_count(const DisplayCell& cell);
 std::optional<std::size_t> first_story_change(const ComparisonView& view, const std::vector<Story>& stories,
                                               std::size_t story, const std::vector<bool>& passed_over = {});
 
+// The story (its index among the stories the view was built from) whose
+// paragraph the row copies; none for a title row.
+std::optional<std::size_t> story_of_row(const ComparisonView& view, const std::vector<Story>& stories, std::size_t row);
+
 }  // namespace vantorel

@@ -195,7 +195,7 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
         std::optional<ParagraphChanges> changes;
     };
     std::vector<Changed> blocks;
-    // Per story, its top-level blocks as marks_carried_for_last reads them:
+    // Per story, its top-level blocks as carried_marks reads them:
     // the index of a paragraph's entry in `blocks`, or none for a row.
     std::vector<std::vector<std::optional<std::size_t>>> story_blocks;
     auto stories = walk_stories(package, [&](XmlElement& container, const StoryContext& context, std::size_t story) {
@@ -221,14 +221,14 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
     });
     if (!stories) return std::unexpected(std::move(stories.error()));
 
-    std::vector<bool> carried(blocks.size(), false);
+    std::vector<MarkCarry> carried(blocks.size(), MarkCarry::None);
     for (const std::vector<std::optional<std::size_t>>& story : story_blocks) {
         std::vector<const DisplayParagraph*> paragraphs;
         for (const std::optional<std::size_t>& entry : story)
             paragraphs.push_back(entry ? &blocks[*entry].paragraph : nullptr);
-        const std::vector<bool> flags = marks_carried_for_last(paragraphs);
+        const std::vector<MarkCarry> flags = carried_marks(paragraphs);
         for (std::size_t k = 0; k < story.size(); ++k)
-            if (flags[k]) carried[*story[k]] = true;
+            if (flags[k] != MarkCarry::None) carried[*story[k]] = flags[k];
     }
 
     std::size_t counter = 0;
@@ -241,9 +241,12 @@ Result<ChangeWalk> story_blocks_with_notes(const Package& package, const ChangeE
             continue;
         }
         if (!is_changed_paragraph(entry.paragraph)) continue;
-        ChangeVisit visit{std::move(entry.changes), counter, carried[k]};
+        // A mark carried with the change before it takes that one's (last) number.
+        const bool with_previous = carried[k] == MarkCarry::WithPrevious && counter > 0;
+        ChangeVisit visit{std::move(entry.changes), with_previous ? counter - 1 : counter,
+                          carried[k] != MarkCarry::None, with_previous};
         modified = editor(visit, *entry.element) || modified;
-        if (!carried[k]) counter += visit.changes ? visit.changes->parts.size() : 1;
+        if (carried[k] == MarkCarry::None) counter += visit.changes ? visit.changes->parts.size() : 1;
     }
     return ChangeWalk{std::move(*stories), counter};
 }

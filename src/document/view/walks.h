@@ -43,10 +43,12 @@ struct ParagraphChanges {
 struct ChangeVisit {
     std::optional<ParagraphChanges> changes;  // only for two or more parts
     std::size_t first_change = 0;             // 0-based number of its first change
-    // A paragraph mark carried for the paragraphs that end its story
-    // (marks_carried_for_last): no change of its own, it goes with change
-    // first_change, the next one.
+    // A paragraph mark that is part of a change beside it (carried_marks):
+    // no change of its own, it goes with change first_change, the next one
+    // or the one before it.
     bool carried = false;
+    // A carried mark that goes with the change before it.
+    bool with_previous = false;
 };
 
 struct ChangeWalk {

@@ -26,6 +26,12 @@ inline constexpr AlignConfig row_list_config{0.3, true};
 // are one edited.
 inline constexpr double unrelated_below = 0.3;
 
+// Two paragraphs of which one holds the other's text whole at its start or
+// its end (a sentence appended to a short line) are at least this similar,
+// however few words they share: the one is the other edited, never
+// unrelated, and pairs in a gap.
+inline constexpr double extended_similarity = 0.5;
+
 // A paragraph with words and no object (a drawing, a text box, a field):
 // the only kind whose similarity tells an edit from an unrelated paragraph,
 // since an object's id changes with anything inside it.
@@ -36,7 +42,10 @@ bool holds_words_only(const Block& block);
 enum class BlockKind : std::uint8_t { Paragraph, Table, ContentControl, CustomXml, Other };
 
 BlockKind block_kind(const Block& block);
-// 0.0 for Other blocks or different kinds, else the Dice similarity of the ids.
+// 0.0 for Other blocks or different kinds, else the Dice similarity of the
+// ids, raised to extended_similarity for two paragraphs of which one holds
+// the other's text at one end, and to the block threshold for two tables of
+// the same shape (rows, and cells in each), whose words may all have changed.
 double block_similarity(const Block& original, const Block& revised);
 // Two leftover blocks may pair by position: same kind, neither is Other.
 bool block_gap_test(const Block& original, const Block& revised);

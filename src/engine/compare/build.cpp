@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <future>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -120,7 +119,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
     std::optional<XmlElement> original_root;
     if (Result<XmlElement> read = read_xml_part(context.original, names.part)) {
         original_root = std::move(*read);
-        resolve_revisions(*original_root, accept_all);
+        resolve_revisions(*original_root, accept_all_cells_kept);
     }
 
     XmlElement root;
@@ -128,7 +127,7 @@ Status redline_notes(RedlineContext& context, Package& redline, const RedlineWri
         Result<XmlElement> read = read_xml_part(redline, names.part);
         if (!read) return fail(std::move(read.error()));
         root = std::move(*read);
-        resolve_revisions(root, accept_all);
+        resolve_revisions(root, accept_all_cells_kept);
     } else {
         if (!original_root) return {};
         root = XmlElement(original_root->name);
@@ -325,7 +324,7 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
     }
     // Sections as the document reads with its own changes accepted, as the
     // redline's body is: a tracked-deleted section break is no section.
-    resolve_revisions(*root, accept_all);
+    resolve_revisions(*root, accept_all_cells_kept);
     side.sections = section_story_refs_of(*root, info);
     if (const XmlElement* body = child(*root, "w:body")) {
         side.section_breaks = count_section_breaks(*body);
@@ -508,27 +507,14 @@ void renumber_note_references(XmlElement& story, NoteKind kind, const NoteNumber
 }
 
 void renumber_notes(std::vector<XmlNode>& children, NoteKind kind, const NoteNumbering& numbering) {
-    const auto ordinary = [&](const XmlNode& node) {
-        return is_note_of(node, kind) && !attr(node.element(), "w:type");
-    };
-    std::vector<std::size_t> slots;
-    std::vector<XmlNode> notes;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!is_note_of(children[i], kind)) continue;
-        XmlElement& note = children[i].element();
+    if (numbering.empty()) return;
+    for (XmlNode& node : children) {
+        if (!is_note_of(node, kind)) continue;
+        XmlElement& note = node.element();
         if (const std::optional<std::string_view> id = attr(note, "w:id"))
             if (const auto found = numbering.find(std::string(*id)); found != numbering.end())
                 set_attr(note, "w:id", found->second);
-        if (ordinary(children[i])) {
-            slots.push_back(i);
-            notes.push_back(std::move(children[i]));
-        }
     }
-    // Ids that are no number keep their places after the others.
-    std::ranges::stable_sort(notes, {}, [](const XmlNode& note) {
-        return note_number(note.element()).value_or(std::numeric_limits<std::uint64_t>::max());
-    });
-    for (std::size_t k = 0; k < slots.size(); ++k) children[slots[k]] = std::move(notes[k]);
 }
 
 namespace {

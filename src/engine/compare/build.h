@@ -61,10 +61,10 @@ NoteNumbering note_numbering(const XmlElement& story, NoteKind kind);
 // Gives each reference of this kind in the story the id its id is numbered anew to.
 void renumber_note_references(XmlElement& story, NoteKind kind, const NoteNumbering& numbering);
 
-// Gives the notes of this kind the ids theirs are numbered anew to, and puts
-// those without "w:type" in the order of their ids, as Word lists them (in
-// a part listed otherwise, LibreOffice was seen to leave a changed note's
-// changes unresolved); every other child keeps its place.
+// Gives the notes of this kind the ids theirs are numbered anew to; every
+// child keeps its place: LibreOffice finds a note by its id's rank, and a
+// reader that lists the part's notes in their order (as our own inputs'
+// readers do) finds them where the input had them.
 void renumber_notes(std::vector<XmlNode>& children, NoteKind kind, const NoteNumbering& numbering);
 
 }  // namespace vantorel

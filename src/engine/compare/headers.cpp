@@ -27,14 +27,14 @@ Status redline_header_footer(RedlineContext& context, Package& redline_package,
         Result<XmlElement> read = read_xml_part(context.original, *original_part);
         if (!read) return fail(std::move(read.error()).context(fmt::format("original story {}", *original_part)));
         original_root = std::move(*read);
-        resolve_revisions(*original_root, accept_all);
+        resolve_revisions(*original_root, accept_all_cells_kept);
     }
     XmlElement revised_root;
     if (revised_part) {
         Result<XmlElement> read = read_xml_part(context.revised, *revised_part);
         if (!read) return fail(std::move(read.error()).context(fmt::format("revised story {}", *revised_part)));
         revised_root = std::move(*read);
-        resolve_revisions(revised_root, accept_all);
+        resolve_revisions(revised_root, accept_all_cells_kept);
     } else {
         revised_root = XmlElement(original_root->name);
         revised_root.attributes = original_root->attributes;

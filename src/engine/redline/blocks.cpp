@@ -40,9 +40,9 @@ XmlElement wrap_moved_paragraph(RedlineWriter& writer, const Block& block, const
         pieces = state == RevisionState::MovedTo ? moved_paragraph_pieces(writer, *other, paragraph, state)
                                                  : moved_paragraph_pieces(writer, paragraph, *other, state);
     }
-    if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph);
     const std::size_t first_change = writer.summary.changes.size();
-    XmlElement written = wrap_revision(writer, paragraph, state, mark_paragraph, std::nullopt, *pieces);
+    XmlElement written = pieces ? wrap_revision(writer, paragraph, state, mark_paragraph, std::nullopt, *pieces)
+                                : wrap_revision(writer, paragraph, state, mark_paragraph);
     if (state == RevisionState::MovedTo) join_move_changes(writer.summary, first_change);
     return written;
 }

@@ -8,12 +8,13 @@ std::vector<std::string> redline_notes(std::uint64_t untracked_blocks, std::uint
                                        bool source_protected, std::span<const std::string> coarse_paragraphs) {
     std::vector<std::string> notes;
     if (untracked_blocks != 0)
-        notes.push_back(
-            fmt::format("{} block(s) of unsupported content were carried over without tracking", untracked_blocks));
+        notes.push_back(fmt::format("{} {} of unsupported content {} carried over without tracking", untracked_blocks,
+                                    untracked_blocks == 1 ? "block" : "blocks",
+                                    untracked_blocks == 1 ? "was" : "were"));
     if (untracked_stories != 0)
-        notes.push_back(
-            fmt::format("{} header/footer stor(y/ies) belong to sections only the original has and are not shown",
-                        untracked_stories));
+        notes.push_back(fmt::format("{} header/footer {} to sections only the original has and {} not shown",
+                                    untracked_stories, untracked_stories == 1 ? "story belongs" : "stories belong",
+                                    untracked_stories == 1 ? "is" : "are"));
     if (source_protected)
         notes.push_back(
             "a source document was protected against editing; the redline is left unprotected so that its changes "

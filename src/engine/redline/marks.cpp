@@ -125,9 +125,12 @@ void insert_paragraph_mark(RedlineWriter& writer, std::vector<XmlNode>& output, 
     if (partner && state == RevisionState::MovedTo) pieces = moved_paragraph_pieces(writer, *partner, paragraph, state);
     const std::size_t first_change = writer.summary.changes.size();
     const auto wrap = [&](bool mark_paragraph, std::optional<XmlElement> properties) {
-        if (!pieces) return wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties));
-        XmlElement written = wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), *pieces);
-        join_move_changes(writer.summary, first_change);
+        XmlElement written =
+            pieces ? wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties), *pieces)
+                   : wrap_revision(writer, paragraph, state, mark_paragraph, std::move(properties));
+        // A moved paragraph is one move, however many wrappers (a hyperlink
+        // in it) cut its moved text.
+        if (state == RevisionState::MovedTo) join_move_changes(writer.summary, first_change);
         return written;
     };
 

@@ -1,12 +1,16 @@
 #include "engine/redline/pair.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "document/model/tokens.h"
 #include "engine/redline/blocks.h"
@@ -459,6 +463,30 @@ void record_note_pair(RedlineWriter& writer, const ContentItem& x, const Content
     writer.note_pairs.push_back({std::string(*original_id), kind, std::string(*revised_id)});
 }
 
+bool is_drawing(const RunPiece& piece) {
+    if (piece.source.kind != PieceSourceKind::RunElement) return false;
+    const std::string& name = piece.source.element->name;
+    return name == "w:drawing" || name == "w:pict" || name == "mc:AlternateContent";
+}
+
+// A drawing that stays the same drawing but was resized or moved: its run
+// records a formatting change, listed with what changed ("Width 84.8 →
+// 78.5 pt"). An editor has no tracked change of a drawing's size: the
+// revised size stays when the change is rejected.
+void mark_drawing_change(const RunPiece& original, const RunPiece& revised, MarkedPiece& marked) {
+    if (!is_drawing(original) || !is_drawing(revised)) return;
+    std::vector<std::string> words = drawing_change_words(*original.source.element, *revised.source.element);
+    if (words.empty()) return;
+    if (!marked.run_properties || !child(*marked.run_properties, "w:rPrChange")) {
+        FormatChange change = format_change_props(*revised.run_format, *original.run_format, true);
+        marked.run_properties = std::move(change.run_properties);
+        marked.run_key = std::move(change.run_key);
+    }
+    // Never one run with the pieces beside it.
+    marked.run_key += fmt::format("\x01drawing{}", reinterpret_cast<std::uintptr_t>(&marked));
+    marked.object_words = std::make_shared<const std::vector<std::string>>(std::move(words));
+}
+
 void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const ContentItem& y,
                        std::vector<MarkedPiece>& out) {
     record_note_pair(writer, x, y);
@@ -478,6 +506,7 @@ void equal_pair_pieces(RedlineWriter& writer, const ContentItem& x, const Conten
                 shared_format_change(writer, first_piece.run_format, *x.pieces().front().run_format, text);
             out[first].run_properties = std::move(change.run_properties);
             out[first].run_key = std::move(change.run_key);
+            mark_drawing_change(x.pieces().front(), first_piece, out[first]);
         }
     }
     if (!writer.comment_ids.empty()) {
@@ -664,8 +693,15 @@ XmlElement text_box_shell(const XmlElement& element) {
 // the text of their boxes: the rest equal as XML.
 bool only_text_boxes_differ(const XmlElement& original, const XmlElement& revised) {
     const std::size_t boxes = text_box_contents(original).size();
-    return boxes > 0 && boxes == text_box_contents(revised).size() &&
-           xml_equal(text_box_shell(original), text_box_shell(revised), word_property_element);
+    if (boxes == 0 || boxes != text_box_contents(revised).size()) return false;
+    // Compared as the model compares drawings: a box resized or moved, or
+    // renamed, is the same box (its new size is listed with its words).
+    static const RelationshipKeys no_keys;
+    std::string old_key;
+    std::string new_key;
+    canonical_xml(text_box_shell(original), no_keys, old_key);
+    canonical_xml(text_box_shell(revised), no_keys, new_key);
+    return old_key == new_key;
 }
 
 // The one object of a change's items, when it has exactly one.
@@ -884,8 +920,13 @@ XmlElement paragraph_pair(RedlineWriter& writer, const Paragraph& original, cons
     }
     XmlElement paragraph = revised_paragraph(writer, original, revised, std::move(properties), pieces);
     if (property_change && !unrelated) {
-        // The text that now carries the new properties: not the words deleted.
+        // The text that now carries the new properties: not the words
+        // deleted; of a paragraph without text, what it holds.
         property_change->text = accepted_visible_text(paragraph);
+        if (is_blank_text(property_change->text)) {
+            std::string names = object_names(paragraph);
+            property_change->text = names.empty() ? std::string(kParagraphFormattingText) : std::move(names);
+        }
         record_change(writer.summary, std::move(*property_change), property_change_position);
     }
     return paragraph;
@@ -1114,18 +1155,70 @@ std::optional<std::size_t> paragraph_join_point(std::span<const ContentItem> fir
     return point;
 }
 
+namespace {
+
+// Lists a join (the mark deleted) or a split (inserted) one way, whatever
+// the words beside it: one change "Paragraphs joined" or "Paragraph split"
+// for the mark, at `position`, holding the white space put in its place (or
+// taken out): the last change listed for the first paragraph (those from
+// `position` on) or, in a table cell, the first listed for the second (at
+// `second`), when that is such white space.
+void list_rejoined_mark(RedlineWriter& writer, std::size_t position, std::size_t second, const XmlElement& mark,
+                        bool split) {
+    const ChangeKind kind = split ? ChangeKind::Insertion : ChangeKind::Deletion;
+    const ChangeKind space_kind = split ? ChangeKind::Deletion : ChangeKind::Insertion;
+    const std::string_view verb = split ? " deleted" : " inserted";
+    std::vector<RedlineChange>& changes = writer.summary.changes;
+    const auto is_space = [&](std::size_t k) {
+        const RedlineChange& change = changes[k];
+        return change.kind == space_kind && change.text.ends_with(verb) &&
+               (change.text.starts_with("space ") || change.text.starts_with("tab "));
+    };
+    std::optional<std::size_t> space;
+    if (writer.cell_depth > 0 && second < changes.size() && is_space(second))
+        space = second;
+    else if (writer.cell_depth == 0 && second > position && is_space(second - 1))
+        space = second - 1;
+    if (space) {
+        changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(*space));
+        --(split ? writer.summary.deletions : writer.summary.insertions);
+        if (*space < second) position = *space;
+    }
+    record_change(
+        writer.summary,
+        {std::string(split ? "Paragraph split" : "Paragraphs joined"), revision_id_number(*attr(mark, "w:id")), kind},
+        position);
+}
+
+// Where the second paragraph's part of one paragraph begins. In a table
+// cell the white space between the two goes with the second: LibreOffice
+// drops white space changed at the end of a cell's paragraph whose mark is
+// joined or split, and keeps it at the start of the next.
+std::size_t second_part_start(const RedlineWriter& writer, std::span<const ContentItem> items, std::size_t point) {
+    if (writer.cell_depth == 0) return point;
+    while (point > 1 && items[point - 1].kind == TokenKind::Space) --point;
+    return point;
+}
+
+}  // namespace
+
 void write_joined_paragraphs(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& first,
                              const Paragraph& second, const Paragraph& joined, std::size_t point) {
     // The first keeps its own properties and ids of none: accepted, it is
     // joined into the paragraph after it and takes that one's properties.
+    point = second_part_start(writer, joined.content(), point);
     Paragraph first_words = paragraph_part(joined, 0, point);
     first_words.attributes = first.attributes;
     remove_paragraph_ids(first_words.attributes);
     first_words.properties = first.properties;
+    const std::size_t listed = writer.summary.changes.size();
     XmlElement head = paragraph_pair(writer, first, first_words);
-    set_paragraph_mark_revision(properties_of(head), new_revision_element(writer, "w:del"));
+    XmlElement mark = new_revision_element(writer, "w:del");
+    const std::size_t second_listed = writer.summary.changes.size();
+    set_paragraph_mark_revision(properties_of(head), mark);
     out.emplace_back(std::move(head));
     out.emplace_back(paragraph_pair(writer, second, paragraph_part(joined, point, joined.content().size())));
+    list_rejoined_mark(writer, listed, second_listed, mark, false);
 }
 
 void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, const Paragraph& whole,
@@ -1133,11 +1226,16 @@ void write_split_paragraph(RedlineWriter& writer, std::vector<XmlNode>& out, con
                            std::span<const XmlNode> second_markers) {
     // Rejected, the first's mark goes: its words join the second, whose
     // properties go back to the whole's.
+    point = second_part_start(writer, whole.content(), point);
+    const std::size_t listed = writer.summary.changes.size();
     XmlElement head = paragraph_pair(writer, paragraph_part(whole, 0, point), first);
-    set_paragraph_mark_revision(properties_of(head), new_revision_element(writer, "w:ins"));
+    XmlElement mark = new_revision_element(writer, "w:ins");
+    const std::size_t second_listed = writer.summary.changes.size();
+    set_paragraph_mark_revision(properties_of(head), mark);
     out.emplace_back(std::move(head));
     out.insert(out.end(), second_markers.begin(), second_markers.end());
     out.emplace_back(paragraph_pair(writer, paragraph_part(whole, point, whole.content().size()), second));
+    list_rejoined_mark(writer, listed, second_listed, mark, true);
 }
 
 }  // namespace vantorel

@@ -104,8 +104,8 @@ XmlElement wrap_revision(RedlineWriter& writer, const Paragraph& paragraph, Revi
     return result;
 }
 
-FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format) {
-    if (new_format.key == old_format.key) {
+FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format, bool always) {
+    if (new_format.key == old_format.key && !always) {
         FormatChange same{{}, new_format.key};
         if (new_format.properties) same.run_properties = *new_format.properties;
         return same;

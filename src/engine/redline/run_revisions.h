@@ -45,9 +45,9 @@ struct FormatChange {
     std::string run_key;
 };
 
-// When the keys differ, the properties end with a w:rPrChange (its id is
-// given when the run is written) holding the old properties, and the key
-// records both formats.
-FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format);
+// When the keys differ (or `always`), the properties end with a
+// w:rPrChange (its id is given when the run is written) holding the old
+// properties, and the key records both formats.
+FormatChange format_change_props(const RunFormat& new_format, const RunFormat& old_format, bool always = false);
 
 }  // namespace vantorel

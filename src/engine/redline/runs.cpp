@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <map>
 #include <span>
 #include <utility>
 
@@ -51,6 +52,9 @@ std::uint32_t revision_id_number(std::string_view value) {
 }
 
 namespace {
+
+// The temporary attribute of a written run whose drawing's change is listed.
+constexpr std::string_view kObjectWordsAttribute = "vantorel-object-words";
 
 std::uint32_t element_id_number(const XmlElement& element) {
     std::optional<std::string_view> id = attr(element, "w:id");
@@ -136,6 +140,81 @@ void name_white_space_changes(RedlineSummary& summary, std::size_t first) {
     }
 }
 
+// The changes listed from `first` on that show no text are named by the
+// objects their pieces hold, in order, each once where it repeats.
+void name_objects_of_changes(RedlineWriter& writer, std::size_t first) {
+    auto& noted = writer.change_object_names;
+    const auto from =
+        std::stable_partition(noted.begin(), noted.end(), [&](const auto& entry) { return entry.first < first; });
+    std::map<std::size_t, std::string> named;
+    for (auto it = from; it != noted.end(); ++it) {
+        std::string& names = named[it->first];
+        if (names == it->second || names.ends_with(" " + it->second)) continue;
+        if (!names.empty()) names += ' ';
+        names += it->second;
+    }
+    noted.erase(from, noted.end());
+    for (auto& [index, names] : named)
+        if (index < writer.summary.changes.size() && is_blank_text(writer.summary.changes[index].text))
+            writer.summary.changes[index].text = std::move(names);
+}
+
+// "[picture]" (one object's name alone) as what replacing it reads:
+// "Picture replaced"; none for any other text.
+std::optional<std::string> replaced_object_words(std::string_view text) {
+    if (text.size() < 3 || text.front() != '[' || text.back() != ']' || text.find(']') != text.size() - 1 ||
+        text.starts_with("[field"))
+        return std::nullopt;
+    std::string words(text.substr(1, text.size() - 2));
+    if (words[0] >= 'a' && words[0] <= 'z') words[0] = static_cast<char>(words[0] - 'a' + 'A');
+    return words + " replaced";
+}
+
+// An insertion and a deletion side by side that read the same are one
+// change a reader sees, listed once as a change of formatting: a field
+// whose instruction changed while its result reads the same (a
+// cross-reference to another bookmark, a STYLEREF of another level) is
+// written whole, deleted and inserted ("Field REF changed"); a picture (or
+// another object) replaced by another reads as its name on both sides
+// ("Picture replaced").
+void join_same_reading_changes(RedlineWriter& writer, std::size_t first) {
+    auto& noted = writer.change_fields;
+    const auto from =
+        std::stable_partition(noted.begin(), noted.end(), [&](const auto& entry) { return entry.first < first; });
+    std::map<std::size_t, std::string> fields(from, noted.end());
+    noted.erase(from, noted.end());
+    std::vector<RedlineChange>& changes = writer.summary.changes;
+    std::vector<bool> dropped(changes.size(), false);
+    for (std::size_t k = first; k + 1 < changes.size(); ++k) {
+        RedlineChange& a = changes[k];
+        const RedlineChange& b = changes[k + 1];
+        // The new field, then the old one it replaces, as a change is written.
+        if (a.kind != ChangeKind::Insertion || b.kind != ChangeKind::Deletion || collapse_whitespace(a.text).empty() ||
+            collapse_whitespace(a.text) != collapse_whitespace(b.text))
+            continue;
+        const auto field = fields.contains(k) ? fields.find(k) : fields.find(k + 1);
+        std::optional<std::string> words;
+        if (field != fields.end())
+            words = fmt::format("Field {} changed", field->second.substr(7, field->second.size() - 8));
+        else
+            words = replaced_object_words(a.text);
+        if (!words) continue;
+        --writer.summary.insertions;
+        --writer.summary.deletions;
+        ++writer.summary.formatting_changes;
+        a = RedlineChange{a.text, a.id, ChangeKind::Formatting, {std::move(*words)}};
+        dropped[k + 1] = true;
+        ++k;
+    }
+    std::size_t kept = first;
+    for (std::size_t k = first; k < changes.size(); ++k) {
+        if (dropped[k]) continue;
+        if (kept != k) changes[kept] = std::move(changes[k]);
+        ++kept;
+    }
+    changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(kept), changes.end());
+}
+
 }  // namespace
 
 // Wrapper nesting is followed with an explicit stack of open wrappers, so
@@ -200,6 +279,8 @@ std::vector<XmlNode> write_inline_content(RedlineWriter& writer, std::span<const
     flush_group(writer, stack.back());
     if (depth == 0) {
         end_change_stretch(writer.stretch);
+        name_objects_of_changes(writer, first_change);
+        join_same_reading_changes(writer, first_change);
         name_white_space_changes(writer.summary, first_change);
     }
     return std::move(stack.back().nodes);
@@ -218,6 +299,9 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         if (run) nodes.emplace_back(std::move(*run));
         run.reset();
     };
+    // The words of the drawings' changes, by the runs that hold them, which
+    // carry the index for the listing below.
+    std::vector<const std::vector<std::string>*> object_words;
 
     for (const MarkedPiece* piece : group) {
         if (piece->source.kind == PieceSourceKind::InlineElement) {
@@ -237,6 +321,10 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                     change->attributes = new_revision_element(writer, "w:rPrChange").attributes;
                 }
                 push_child(*run, std::move(properties));
+            }
+            if (piece->object_words) {
+                run->attributes.push_back({std::string(kObjectWordsAttribute), fmt::format("{}", object_words.size())});
+                object_words.push_back(piece->object_words.get());
             }
         }
         if (piece->page_break_before && !is_deleting_state(state)) {
@@ -270,13 +358,24 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         // trimmed the whole text, `vantorel compare` on the four-times pair
         // ran 3,339 million instructions against 3,306 (callgrind).
         std::string text;
-        for (const XmlNode& node : nodes) {
-            const XmlElement* element = node.as_element();
+        for (XmlNode& node : nodes) {
+            XmlElement* element = node.as_element();
             if (!element || element->name != "w:r") continue;
+            const std::vector<std::string>* drawing_words = nullptr;
+            if (const std::optional<std::string_view> index = attr(*element, kObjectWordsAttribute)) {
+                drawing_words = object_words[revision_id_number(*index)];
+                std::erase_if(element->attributes,
+                              [](const XmlAttribute& a) { return a.name == kObjectWordsAttribute; });
+            }
             const XmlElement* properties = child(*element, "w:rPr");
             const XmlElement* change = properties ? child(*properties, "w:rPrChange") : nullptr;
             text.clear();
-            visible_text(*element, text);
+            // A drawing that changed reads as it now stands (the words of
+            // its boxes' own changes are listed with them).
+            if (drawing_words)
+                text = accepted_visible_text(*element);
+            else
+                visible_text(*element, text);
             if (!change) {
                 if (is_blank_text(text))
                     pass_blank_text(writer.stretch);
@@ -284,9 +383,15 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
                     end_change_stretch(writer.stretch);
                 continue;
             }
-            record_stretch_change(writer.summary, writer.stretch,
-                                  {std::move(text), element_id_number(*change), ChangeKind::Formatting,
-                                   direct_run_change_words(child(*change, "w:rPr"), properties)});
+            std::string names = is_blank_text(text) ? object_names(*element) : std::string();
+            std::vector<std::string> words = direct_run_change_words(child(*change, "w:rPr"), properties);
+            if (drawing_words) words.insert(words.end(), drawing_words->begin(), drawing_words->end());
+            record_stretch_change(
+                writer.summary, writer.stretch,
+                {std::move(text), element_id_number(*change), ChangeKind::Formatting, std::move(words)});
+            if (!names.empty())
+                writer.change_object_names.emplace_back(
+                    *writer.stretch.entries[static_cast<std::size_t>(ChangeKind::Formatting)], std::move(names));
         }
         std::move(nodes.begin(), nodes.end(), std::back_inserter(out));
         return;
@@ -304,6 +409,12 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         return;
     }
     std::string text = visible_text(wrapper);
+    std::string names = is_blank_text(text) ? object_names(wrapper) : std::string();
+    // The objects of a change are its text when it has no other: noted for
+    // the entry this piece goes to (the end of the paragraph names them).
+    const auto note_names = [&](std::size_t entry) {
+        if (!names.empty()) writer.change_object_names.emplace_back(entry, std::move(names));
+    };
     if (state == RevisionState::MovedTo) {
         end_change_stretch(writer.stretch);
         if (continues_previous && !writer.summary.changes.empty() &&
@@ -312,6 +423,7 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
         } else {
             record_change(writer.summary, {std::move(text), element_id_number(wrapper), ChangeKind::Move});
         }
+        note_names(writer.summary.changes.size() - 1);
         out.emplace_back(std::move(wrapper));
         return;
     }
@@ -319,6 +431,10 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     // A group split only by markers goes on directly from the one before it.
     if (continues_previous && writer.stretch.entries[static_cast<std::size_t>(kind)]) writer.stretch.last = kind;
     record_stretch_change(writer.summary, writer.stretch, {std::move(text), element_id_number(wrapper), kind});
+    const std::size_t entry = *writer.stretch.entries[static_cast<std::size_t>(kind)];
+    note_names(entry);
+    if (std::string field = instruction_name(wrapper); !field.empty())
+        writer.change_fields.emplace_back(entry, std::move(field));
     out.emplace_back(std::move(wrapper));
 }
 
@@ -377,9 +493,95 @@ void visible_text(const XmlElement& element, std::string& out, bool accepted) {
     });
 }
 
+// What a drawing or a VML picture shows, by what it holds.
+std::string_view drawing_name(const XmlElement& drawing) {
+    if (find_element(drawing, "c:chart")) return "[chart]";
+    if (find_element(drawing, "dgm:relIds")) return "[diagram]";
+    if (find_element(drawing, "o:OLEObject")) return "[object]";
+    if (find_element(drawing, "w:txbxContent")) return "[text box]";
+    if (find_element(drawing, "pic:pic") || find_element(drawing, "v:imagedata")) return "[picture]";
+    return "[shape]";
+}
+
+// The name of a field from the start of its instruction: "[field PAGE]";
+// empty for a piece of an instruction that does not start with its name (a
+// switch written in a run of its own).
+std::string field_name(const XmlElement& instruction) {
+    std::string text;
+    text_content(instruction, text);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return {};
+    const char first = text[start];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return {};
+    const std::size_t end = text.find_first_of(" \t\r\n\\\"", start);
+    return fmt::format("[field {}]", text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
 }  // namespace
 
 void visible_text(const XmlElement& element, std::string& out) { visible_text(element, out, false); }
+
+std::string instruction_name(const XmlElement& element) {
+    std::string name;
+    walk(element, [&](const XmlElement& current) {
+        if (!name.empty()) return WalkStep::Stop;
+        if (current.name == "w:instrText" || current.name == "w:delInstrText") {
+            name = field_name(current);
+            return WalkStep::Skip;
+        }
+        return WalkStep::Into;
+    });
+    return name;
+}
+
+std::string object_names(const XmlElement& element) {
+    std::vector<std::string> names;
+    bool field_chars = false;
+    const auto add = [&](std::string name) {
+        if (names.empty() || names.back() != name) names.push_back(std::move(name));
+    };
+    walk(element, [&](const XmlElement& current, std::span<const XmlElement* const> ancestors) {
+        if (ancestors.empty()) return WalkStep::Into;
+        if (ancestors.back()->name == "mc:AlternateContent")
+            return &current == chosen_alternative(*ancestors.back()) ? WalkStep::Into : WalkStep::Skip;
+        const std::string& name = current.name;
+        if (name == "w:drawing" || name == "w:pict") {
+            add(std::string(drawing_name(current)));
+        } else if (name == "w:object") {
+            add("[object]");
+        } else if (name == "m:oMath" || name == "m:oMathPara") {
+            add("[equation]");
+        } else if (name == "w:instrText" || name == "w:delInstrText") {
+            if (std::string field = field_name(current); !field.empty()) add(std::move(field));
+            field_chars = true;
+        } else if (name == "w:fldChar") {
+            field_chars = true;
+        } else if (name == "w:footnoteReference") {
+            add("[footnote]");
+        } else if (name == "w:endnoteReference") {
+            add("[endnote]");
+        } else if (name == "w:sym") {
+            add("[symbol]");
+        } else if (name != "w:rPr" && name != "w:pPr") {
+            return WalkStep::Into;
+        }
+        return WalkStep::Skip;
+    });
+    if (names.empty() && field_chars) names.emplace_back("[field]");
+    std::string out;
+    for (const std::string& name : names) {
+        if (!out.empty()) out += ' ';
+        out += name;
+    }
+    return out;
+}
+
+std::string listed_text(const XmlElement& element) {
+    std::string text = visible_text(element);
+    if (!is_blank_text(text)) return text;
+    std::string names = object_names(element);
+    return names.empty() ? text : names;
+}
 
 std::string visible_text(const XmlElement& element) {
     std::string out;

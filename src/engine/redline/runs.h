@@ -74,6 +74,9 @@ struct MarkedPiece {
     // A text box of the original whose stories the source's are written
     // redlined against, word by word; null for any other piece.
     const XmlElement* text_box_original = nullptr;
+    // What changed of a drawing that stays the same drawing (drawing_change_words):
+    // listed with the formatting change its run records. Null for none.
+    std::shared_ptr<const std::vector<std::string>> object_words;
 };
 
 // An element of this name with exactly w:id (the next revision id), w:author
@@ -104,6 +107,22 @@ void remove_paragraph_ids(std::vector<XmlAttribute>& attributes);
 // mc:AlternateContent only the chosen branch is read.
 void visible_text(const XmlElement& element, std::string& out);
 std::string visible_text(const XmlElement& element);
+// The text of a listed change of a paragraph's properties that holds no
+// text and no object.
+inline constexpr std::string_view kParagraphFormattingText = "(paragraph formatting)";
+
+// The name of the first field whose instruction the element holds ("[field
+// REF]"), empty when it holds none.
+std::string instruction_name(const XmlElement& element);
+
+// What the objects of the element are, in order, each once where it
+// repeats: "[picture]", "[text box]", "[chart]", "[shape]", "[object]",
+// "[equation]", "[field PAGE]", "[footnote]", "[symbol]", joined by spaces;
+// empty when it holds none.
+std::string object_names(const XmlElement& element);
+// The text a listed change shows: the visible text, or, where that is blank,
+// the names of the objects that changed (object_names), when there are any.
+std::string listed_text(const XmlElement& element);
 // The visible text a reader sees once the changes are accepted: that of
 // visible_text without the content of w:del and w:moveFrom.
 std::string accepted_visible_text(const XmlElement& element);

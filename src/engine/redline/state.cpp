@@ -162,6 +162,8 @@ RedlineWriter new_redline_writer(const CompareOptions& options, PartImporter& im
                          .story_depth = 0,
                          .cell_depth = 0,
                          .stretch = {},
+                         .change_object_names = {},
+                         .change_fields = {},
                          .text_box_stories = {},
                          .original_styles = nullptr,
                          .revised_styles = nullptr,

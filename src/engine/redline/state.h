@@ -186,6 +186,13 @@ struct RedlineWriter {
     unsigned story_depth = 0;  // nesting of story calls
     unsigned cell_depth = 0;   // nesting of paired table cells being written
     ChangeStretch stretch;     // of the paragraph being written
+    // The objects (object_names) of the pieces of changes of the paragraph
+    // being written that showed no text, by listed change: a change whose
+    // text stays blank is named by them once the paragraph is written.
+    std::vector<std::pair<std::size_t, std::string>> change_object_names;
+    // The fields (instruction_name) the changes of that paragraph hold, by
+    // listed change.
+    std::vector<std::pair<std::size_t, std::string>> change_fields;
     // The stories of text boxes written word by word, read into block
     // lists: kept while the top-level story's alignment memo may refer to
     // them.

@@ -284,9 +284,13 @@ namespace {
 // keep a story's last mark, which keeps every paragraph mark where accepting
 // and rejecting need it (a mark deleted before a table would leave an empty
 // paragraph). A story of one paragraph on each side is that paragraph edited.
+// Objects (a drawing, a text box) change their ids with anything inside
+// them, so two paragraphs that both hold some are never told unrelated by
+// their ids; where only one side holds objects, nothing of them can pair.
 bool unrelated_pair(std::span<const Block> original, std::span<const Block> revised, const Block& o, const Block& r) {
-    return (original.size() > 1 || revised.size() > 1) && holds_words_only(o) && holds_words_only(r) &&
-           block_similarity(o, r) < unrelated_below;
+    const auto with_words = [](const Block& block) { return block.as_paragraph() && block.word_count > 0; };
+    return (original.size() > 1 || revised.size() > 1) && with_words(o) && with_words(r) &&
+           (holds_words_only(o) || holds_words_only(r)) && block_similarity(o, r) < unrelated_below;
 }
 
 // Finds the moves of a whole story and names them in the writer ("move" and

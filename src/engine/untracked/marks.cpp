@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "document/display/reader.h"
 #include "document/view/change_text.h"
 #include "engine/untracked/untracked.h"
@@ -15,6 +17,14 @@
 namespace vantorel {
 
 namespace {
+
+// The text of a listed change of a paragraph mark alone (mark_change_text).
+bool reads_as_mark_change(std::string_view text) {
+    return text == kParagraphMarkText || text == "Paragraph split" || text == "Paragraphs joined" ||
+           text.starts_with("Section break ") || text.starts_with("Empty paragraph ") ||
+           (text.find(" empty paragraphs ") != std::string_view::npos && !text.empty() && text.front() >= '0' &&
+            text.front() <= '9');
+}
 
 bool exists_on(SharedSide side, RevisionMark mark) {
     return side == SharedSide::Original ? on_original_side(mark) : on_revised_side(mark);
@@ -184,9 +194,14 @@ bool properties_of_replacement(const DisplayParagraph& paragraph, const ChangeSc
     return inserted && deleted;
 }
 
-// Everything changed within the scope is the copy a moved paragraph left.
+// Everything changed within the scope is the copy a moved paragraph left;
+// the properties of a paragraph whose text all moved away go with it.
 bool moved_from_only(const DisplayParagraph& paragraph, const ChangeScope& scope) {
-    if (scope.properties || (scope.mark && paragraph.mark != RevisionMark::MovedFrom)) return false;
+    if (scope.mark && paragraph.mark != RevisionMark::MovedFrom) return false;
+    if (scope.properties && !std::ranges::all_of(paragraph.runs, [](const DisplayRun& run) {
+            return run.mark == RevisionMark::MovedFrom || run.text.empty();
+        }))
+        return false;
     bool any = scope.mark;
     for (std::size_t i = scope.start; i < scope.end; ++i) {
         const DisplayRun& run = paragraph.runs[i];
@@ -312,6 +327,25 @@ std::vector<const DisplayParagraph*> match_paragraphs(const ChangedParagraph& p,
 
 }  // namespace
 
+bool names_the_change(std::string_view text) {
+    if (reads_as_mark_change(text) || text == "Empty row inserted" || text == "Empty row deleted") return true;
+    // Object names alone, each in brackets.
+    std::size_t at = 0;
+    bool any = false;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        if (text[at] != '[') return false;
+        const std::size_t close = text.find(']', at);
+        if (close == std::string_view::npos) return false;
+        at = close + 1;
+        any = true;
+    }
+    return any;
+}
+
 std::size_t count_flags(const std::vector<bool>& flags) {
     std::size_t count = 0;
     for (bool flag : flags) count += flag ? 1 : 0;
@@ -349,11 +383,11 @@ std::vector<ChangedParagraph> changed_paragraphs(const DisplayDocument& preview,
             if (held ? exists_on(side, holder) : exists_on(side, paragraph.mark)) ++shared_count;
             out.push_back(entry);
         };
-        const std::vector<bool> carried = marks_carried_for_last(story);
+        const std::vector<MarkCarry> carried = carried_marks(story);
         for (std::size_t b = 0; b < story.blocks.size(); ++b) {
             const DisplayBlock& block = story.blocks[b];
             if (const DisplayParagraph* paragraph = block.paragraph()) {
-                if (is_changed_paragraph(*paragraph) && !carried[b]) {
+                if (is_changed_paragraph(*paragraph) && carried[b] == MarkCarry::None) {
                     const std::size_t changes = std::max<std::size_t>(1, changed_run_ranges(*paragraph).size());
                     add(*paragraph, RevisionMark::None, true, counter, changes);
                     counter += changes;
@@ -466,7 +500,7 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocum
         for (std::size_t k = 0; k < parts.size(); ++k) {
             const ChangePart& part = parts[k];
             // A paragraph mark's own change (complete_listed_changes).
-            if (text == kParagraphMarkText && part.includes_mark) {
+            if (reads_as_mark_change(text) && part.includes_mark) {
                 numbers[c] = holder.first_change + k;
                 break;
             }
@@ -487,6 +521,88 @@ std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocum
     }
     return numbers;
 }
+
+namespace {
+
+bool paragraph_without_text(const DisplayParagraph& paragraph) {
+    return std::ranges::all_of(paragraph.runs, [](const DisplayRun& run) { return run.text.empty(); });
+}
+
+// What a change of a paragraph mark alone reads as (blocks: a story's or a
+// cell's, null for a table): an empty paragraph (or section break)
+// inserted or deleted, with the empty paragraphs after it carried with it
+// ("3 empty paragraphs inserted"), or for a paragraph with text a split (a
+// mark inserted) or a join (deleted).
+std::string mark_change_text(std::span<const DisplayParagraph* const> blocks, std::size_t at) {
+    const DisplayParagraph& paragraph = *blocks[at];
+    const bool inserted = on_revised_side(paragraph.mark) && !on_original_side(paragraph.mark);
+    const std::string_view done = inserted ? "inserted" : "deleted";
+    if (!paragraph_without_text(paragraph)) {
+        // An empty last paragraph added or taken away: the story keeps its
+        // final mark, and the mark before it is the change.
+        const DisplayParagraph* last = at + 2 == blocks.size() ? blocks[at + 1] : nullptr;
+        if (last && paragraph_without_text(*last) && !is_changed_paragraph(*last))
+            return fmt::format("Empty paragraph {}", done);
+        return inserted ? "Paragraph split" : "Paragraphs joined";
+    }
+    if (paragraph.ends_section) return fmt::format("Section break {}", done);
+    std::size_t count = 1;
+    const std::vector<MarkCarry> carried = carried_marks(blocks);
+    for (std::size_t k = at + 1; k < blocks.size() && carried[k] == MarkCarry::WithPrevious; ++k)
+        if (blocks[k] && paragraph_without_text(*blocks[k]) && blocks[k]->mark == paragraph.mark) ++count;
+    if (count == 1) return fmt::format("Empty paragraph {}", done);
+    return fmt::format("{} empty paragraphs {}", count, done);
+}
+
+std::vector<const DisplayParagraph*> block_paragraphs(const std::vector<DisplayBlock>& blocks) {
+    std::vector<const DisplayParagraph*> paragraphs;
+    paragraphs.reserve(blocks.size());
+    for (const DisplayBlock& block : blocks) paragraphs.push_back(block.paragraph());
+    return paragraphs;
+}
+
+std::string mark_change_text(const Story& story, const DisplayParagraph& paragraph) {
+    const std::vector<const DisplayParagraph*> blocks = block_paragraphs(story.blocks);
+    const auto at = static_cast<std::size_t>(std::ranges::find(blocks, &paragraph) - blocks.begin());
+    return at < blocks.size() ? mark_change_text(blocks, at) : std::string(kParagraphMarkText);
+}
+
+// What a changed row that is not inserted, deleted or moved whole lists
+// where the writer listed nothing: the changed words of its paragraphs, or
+// the changes of their marks, in order; never the words of its cells that
+// stayed.
+std::string changed_row_text(const DisplayRow& row) {
+    std::string text;
+    const auto add = [&](std::string piece) {
+        if (piece.empty()) return;
+        if (!text.empty()) text += ' ';
+        text += piece;
+    };
+    for (const DisplayCell& cell : row.cells) {
+        const std::vector<const DisplayParagraph*> blocks = block_paragraphs(cell.blocks);
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const DisplayParagraph* paragraph = blocks[k];
+            if (!paragraph || !is_changed_paragraph(*paragraph)) continue;
+            std::string words;
+            for (const DisplayRun& run : paragraph->runs)
+                if (is_changed_run(run)) words += run.text;
+            words = collapse_whitespace(words);
+            if (words.empty() && paragraph->mark != RevisionMark::None) words = mark_change_text(blocks, k);
+            add(std::move(words));
+        }
+    }
+    return text;
+}
+
+// A row whose cells hold nothing a reader sees: "Empty row inserted".
+std::optional<std::string> empty_row_text(const DisplayRow& row, ChangeKind kind) {
+    if (!collapse_whitespace(change_text_with_tab(ChangeTarget{&row})).empty()) return std::nullopt;
+    if (kind == ChangeKind::Insertion) return "Empty row inserted";
+    if (kind == ChangeKind::Deletion) return "Empty row deleted";
+    return std::nullopt;
+}
+
+}  // namespace
 
 void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& redline) {
     const std::vector<BlockChange> blocks = changed_blocks(redline.stories);
@@ -512,6 +628,48 @@ void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& red
                 first.text = change_text(change);
                 for (std::size_t k = 1; k < held[n].size(); ++k) dropped[held[n][k]] = true;
             }
+            if (whole)
+                for (std::size_t c : held[n])
+                    if (std::optional<std::string> empty = empty_row_text(*row, summary.changes[c].kind))
+                        summary.changes[c].text = std::move(*empty);
+            // The marks of a changed row's cells that no listed change holds
+            // and no change beside them carries are changes of their own.
+            if (row && !whole) {
+                // Where each revision of the row stands (its cell and
+                // paragraph): an added change goes before the listed ones
+                // that come after it in the row.
+                std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> place_of_id;
+                for (std::size_t c = 0; c < row->cells.size(); ++c)
+                    for (std::size_t k = 0; k < row->cells[c].blocks.size(); ++k)
+                        if (const DisplayParagraph* paragraph = row->cells[c].blocks[k].paragraph())
+                            for (std::uint32_t id : paragraph->revision_ids) place_of_id.try_emplace(id, c, k);
+                std::set<std::uint32_t> listed_ids;
+                for (std::size_t c : held[n]) listed_ids.insert(summary.changes[c].id);
+                for (std::size_t c = 0; c < row->cells.size(); ++c) {
+                    const std::vector<const DisplayParagraph*> cell_blocks = block_paragraphs(row->cells[c].blocks);
+                    const std::vector<MarkCarry> carried = carried_marks(cell_blocks);
+                    for (std::size_t k = 0; k < cell_blocks.size(); ++k) {
+                        const DisplayParagraph* paragraph = cell_blocks[k];
+                        if (!paragraph || paragraph->mark == RevisionMark::None || carried[k] != MarkCarry::None ||
+                            first_run_kind(*paragraph, scope_of(*paragraph, std::nullopt)) ||
+                            paragraph->properties_changed || paragraph->revision_ids.empty() ||
+                            std::ranges::any_of(paragraph->revision_ids,
+                                                [&](std::uint32_t id) { return listed_ids.contains(id); }))
+                            continue;
+                        std::size_t position = next;
+                        for (std::size_t listed : held[n]) {
+                            const auto found = place_of_id.find(summary.changes[listed].id);
+                            if (found != place_of_id.end() && found->second > std::pair{c, k}) {
+                                position = listed;
+                                break;
+                            }
+                        }
+                        added.emplace_back(
+                            position, RedlineChange{mark_change_text(cell_blocks, k), paragraph->revision_ids.front(),
+                                                    mark_kind(paragraph->mark)});
+                    }
+                }
+            }
             continue;
         }
         bool companion = false;
@@ -533,13 +691,23 @@ void complete_listed_changes(RedlineSummary& summary, const DisplayDocument& red
             companion = row_moved_from_only(*change.target.row());
         }
         if (companion) continue;
-        std::string text = only_mark ? std::string(kParagraphMarkText) : collapse_whitespace(change_text(change));
+        const ChangeKind kind = unlisted_change_kind(change);
+        const DisplayParagraph* paragraph = change.target.paragraph();
+        std::string text;
+        const DisplayRow* row = change.target.row();
+        if (only_mark || (paragraph && paragraph_without_text(*paragraph) && paragraph->mark != RevisionMark::None))
+            text = mark_change_text(redline.stories[change.story], *paragraph);
+        else if (row && !whole_row_kind(*row))
+            text = changed_row_text(*row);
+        else
+            text = collapse_whitespace(change_text(change));
+        if (text.empty() && change.target.row()) text = empty_row_text(*change.target.row(), kind).value_or("");
         if (text.empty()) text = kParagraphMarkText;
         const std::vector<std::uint32_t> ids = block_revision_ids(change.target);
-        added.emplace_back(next,
-                           RedlineChange{std::move(text), ids.empty() ? 0 : ids.front(), unlisted_change_kind(change)});
+        added.emplace_back(next, RedlineChange{std::move(text), ids.empty() ? 0 : ids.front(), kind});
     }
     if (added.empty() && std::none_of(dropped.begin(), dropped.end(), [](bool d) { return d; })) return;
+    std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<RedlineChange> changes = std::move(summary.changes);
     summary.changes.clear();
     summary.insertions = summary.deletions = summary.formatting_changes = summary.moves = 0;

@@ -84,8 +84,15 @@ UntrackedMarks mark_untracked_changes(const DisplayDocument& preview, const std:
 std::vector<std::optional<std::size_t>> listed_change_numbers(const DisplayDocument& preview,
                                                               const std::vector<RedlineChange>& changes);
 
-// The text of a listed change that is a paragraph mark's own change.
+// The text of a listed change that is a paragraph mark's own change, where
+// no other names it.
 inline constexpr std::string_view kParagraphMarkText = "\u00B6";
+
+// Whether a listed change's text names what changed rather than quoting
+// the document's words: the objects of a change ("[picture]", "[field
+// PAGE]"), a paragraph mark's own change ("Empty paragraph inserted",
+// "Paragraph split"), a row of empty cells ("Empty row deleted").
+bool names_the_change(std::string_view text);
 
 // What a change of a comparison of two Word documents is, for every count
 // and list of it: one listed change. The redline writer lists them in
@@ -96,11 +103,16 @@ inline constexpr std::string_view kParagraphMarkText = "\u00B6";
 // - a numbered change the writer listed nothing for (a paragraph split or
 //   joined, an empty paragraph or row inserted or deleted) gets a listed
 //   change of its own, in document order among the others, with the text
-//   of its changed runs, or kParagraphMarkText for a paragraph mark alone;
+//   of its changed runs; a paragraph mark alone reads "Empty paragraph
+//   inserted" (deleted; "3 empty paragraphs inserted" with those carried
+//   with it, "Section break inserted" for a section's last paragraph), or
+//   for a paragraph with text "Paragraph split" (its mark inserted) or
+//   "Paragraphs joined" (deleted); a row of cells without text "Empty row
+//   inserted" (deleted);
 // - the copy a moved paragraph left gets none: it belongs to the move
 //   listed where the paragraph arrives, with which the turn decides it (a
 //   paragraph mark marked for the inserted or deleted paragraphs that end
-//   its story is no numbered change at all, marks_carried_for_last);
+//   its story is no numbered change at all, carried_marks);
 // - a row inserted, deleted or moved whole is one listed change, with the
 //   row's text (cells joined by tabs), not one per cell.
 // The counts are those of the completed list by kind. Running it again

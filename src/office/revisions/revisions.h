@@ -20,6 +20,12 @@ using RevisionDecider = std::function<bool(const XmlElement&)>;
 
 inline const RevisionDecider accept_all{[](const XmlElement&) { return false; }};
 inline const RevisionDecider reject_all{[](const XmlElement&) { return true; }};
+// Every change accepted as Word reads the document: Word tracks no change
+// of a table's cells and shows a cell marked w:cellDel (one another editor
+// left behind) as it shows any other, so that marker is rejected and the
+// cell stays; a w:cellIns cell stays accepted.
+inline const RevisionDecider accept_all_cells_kept{
+    [](const XmlElement& element) { return element.name == "w:cellDel"; }};
 
 // Resolves every revision below the element, in place, and the element's own
 // property change record when the element is itself a property element

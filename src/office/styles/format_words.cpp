@@ -1,7 +1,9 @@
 #include "office/styles/format_words.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -359,6 +361,113 @@ std::string_view change_word_property(std::string_view word) {
         return name;
     }
     return word;
+}
+
+namespace {
+
+// What a drawing's size and place read as: width and height in points,
+// and the text of its place.
+struct DrawingGeometry {
+    std::optional<double> width;
+    std::optional<double> height;
+    std::string place;
+};
+
+// A decimal number as written, whatever the locale.
+std::optional<double> decimal_number(std::string_view text) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+std::optional<double> vml_length(std::string_view value) {
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    std::size_t end = 0;
+    while (end < value.size() && ((value[end] >= '0' && value[end] <= '9') || value[end] == '.' || value[end] == '-'))
+        ++end;
+    if (end == 0) return std::nullopt;
+    const std::optional<double> parsed = decimal_number(value.substr(0, end));
+    if (!parsed) return std::nullopt;
+    const double number = *parsed;
+    const std::string_view unit = value.substr(end);
+    if (unit == "pt") return number;
+    if (unit == "in") return number * 72;
+    if (unit == "cm") return number * 72 / 2.54;
+    if (unit == "mm") return number * 72 / 25.4;
+    if (unit == "pc") return number * 12;
+    if (unit.empty() || unit == "px") return number * 0.75;
+    return std::nullopt;
+}
+
+void add_geometry(const XmlElement& element, DrawingGeometry& geometry) {
+    for (const XmlNode& node : element.children) {
+        const XmlElement* inner = node.as_element();
+        if (!inner) continue;
+        if (inner->name == "mc:AlternateContent") {
+            if (const XmlElement* chosen = chosen_alternative(*inner)) add_geometry(*chosen, geometry);
+            continue;
+        }
+        if (inner->name == "mc:Fallback") continue;
+        if (inner->name == "wp:extent" && !geometry.width) {
+            const auto emu = [&](std::string_view name) -> std::optional<double> {
+                const std::optional<std::string_view> value = attr(*inner, name);
+                const std::optional<double> number = value ? decimal_number(*value) : std::nullopt;
+                if (!number) return std::nullopt;
+                return *number / 12700.0;
+            };
+            geometry.width = emu("cx");
+            geometry.height = emu("cy");
+        } else if (inner->name == "wp:posOffset" || inner->name == "wp:align") {
+            text_content(*inner, geometry.place);
+            geometry.place += ';';
+        } else if (inner->name == "wp:simplePos") {
+            geometry.place += fmt::format("{},{};", attr(*inner, "x").value_or(""), attr(*inner, "y").value_or(""));
+        } else if (inner->name.starts_with("v:") && !geometry.width) {
+            if (const std::optional<std::string_view> style = attr(*inner, "style")) {
+                std::string_view rest = *style;
+                while (!rest.empty()) {
+                    const std::size_t stop = std::min(rest.find(';'), rest.size());
+                    const std::string_view declaration = rest.substr(0, stop);
+                    rest.remove_prefix(std::min(stop + 1, rest.size()));
+                    const std::size_t colon = declaration.find(':');
+                    if (colon == std::string_view::npos) continue;
+                    std::string_view name = declaration.substr(0, colon);
+                    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+                    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+                    const std::string_view value = declaration.substr(colon + 1);
+                    if (name == "width")
+                        geometry.width = vml_length(value);
+                    else if (name == "height")
+                        geometry.height = vml_length(value);
+                    else if (name == "margin-left" || name == "margin-top" || name == "left" || name == "top")
+                        geometry.place += fmt::format("{}:{};", name, value);
+                }
+                continue;  // the shapes inside a group are placed within it
+            }
+        }
+        add_geometry(*inner, geometry);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> drawing_change_words(const XmlElement& before, const XmlElement& after) {
+    DrawingGeometry old_geometry;
+    DrawingGeometry new_geometry;
+    add_geometry(before, old_geometry);
+    add_geometry(after, new_geometry);
+    std::vector<std::string> words;
+    const auto size_words = [&](std::string_view name, const std::optional<double>& was,
+                                const std::optional<double>& is) {
+        if (!was || !is || points(*was) == points(*is)) return;
+        words.push_back(fmt::format("{} {} → {} pt", name, points(*was), points(*is)));
+    };
+    size_words("Width", old_geometry.width, new_geometry.width);
+    size_words("Height", old_geometry.height, new_geometry.height);
+    if (old_geometry.place != new_geometry.place) words.emplace_back("Position changed");
+    return words;
 }
 
 std::string join_change_words(const std::vector<std::string>& words) {

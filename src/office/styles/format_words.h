@@ -25,6 +25,12 @@ std::vector<std::string> paragraph_change_words(const ParagraphFormat& before, c
 std::vector<std::string> direct_run_change_words(const XmlElement* before, const XmlElement* after);
 std::vector<std::string> direct_paragraph_change_words(const XmlElement* before, const XmlElement* after);
 
+// The differences a reader sees between two copies of one drawing (a
+// w:drawing, w:pict or mc:AlternateContent run child): "Width 84.8 → 78.5
+// pt", "Height 20 → 24 pt", "Position changed". Distances from the text,
+// names and ids are none.
+std::vector<std::string> drawing_change_words(const XmlElement& before, const XmlElement& after);
+
 // What a paragraph's own w:numPr did between two w:pPr (either may be
 // absent), which its formatting does not tell: "Numbering added", "Numbering
 // removed", "Numbering changed" (another list), "List level 1 → 2".

@@ -131,6 +131,10 @@ std::string decision_heading(std::size_t position, const MemoDecision& decision)
     return fmt::format("{}. {} ({})", position, shown, decision.issue);
 }
 
+std::string raised_or_resolved_heading(LinkRole role) {
+    return role == LinkRole::Raised ? "Points raised this round" : "Points resolved this round";
+}
+
 std::string raised_or_resolved_line(const RaisedOrResolved& item) {
     std::string line = item.issue;
     if (!item.topic.empty()) line += " " + item.topic;

@@ -127,6 +127,9 @@ std::string count_words(std::uint64_t count);
 // "{position}. {title}" or "{position}. {title} ({issue})".
 std::string decision_heading(std::size_t position, const MemoDecision& decision);
 std::string raised_or_resolved_line(const RaisedOrResolved& item);
+// The heading over the points of that role: "Points raised this round" or
+// "Points resolved this round".
+std::string raised_or_resolved_heading(LinkRole role);
 
 MemoChange memo_change(const DisplayDocument& preview, const Review& review, std::size_t index);
 std::vector<MemoChange> group_memo_changes(const DisplayDocument& preview, const std::vector<std::size_t>& indices);

@@ -184,10 +184,15 @@ Result<std::string> memo_docx(const KeyChangesMemo& memo) {
         }
     }
 
-    if (!memo.raised_or_resolved.empty()) {
-        body += memo_paragraph("Heading1", "Points raised and resolved this round");
-        for (const RaisedOrResolved& item : memo.raised_or_resolved)
+    // Apart: an issue raised and still open is no point resolved.
+    for (const LinkRole role : {LinkRole::Raised, LinkRole::Resolved}) {
+        bool headed = false;
+        for (const RaisedOrResolved& item : memo.raised_or_resolved) {
+            if (item.role != role) continue;
+            if (!headed) body += memo_paragraph("Heading1", raised_or_resolved_heading(role));
+            headed = true;
             body += memo_paragraph("Change", raised_or_resolved_line(item));
+        }
     }
 
     body +=

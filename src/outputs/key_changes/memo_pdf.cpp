@@ -279,11 +279,17 @@ Result<std::string> memo_pdf(const KeyChangesMemo& memo) {
         }
     }
 
-    if (!memo.raised_or_resolved.empty()) {
-        writer.y += 18;
-        draw_heading(writer, "Points raised and resolved this round", 16, 0);
-        writer.y += 4;
+    // Apart: an issue raised and still open is no point resolved.
+    for (const LinkRole role : {LinkRole::Raised, LinkRole::Resolved}) {
+        bool headed = false;
         for (const RaisedOrResolved& item : memo.raised_or_resolved) {
+            if (item.role != role) continue;
+            if (!headed) {
+                writer.y += 18;
+                draw_heading(writer, raised_or_resolved_heading(role), 16, 0);
+                writer.y += 4;
+            }
+            headed = true;
             full_width(writer, raised_or_resolved_line(item), 10.5f, kBuiltinRegular, kTextColour);
             writer.y += 3;
         }

@@ -223,13 +223,20 @@ ChangeKindLabel change_kind_label(const BlockChange& change) {
     for (const DisplayParagraph* paragraph : change_paragraphs(change)) {
         bool all_same = !paragraph->runs.empty();
         for (const DisplayRun& run : paragraph->runs) {
+            // The white space taken out where a paragraph is split (put in
+            // where two are joined) is part of the mark's change.
+            const bool at_mark = (paragraph->mark == RevisionMark::Inserted && run.mark == RevisionMark::Deleted) ||
+                                 (paragraph->mark == RevisionMark::Deleted && run.mark == RevisionMark::Inserted);
+            if (at_mark && !run.formatting_changed && !has_non_white_space(run.text)) continue;
             flags.add(run.mark);
             text.add(run.mark);
             if (run.formatting_changed) flags.formatting = true;
             if (run.mark != paragraph->mark) all_same = false;
         }
         if (paragraph->properties_changed) flags.formatting = true;
-        if (all_same) {
+        // In a row, a cell's paragraph mark changed is one of the row's
+        // changes of its kind (a paragraph added to a cell, two joined).
+        if (all_same || row) {
             flags.add(paragraph->mark);
         } else if (paragraph->mark != RevisionMark::None) {
             mark_state = paragraph->mark;

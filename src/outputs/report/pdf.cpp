@@ -1,6 +1,9 @@
 #include "outputs/report/pdf.h"
 
+#include "outputs/report/pdf_join.h"
+#include "support/base/heap.h"
 #include "support/base/image_format.h"
+#include "support/base/run_beside.h"
 #include "support/base/text_rules.h"
 #include "support/base/utf8.h"
 
@@ -9,13 +12,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <tuple>
 
 // libjpeg's header needs <cstdio> first.
 #include <jpeglib.h>
@@ -361,7 +369,51 @@ void draw_image(cairo_t* cr, const page_item::Image& image) {
 
 // --- text ---
 
-void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& item) {
+// Text is drawn through a context of its own for each face, size and
+// colour, which keeps its font: a context switched from one font to another
+// looks the font up in cairo's font map, which all threads share under one
+// lock. With one context switched between fonts, the report of 100,000
+// changed paragraphs took 21.5, 20.5 and 18.9 s against 17.1, 18.8 and 17.3
+// (release, 13 processors, alternating runs).
+class TextContexts {
+public:
+    TextContexts(cairo_surface_t* surface, const cairo_font_options_t* options)
+        : surface_(surface), options_(options) {}
+
+    // A context drawing in the face at the size and colour; null when cairo
+    // cannot make one.
+    cairo_t* context(const ReportFace& face, float size, Rgb colour) {
+        const std::uint32_t rgb = (std::uint32_t(colour.r) << 16) | (std::uint32_t(colour.g) << 8) | colour.b;
+        auto [found, added] = contexts_.try_emplace({&face, size, rgb});
+        Held& held = found->second;
+        if (added) {
+            held.context.reset(cairo_create(surface_));
+            cairo_set_font_options(held.context.get(), options_);
+            cairo_set_font_face(held.context.get(), face.pdf_font.get());
+            cairo_set_font_size(held.context.get(), size);
+            set_colour(held.context.get(), colour);
+        }
+        if (cairo_status(held.context.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+        return held.context.get();
+    }
+
+    // The first failure of any of the contexts.
+    cairo_status_t status() const {
+        for (const auto& [key, held] : contexts_)
+            if (cairo_status(held.context.get()) != CAIRO_STATUS_SUCCESS) return cairo_status(held.context.get());
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+private:
+    struct Held {
+        ContextPtr context;
+    };
+    cairo_surface_t* surface_;
+    const cairo_font_options_t* options_;
+    std::map<std::tuple<const ReportFace*, float, std::uint32_t>, Held> contexts_;
+};
+
+void draw_text(TextContexts& contexts, const ReportFonts& fonts, const page_item::Text& item) {
     if (item.font >= fonts.faces.size() || !(item.size > 0) || !finite(item.size) || !finite(item.x) ||
         !finite(item.y)) {
         return;
@@ -369,16 +421,16 @@ void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& ite
     const std::string text = lossy_utf8(item.text);
     const auto glyphs = collect_text_glyphs(text, fonts, item.font, TextOrder::Drawn);
     if (glyphs.empty()) return;
-    cairo_set_font_size(cr, item.size);
-    set_colour(cr, item.colour);
     // One show call per stretch of glyphs of one face: characters no report
     // face maps are drawn in the installed face that covers them.
     double pen = item.x;
+    std::vector<cairo_glyph_t> placed;
+    std::vector<cairo_text_cluster_t> clusters;
     for (std::size_t from = 0; from < glyphs.size();) {
         std::size_t to = from + 1;
         while (to < glyphs.size() && glyphs[to].face == glyphs[from].face) ++to;
-        std::vector<cairo_glyph_t> placed(to - from);
-        std::vector<cairo_text_cluster_t> clusters(to - from);
+        placed.resize(to - from);
+        clusters.resize(to - from);
         for (std::size_t i = from; i < to; ++i) {
             placed[i - from].index = glyphs[i].glyph;
             placed[i - from].x = pen + glyphs[i].x_offset * item.size;
@@ -389,18 +441,18 @@ void draw_text(cairo_t* cr, const ReportFonts& fonts, const page_item::Text& ite
         }
         const std::size_t byte_start = glyphs[from].byte_start;
         const std::size_t byte_end = glyphs[to - 1].byte_start + glyphs[to - 1].byte_length;
-        cairo_set_font_face(cr, glyphs[from].face->pdf_font.get());
-        cairo_set_font_size(cr, item.size);
-        cairo_show_text_glyphs(cr, text.data() + byte_start, static_cast<int>(byte_end - byte_start), placed.data(),
-                               static_cast<int>(placed.size()), clusters.data(), static_cast<int>(clusters.size()),
-                               static_cast<cairo_text_cluster_flags_t>(0));
+        if (cairo_t* cr = contexts.context(*glyphs[from].face, item.size, item.colour)) {
+            cairo_show_text_glyphs(cr, text.data() + byte_start, static_cast<int>(byte_end - byte_start), placed.data(),
+                                   static_cast<int>(placed.size()), clusters.data(), static_cast<int>(clusters.size()),
+                                   static_cast<cairo_text_cluster_flags_t>(0));
+        }
         from = to;
     }
 }
 
-void draw_running_text(cairo_t* cr, const ReportFonts& fonts, std::string text, float x, float y, float size,
+void draw_running_text(TextContexts& contexts, const ReportFonts& fonts, std::string text, float x, float y, float size,
                        Rgb colour) {
-    draw_text(cr, fonts, page_item::Text{std::move(text), x, y, size, kBuiltinRegular, colour});
+    draw_text(contexts, fonts, page_item::Text{std::move(text), x, y, size, kBuiltinRegular, colour});
 }
 
 float regular_width(const ReportFonts& fonts, std::string_view text, float size) {
@@ -414,8 +466,8 @@ void draw_rule(cairo_t* cr, float x1, float y, float x2) {
     stroke_path(cr, {{PathCommand::Kind::Move, x1, y}, {PathCommand::Kind::Line, x2, y}}, kRuleColour, 0.6);
 }
 
-void draw_running_texts(cairo_t* cr, const ReportFonts& fonts, const ReportWriter& writer, std::size_t page,
-                        const PageFormat& format, const RunningTitles& titles) {
+void draw_running_texts(cairo_t* cr, TextContexts& contexts, const ReportFonts& fonts, const ReportWriter& writer,
+                        std::size_t page, const PageFormat& format, const RunningTitles& titles) {
     const std::size_t total = writer.pages.size();
     if (format.document_page) {
         const float size = 6.5f;
@@ -424,22 +476,23 @@ void draw_running_texts(cairo_t* cr, const ReportFonts& fonts, const ReportWrite
             fmt::format("{} \u00B7 {} \u00B7 Page {} of {}", titles.footer_label, titles.header_text, page + 1, total),
             kBuiltinRegular, size, format.width - 40);
         const float width = regular_width(fonts, text, size);
-        draw_running_text(cr, fonts, text, (format.width - width) / 2, format.height - 10, size, kCompactFooterColour);
+        draw_running_text(contexts, fonts, text, (format.width - width) / 2, format.height - 10, size,
+                          kCompactFooterColour);
         return;
     }
     if (!page_has_no_header(writer.header_free_pages, page)) {
         const float wd = regular_width(fonts, titles.header_date, 8);
-        draw_running_text(cr, fonts, titles.header_date, kContentRight - wd, 44, 8, kSecondaryTextColour);
+        draw_running_text(contexts, fonts, titles.header_date, kContentRight - wd, 44, 8, kSecondaryTextColour);
         draw_running_text(
-            cr, fonts,
+            contexts, fonts,
             shorten_to_width(fonts, titles.header_text, kBuiltinRegular, 8, (kContentRight - kContentLeft) - wd - 20),
             kContentLeft, 44, 8, kSecondaryTextColour);
         draw_rule(cr, kContentLeft, 52, kContentRight);
     }
     draw_rule(cr, kContentLeft, 793.89f, kContentRight);
-    draw_running_text(cr, fonts, titles.footer_label, kContentLeft, 805.89f, 8, kSecondaryTextColour);
+    draw_running_text(contexts, fonts, titles.footer_label, kContentLeft, 805.89f, 8, kSecondaryTextColour);
     const std::string number = fmt::format("Page {} of {}", page + 1, total);
-    draw_running_text(cr, fonts, number, kContentRight - regular_width(fonts, number, 8), 805.89f, 8,
+    draw_running_text(contexts, fonts, number, kContentRight - regular_width(fonts, number, 8), 805.89f, 8,
                       kSecondaryTextColour);
 }
 
@@ -527,9 +580,9 @@ bool valid_page_size(const PageFormat& format) {
     return finite(format.width) && finite(format.height) && format.width > 0 && format.height > 0;
 }
 
-void draw_item(cairo_t* cr, const ReportFonts& fonts, const PageItem& item) {
+void draw_item(cairo_t* cr, TextContexts& contexts, const ReportFonts& fonts, const PageItem& item) {
     if (const auto* text = std::get_if<page_item::Text>(&item)) {
-        draw_text(cr, fonts, *text);
+        draw_text(contexts, fonts, *text);
     } else if (const auto* shape = std::get_if<page_item::FilledShape>(&item)) {
         fill_path(cr, shape_path(shape->x, shape->y, shape->width, shape->height, shape->corner_radius), shape->colour);
     } else if (const auto* outline = std::get_if<page_item::OutlinedShape>(&item)) {
@@ -649,8 +702,159 @@ std::string shorten_to_width(const ReportFonts& fonts, std::string_view text, st
     return std::string(text.substr(0, taken)) + ellipsis;
 }
 
+namespace {
+
+using Destinations = std::map<std::uint64_t, std::set<std::pair<std::string, std::pair<float, float>>>>;
+
+// What every part of a report's PDF is drawn from.
+struct PdfPlan {
+    const ReportWriter& writer;
+    const std::vector<RunningTitles>& titles;
+    const std::vector<OutlineNode>& outline;
+    const Destinations& destinations;
+};
+
+// The PDF of the pages [first, last) of the plan's report, numbered and
+// headed as in the whole, with the outline when asked.
+Result<std::vector<std::uint8_t>> write_pages(const PdfPlan& plan, const ReportFonts& fonts, std::size_t first,
+                                              std::size_t last, bool with_outline) {
+    const ReportWriter& writer = plan.writer;
+    const std::size_t total = writer.pages.size();
+    std::vector<std::uint8_t> bytes;
+    const PageFormat opening = first < writer.page_formats.size() ? writer.page_formats[first] : PageFormat{};
+    SurfacePtr surface(cairo_pdf_surface_create_for_stream(append_bytes, &bytes, opening.width, opening.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return fail(
+            fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
+    }
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   lossy_utf8(plan.titles.front().document_title).c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vantorel");
+    // Equal inputs give equal bytes: no creation date.
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
+
+    {
+        ContextPtr context(cairo_create(surface.get()));
+        cairo_t* cr = context.get();
+        const std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> options(
+            cairo_font_options_create(), cairo_font_options_destroy);
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+        TextContexts contexts(surface.get(), options.get());
+
+        // Without one structure tag around everything, link tags leave a damaged cross-reference table.
+        cairo_tag_begin(cr, "Document", "");
+        for (std::size_t i = first; i < last; ++i) {
+            const PageFormat format = i < writer.page_formats.size() ? writer.page_formats[i] : PageFormat{};
+            if (i > first) {
+                cairo_show_page(cr);
+                cairo_pdf_surface_set_size(surface.get(), format.width, format.height);
+            }
+            const RunningTitles& part = plan.titles[page_part(writer.part_starts, i, plan.titles.size())];
+            draw_running_texts(cr, contexts, fonts, writer, i, format, part);
+
+            std::vector<const page_item::LinkArea*> links;
+            for (const auto& item : writer.pages[i].items) {
+                if (const auto* link = std::get_if<page_item::LinkArea>(&item)) {
+                    links.push_back(link);
+                } else {
+                    draw_item(cr, contexts, fonts, item);
+                }
+            }
+            for (const auto* link : links) {
+                if (!valid_link(*link, total)) continue;
+                const std::string attributes =
+                    fmt::format("rect=[{:.3f} {:.3f} {:.3f} {:.3f}] dest='{}'", link->x, link->y, link->width,
+                                link->height, destination_name(link_destination(*link)));
+                cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
+                cairo_tag_end(cr, CAIRO_TAG_LINK);
+            }
+            if (auto found = plan.destinations.find(i); found != plan.destinations.end()) {
+                for (const auto& [name, point] : found->second) {
+                    const std::string attributes =
+                        fmt::format("name='{}' x={:.3f} y={:.3f}", name, point.first, point.second);
+                    cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.c_str());
+                    cairo_tag_end(cr, CAIRO_TAG_DEST);
+                }
+            }
+            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+                return fail(fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_status(cr))));
+            }
+            if (const cairo_status_t status = contexts.status(); status != CAIRO_STATUS_SUCCESS)
+                return fail(fmt::format("could not write the PDF: {}", cairo_status_to_string(status)));
+        }
+        cairo_tag_end(cr, "Document");
+        if (with_outline && total > 0) add_outline(surface.get(), plan.outline, CAIRO_PDF_OUTLINE_ROOT, total);
+        cairo_show_page(cr);
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return fail(
+            fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
+    }
+    return bytes;
+}
+
+// The report's pages in `parts` stretches, written at once on the threads
+// the process may use and joined; each thread draws with faces of its own
+// (a report's faces cache what they measure and take no lock). The parts
+// are the same on any number of threads, and so are the bytes.
+Result<std::vector<std::uint8_t>> write_parts(const PdfPlan& plan, const ReportFonts& fonts, std::size_t parts) {
+    const std::size_t total = plan.writer.pages.size();
+    std::vector<Result<std::vector<std::uint8_t>>> written(parts,
+                                                           fail("could not write the PDF: a part was not written"));
+    std::atomic<std::size_t> next{0};
+    auto write = [&](const ReportFonts& own) {
+        for (std::size_t k; (k = next.fetch_add(1)) < parts;) {
+            try {
+                written[k] = write_pages(plan, own, total * k / parts, total * (k + 1) / parts, k == 0);
+            } catch (const std::exception& error) {
+                written[k] = fail(fmt::format("could not write the PDF: {}", error.what()));
+            }
+        }
+    };
+    {
+        // Copied here, before any thread draws with `fonts`.
+        std::vector<ReportFonts> copies;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        const std::size_t threads = std::min<std::size_t>(parts, usable_processors());
+        for (std::size_t t = 1; t < threads; ++t) {
+            Result<ReportFonts> copy = copy_report_fonts(fonts);
+            if (!copy) break;
+            copies.push_back(std::move(*copy));
+        }
+#endif
+        std::vector<std::jthread> helpers;
+        for (const ReportFonts& own : copies) {
+            try {
+                helpers.emplace_back([&write, &own] {
+                    prepare_thread_heap();
+                    write(own);
+                });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        write(fonts);
+    }
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (auto& part : written) {
+        if (!part) return fail(std::move(part.error()));
+        bytes.push_back(std::move(*part));
+    }
+    return join_pdf_parts(bytes);
+}
+
+}  // namespace
+
+std::size_t pdf_part_count(std::size_t pages, std::size_t pages_per_part) {
+    if (pages_per_part == 0) return 1;
+    return std::clamp<std::size_t>(pages / pages_per_part, 1, kMostPdfParts);
+}
+
 Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, const ReportFonts& fonts,
-                                                   const std::vector<RunningTitles>& titles) {
+                                                   const std::vector<RunningTitles>& titles,
+                                                   std::size_t pages_per_part) {
     if (titles.empty()) return fail("could not write the PDF: no running titles");
     for (const auto& format : writer.page_formats) {
         if (!valid_page_size(format)) return fail("bad page size");
@@ -660,10 +864,11 @@ Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, c
         return fail(fmt::format("the report would have {} pages, past the limit of {}", total, kReportPageLimit));
 
     // Every destination is named and placed on its page, so that links and
-    // outline entries reach pages before and after them alike.
+    // outline entries reach pages before and after them alike (in another
+    // part too).
     std::size_t cursor = 0;
     const std::vector<OutlineNode> outline = build_outline(writer.outline, cursor, 0);
-    std::map<std::uint64_t, std::set<std::pair<std::string, std::pair<float, float>>>> destinations;
+    Destinations destinations;
     auto add_destination = [&](const Destination& d) {
         destinations[d.page].insert({destination_name(d), {d.x, d.y}});
     };
@@ -680,77 +885,12 @@ Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, c
         for (const auto& d : outline_destinations) add_destination(d);
     }
 
-    std::vector<std::uint8_t> bytes;
-    const PageFormat first = writer.page_formats.empty() ? PageFormat{} : writer.page_formats.front();
-    SurfacePtr surface(cairo_pdf_surface_create_for_stream(append_bytes, &bytes, first.width, first.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return fail(
-            fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
+    const PdfPlan plan{writer, titles, outline, destinations};
+    if (const std::size_t parts = pdf_part_count(total, pages_per_part); parts > 1) {
+        if (auto joined = write_parts(plan, fonts, parts)) return joined;
+        // Pages that cannot be joined are written again as one.
     }
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   lossy_utf8(titles.front().document_title).c_str());
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vantorel");
-    // Equal inputs give equal bytes: no creation date.
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
-
-    {
-        ContextPtr context(cairo_create(surface.get()));
-        cairo_t* cr = context.get();
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-
-        // Without one structure tag around everything, link tags leave a damaged cross-reference table.
-        cairo_tag_begin(cr, "Document", "");
-        for (std::size_t i = 0; i < total; ++i) {
-            const PageFormat format = i < writer.page_formats.size() ? writer.page_formats[i] : PageFormat{};
-            if (i > 0) {
-                cairo_show_page(cr);
-                cairo_pdf_surface_set_size(surface.get(), format.width, format.height);
-            }
-            const RunningTitles& part = titles[page_part(writer.part_starts, i, titles.size())];
-            draw_running_texts(cr, fonts, writer, i, format, part);
-
-            std::vector<const page_item::LinkArea*> links;
-            for (const auto& item : writer.pages[i].items) {
-                if (const auto* link = std::get_if<page_item::LinkArea>(&item)) {
-                    links.push_back(link);
-                } else {
-                    draw_item(cr, fonts, item);
-                }
-            }
-            for (const auto* link : links) {
-                if (!valid_link(*link, total)) continue;
-                const std::string attributes =
-                    fmt::format("rect=[{:.3f} {:.3f} {:.3f} {:.3f}] dest='{}'", link->x, link->y, link->width,
-                                link->height, destination_name(link_destination(*link)));
-                cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
-                cairo_tag_end(cr, CAIRO_TAG_LINK);
-            }
-            if (auto found = destinations.find(i); found != destinations.end()) {
-                for (const auto& [name, point] : found->second) {
-                    const std::string attributes =
-                        fmt::format("name='{}' x={:.3f} y={:.3f}", name, point.first, point.second);
-                    cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.c_str());
-                    cairo_tag_end(cr, CAIRO_TAG_DEST);
-                }
-            }
-            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-                return fail(fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_status(cr))));
-            }
-        }
-        cairo_tag_end(cr, "Document");
-        if (total > 0) add_outline(surface.get(), outline, CAIRO_PDF_OUTLINE_ROOT, total);
-        cairo_show_page(cr);
-    }
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return fail(
-            fmt::format("could not write the PDF: {}", cairo_status_to_string(cairo_surface_status(surface.get()))));
-    }
-    return bytes;
+    return write_pages(plan, fonts, 0, total, true);
 }
 
 }  // namespace vantorel

@@ -28,11 +28,30 @@ struct RunningTitles {
 // hostile document would make a PDF of gigabytes.
 inline constexpr std::size_t kReportPageLimit = 50'000;
 
+// A report of many pages is written in parts of at least this many pages,
+// at most kMostPdfParts of them, at once on the threads the process may
+// use, and the parts joined into one file (report/pdf_join.h): cairo takes
+// a few milliseconds a page, most of a long report's time. The report of
+// 100,000 changed paragraphs (5,756 pages, 8 parts) took 18.4 and 18.6 s
+// against 32.0 and 35.0 written whole (bench_report_scaling.py, release, 13
+// processors, paired runs), for a peak of 1,059 MB against 844 and a file
+// 0.9% larger (each part embeds its own font subsets).
+inline constexpr std::size_t kPagesPerPdfPart = 256;
+inline constexpr std::size_t kMostPdfParts = 8;
+
+// The parts a report of `pages` pages is written in: one below two parts'
+// worth (and with no part size), else as many as fit, at most kMostPdfParts.
+// It depends on nothing else, so that a report has the same bytes on any
+// machine.
+std::size_t pdf_part_count(std::size_t pages, std::size_t pages_per_part = kPagesPerPdfPart);
+
 // Never empty titles; every Text item's font lies within `fonts`. Errors:
 // "bad page size", "the report would have {} pages, past the limit of {}",
-// "could not write the PDF: {}".
+// "could not write the PDF: {}". Parts smaller than kPagesPerPdfPart are
+// for tests.
 Result<std::vector<std::uint8_t>> write_report_pdf(const ReportWriter& writer, const ReportFonts& fonts,
-                                                   const std::vector<RunningTitles>& titles);
+                                                   const std::vector<RunningTitles>& titles,
+                                                   std::size_t pages_per_part = kPagesPerPdfPart);
 
 struct PathCommand {
     enum class Kind { Move, Line, Quad, Close } kind = Kind::Move;

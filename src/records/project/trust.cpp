@@ -270,6 +270,18 @@ Status check_document_folder(const Project& project, std::size_t document) {
     return {};
 }
 
+std::vector<std::string> doubted_document_folders(const Project& project) {
+    std::vector<std::string> doubted;
+    for (std::size_t d = 0; d < project.documents.size(); ++d) {
+        const fs::path folder = document_folder_path(project, d);
+        if (std::optional<std::string> doubt = document_folder_doubt(folder))
+            doubted.push_back(
+                fmt::format("did not look for new files in {}, the folder of {}, which is not believed: {}",
+                            display_path(folder), project.documents[d].name, *doubt));
+    }
+    return doubted;
+}
+
 std::optional<std::string> app_folder_doubt(const Project& project) {
     return app_folder_doubt_at(project_folder(project));
 }

@@ -79,6 +79,12 @@ std::optional<std::string> document_folder_doubt(const std::filesystem::path& fo
 // taken up.
 Status check_document_folder(const Project& project, std::size_t document);
 
+// Per document whose folder is not believed, in order: "did not look for new
+// files in {folder}, the folder of {document}, which is not believed: {why}",
+// as a listing of the project tells it (without "warning: ") and the window
+// shows it.
+std::vector<std::string> doubted_document_folders(const Project& project);
+
 // The project store (a folder named app_folder_name, in any letter case)
 // that the folder, resolved through its links, is or lies in; none when it
 // lies in none.

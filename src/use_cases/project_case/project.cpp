@@ -18,14 +18,8 @@ namespace vantorel {
 namespace {
 
 std::vector<std::string> doubted_folder_warnings(const Project& project) {
-    std::vector<std::string> warnings;
-    for (std::size_t d = 0; d < project.documents.size(); ++d) {
-        const std::filesystem::path folder = document_folder_path(project, d);
-        if (std::optional<std::string> doubt = document_folder_doubt(folder))
-            warnings.push_back(
-                fmt::format("warning: did not look for new files in {}, the folder of {}, which is not believed: {}",
-                            display_path(folder), project.documents[d].name, *doubt));
-    }
+    std::vector<std::string> warnings = doubted_document_folders(project);
+    for (std::string& warning : warnings) warning.insert(0, "warning: ");
     return warnings;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "app_fixtures.h"
 #include "fake_services.h"
@@ -150,6 +152,23 @@ TEST_F(Applying, ReviewAndCarryMessagesUseTheirCountWords) {
          "3 open comments carried from a.docx: 1 on changed text, 1 on text that did not change, 1 on deleted text"},
     };
     for (const auto& c : carries) EXPECT_EQ(comments_carried_message({"a.docx", c.report}), c.text);
+
+    // Where they went when that is not beside the earlier version's comments.
+    const struct {
+        std::size_t carried;
+        std::optional<CommentsKeptApart> apart;
+        std::optional<std::string> text;
+    } kept[] = {
+        {2, std::nullopt, std::nullopt},
+        {1, CommentsKeptApart{"/data/reviews", "/matter/.vantorel/reviews", true},
+         "The 1 comment carried from a.docx is kept in /data/reviews, the application's data folder, apart from "
+         "/matter/.vantorel/reviews"},
+        {3, CommentsKeptApart{"/other/.vantorel/reviews", "/matter/.vantorel/reviews", false},
+         "The 3 comments carried from a.docx are kept in /other/.vantorel/reviews apart from "
+         "/matter/.vantorel/reviews"},
+    };
+    for (const auto& c : kept)
+        EXPECT_EQ(comments_kept_apart_message({"a.docx", {c.carried, c.carried, 0, 0}, c.apart}), c.text);
 }
 
 TEST_F(Applying, AStaleStoredEntryIsReportedAsDropped) {

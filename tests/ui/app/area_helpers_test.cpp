@@ -50,9 +50,9 @@ TEST(AreaHelpersLegend, TheToolbarWarnsOfEachCaveatAfterAFailedSave) {
     view.layout = Layout::Redline;
     const std::vector<ToolbarAlert> expected{
         {"save-failed", AlertKind::Error, "Could not save the redline", "cannot write /x.docx"},
-        {"warning-0", AlertKind::Warning, "3 block(s) of unsupported content were carried over without tracking", ""},
+        {"warning-0", AlertKind::Warning, "3 blocks of unsupported content were carried over without tracking", ""},
         {"warning-1", AlertKind::Warning,
-         "2 header/footer stor(y/ies) belong to sections only the original has and are not shown", ""},
+         "2 header/footer stories belong to sections only the original has and are not shown", ""},
         {"view-error", AlertKind::Warning, "The redline cannot be shown here; save it and open it in Word.",
          "the redline has no body"},
     };

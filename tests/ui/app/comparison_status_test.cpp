@@ -56,16 +56,51 @@ TEST(ComparisonStatus, TheEmptyStateTellsTheStateAndHowToStart) {
     EXPECT_EQ(model.title, "Comparing\u2026");
     EXPECT_EQ(model.hint, "");
 
-    view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
+    // A failure is told in words, the reader's own in the tooltip, and no bar.
+    const std::string unreadable =
+        "cannot open " + view.revised_path->string() + ": not a zip archive: no end of central directory record";
+    view.comparison = ComparisonState{ComparisonState::Kind::Failed, unreadable, {}};
     model = comparison_status(view);
-    EXPECT_EQ(model.title, "The changes will be listed here after comparing.");
-    EXPECT_EQ(toolbar_alerts(view), (std::vector<ToolbarAlert>{{"compare-failed", AlertKind::Error, "Compare failed",
-                                                                "cannot open a.docx: not a zip archive"}}));
-    EXPECT_EQ(model.hint, "");
+    EXPECT_EQ(model.title, "offer-revised.docx could not be opened");
+    EXPECT_EQ(model.hint,
+              "It is not a Word document or a PowerPoint presentation, or it is damaged: open it in Word and save it "
+              "again, or choose another document.");
+    EXPECT_EQ(model.title_tooltip, unreadable);
+    EXPECT_TRUE(toolbar_alerts(view).empty());
 
     // Done, but the redline could not be read back for showing.
     view.comparison = ComparisonState{ComparisonState::Kind::Done, {}, AppliedComparison{}};
     EXPECT_EQ(comparison_status(view).title, "The redline cannot be shown here; save it and open it in Word.");
+}
+
+TEST(ComparisonStatus, AFailureSaysWhichDocumentAndWhyInWords) {
+    WindowState view;
+    view.original_path = "/m/Lease v1.docx";
+    view.revised_path = "/m/Lease v2.docx";
+    struct Case {
+        std::string message;
+        FailureWords words;
+    };
+    const Case cases[] = {
+        {"cannot open /m/Lease v1.docx: No such file or directory",
+         {"Lease v1.docx could not be opened",
+          "It is not there any more: open it in Word and save it again, or choose another document."}},
+        {"cannot open /m/Lease v2.docx: not a Word document or PowerPoint presentation",
+         {"Lease v2.docx could not be opened",
+          "It is not a Word document or a PowerPoint presentation, or it is damaged: open it in Word and save it "
+          "again, or choose another document."}},
+        {"cannot compare a Word document with a PowerPoint presentation: both documents must be Word documents or "
+         "both PowerPoint presentations",
+         {"These two cannot be compared",
+          "Cannot compare a Word document with a PowerPoint presentation: both documents must be Word documents or "
+          "both PowerPoint presentations."}},
+        {"the comparison panicked",
+         {"The comparison stopped on an unexpected error",
+          "Compare again; if it stops again, the documents hold something Vantorel cannot compare yet."}},
+        {"something else",
+         {"The documents could not be compared", "Choose other documents, or open them in Word and save them again."}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failure_words(view, c.message), c.words) << c.message;
 }
 
 TEST(ComparisonStatus, TheLegendLeavesOutZeroCountsAndItsTooltipHasAllFour) {
@@ -92,10 +127,10 @@ TEST(ComparisonStatus, TheCounterFollowsTheCurrentChangeAndTheFilter) {
     with_changes(7);
     EXPECT_EQ(comparison_status(view).counter, "7 changes");
     view.current_change = 2;
-    EXPECT_EQ(comparison_status(view).counter, "3 of 7 changed");
+    EXPECT_EQ(comparison_status(view).counter, "Change 3 of 7");
     view.review_state.filter.hide_reviewed = true;
     view.review_state.visible = {true, false, true, false, true};  // the last two lie beyond: they pass
-    EXPECT_EQ(comparison_status(view).counter, "2 of 5 shown");
+    EXPECT_EQ(comparison_status(view).counter, "Change 2 of 5 shown");
     view.current_change = 1;  // filtered out
     EXPECT_EQ(comparison_status(view).counter, "5 of 7 shown");
     // A document reviewed alone has no counter.

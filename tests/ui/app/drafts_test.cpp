@@ -627,6 +627,9 @@ TEST_F(NewDrafts, TheVersionAndProjectMenusInEachCase) {
     EXPECT_EQ(window.view.original_path, matter_ / "SPA" / "SPA v3.docx");
     EXPECT_EQ(window.view.revised_path, matter_ / "SPA" / "SPA v5.DOCX");
     menu_entry(v5, "Use as original").action(window.view, window.services());
+    // The newer as the original is asked about first.
+    ASSERT_FALSE(window.answers.empty());
+    window.answers.back()(window.view, window.services());
     EXPECT_EQ(window.view.original_path, matter_ / "SPA" / "SPA v5.DOCX");
     EXPECT_EQ(window.view.revised_path, matter_ / "SPA" / "SPA v3.docx");
     window.run_jobs();

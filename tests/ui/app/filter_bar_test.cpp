@@ -383,7 +383,7 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
          false,
          {"hide-menu", "decide-menu", "start-turn", "1 declined \u00B7 0 accepted"},
          "Save working copy\u2026",
-         "Write the working copy: the revised document with the 1 declined change undone and no tracked changes.\n"
+         "Write the working copy: the revised document with the declined change undone and no tracked changes.\n"
          "Changes that are not declined stay as the revised document has them."},
         {"one declined, a version of the project",
          0,
@@ -393,7 +393,7 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
          false,
          {"hide-menu", "decide-menu", "start-turn", "1 declined \u00B7 0 accepted"},
          "Start our turn",
-         "Write the working copy: the revised document with the 1 declined change undone and no tracked changes. It "
+         "Write the working copy: the revised document with the declined change undone and no tracked changes. It "
          "becomes the document's newest version, from our side.\nChanges that are not declined stay as the revised "
          "document has them."},
         {"accepted only, a turn being written",
@@ -404,7 +404,7 @@ TEST_F(FilterBar, TheReviewGroupStatesHowFarTheReviewHasGot) {
          true,
          {"hide-menu", "decide-menu", "start-turn", "2 reviewed", "0 declined \u00B7 2 accepted"},
          "Save working copy\u2026",
-         "Write the working copy: the revised document with the 0 declined changes undone and no tracked changes.\n"
+         "Write the working copy: the revised document with no change declined yet and no tracked changes.\n"
          "Changes that are not declined stay as the revised document has them."},
     };
     for (const auto& c : cases) {

@@ -153,10 +153,13 @@ TEST_F(SavingTheRedline, TheWriteIsAnnouncedAndTheNextSaveStartsWhereItWent) {
     EXPECT_EQ(folder_names(deals_), (std::set<std::string>{"Lease terms.docx", "Lease terms-redline.docx"}));
     EXPECT_GT(fs::file_size(target), 0u);
 
-    // "open-result" takes the place of "save-result"; the menu shows the file.
+    // "open-result" beside "save-result" opens the file, which the menu shows.
+    EXPECT_FALSE(toolbar_control(saving, "open-result")->enabled);
     const ToolbarModel saved = toolbar_model(window_.view, window_.services(), 1200);
-    EXPECT_FALSE(toolbar_control(saved, "save-result"));
+    ASSERT_TRUE(toolbar_control(saved, "save-result"));
+    EXPECT_TRUE(toolbar_control(saved, "save-result")->enabled);
     ASSERT_TRUE(toolbar_control(saved, "open-result"));
+    EXPECT_TRUE(toolbar_control(saved, "open-result")->enabled);
     EXPECT_EQ(toolbar_control(saved, "open-result")->tooltip, "Open " + target.string() + " (saved)");
     toolbar_control(saved, "open-result")->click(window_.view, window_.services());
     EXPECT_EQ(window_.opened, (std::vector<fs::path>{target}));
@@ -514,14 +517,21 @@ TEST(Toolbar, ControlsFollowTheWindowsState) {
     EXPECT_FALSE(model.narrow);
     EXPECT_TRUE(toolbar_model(view, window.services(), 700).narrow);
 
-    // Running: swap, save and the menu are off, compare is busy.
+    // Running: swap, save and the menu are off, compare is busy; once a
+    // comparison has been shown the button keeps its width, a run or a
+    // failure after it adding no label.
     view.comparison.kind = ComparisonState::Kind::Running;
     model = toolbar_model(view, window.services(), 1200);
     EXPECT_FALSE(toolbar_control(model, "swap")->enabled);
     EXPECT_FALSE(toolbar_control(model, "save-result")->enabled);
     EXPECT_FALSE(toolbar_control(model, "save-menu")->enabled);
     EXPECT_TRUE(toolbar_control(model, "compare")->busy);
-    EXPECT_EQ(toolbar_control(model, "compare")->label, "Compare");
+    EXPECT_TRUE(toolbar_control(model, "compare")->label.empty());
+    view.comparison = ComparisonState{ComparisonState::Kind::Failed, "cannot open /m/b.docx: not a zip archive", {}};
+    EXPECT_TRUE(toolbar_control(toolbar_model(view, window.services(), 1200), "compare")->label.empty());
+    testing::FakeWindow first;
+    first.view.comparison.kind = ComparisonState::Kind::Running;
+    EXPECT_EQ(toolbar_control(toolbar_model(first.view, first.services(), 1200), "compare")->label, "Compare");
 }
 
 class ArrivingTogether : public testing::FolderTest {

@@ -185,8 +185,12 @@ TEST_F(ProjectPage, AClickOnAVersionSelectsItAndFillsTheSlots) {
     click_project_version(window.view, window.services(), second.path, 0, 1, 2, false, false);
     EXPECT_EQ(window.view.original_path, first.path);
     EXPECT_EQ(window.view.revised_path, second.path);
-    // Shift makes the revised one the original: the two change places.
+    // Shift makes the revised one the original: the two change places, once
+    // the window has asked whether the newer is meant as the original.
     click_project_version(window.view, window.services(), second.path, 0, 1, 2, false, true);
+    EXPECT_EQ(window.view.original_path, first.path);
+    ASSERT_EQ(window.answers.size(), 1u);
+    window.answers.back()(window.view, window.services());
     EXPECT_EQ(window.view.original_path, second.path);
     EXPECT_EQ(window.view.revised_path, first.path);
 
@@ -359,14 +363,61 @@ TEST_F(ProjectPage, VersionsAreFoundWhicheverSeparatorThePathUses) {
     for (const auto& c : cases) EXPECT_EQ(find_project_version(view, c.path).has_value(), c.found) << c.path;
 }
 
+TEST_F(ProjectPage, VersionsClickedIntoTheSlotsAreComparedOlderFirst) {
+    make_project({"Offer v1.docx", "Offer v2.docx", "Offer v3.docx"}, {}, "");
+    const fs::path loose = root_ / "loose.docx";
+    fs::copy_file(kFixtures / "offer-original.docx", loose);
+    const auto v = [&](int n) { return offer_ / fmt::format("Offer v{}.docx", n); };
+    using Slots = std::pair<std::optional<fs::path>, std::optional<fs::path>>;
+    struct Case {
+        const char* what;
+        Slots before;
+        int clicked;
+        bool shift;
+        Slots after;
+        bool asked = false;  // the newer as the original: asked first, `after` once answered
+    };
+    const Case cases[] = {
+        {"into empty slots", {}, 2, false, {v(2), std::nullopt}},
+        {"an older one beside the original", {v(2), std::nullopt}, 1, false, {v(1), v(2)}},
+        {"a newer one beside the original", {v(2), std::nullopt}, 3, false, {v(2), v(3)}},
+        {"an older one over the revised", {v(2), v(3)}, 1, false, {v(1), v(2)}},
+        {"a middle one over the revised", {v(1), v(3)}, 2, false, {v(1), v(2)}},
+        {"one already in a slot", {v(2), v(3)}, 3, false, {v(2), v(3)}},
+        {"beside a loose document", {loose, std::nullopt}, 1, false, {loose, v(1)}},
+        {"Shift: an older one as the original", {v(2), v(3)}, 1, true, {v(1), v(3)}},
+        {"Shift: a newer one as the original", {v(1), v(2)}, 3, true, {v(3), v(2)}, true},
+        {"Shift: the revised one as the original", {v(1), v(2)}, 2, true, {v(2), v(1)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::FakeWindow window;
+        open_project_in_pane(window.view, window.services(), project_file());
+        window.view.original_path = c.before.first;
+        window.view.revised_path = c.before.second;
+        click_project_version(window.view, window.services(), v(c.clicked), 0, c.clicked - 1, 3, false, c.shift);
+        if (c.asked) {
+            EXPECT_EQ(Slots(window.view.original_path, window.view.revised_path), c.before);
+            ASSERT_EQ(window.questions.size(), 1u);
+            EXPECT_NE(window.questions[0].find("is newer than"), std::string::npos) << window.questions[0];
+            window.answers.back()(window.view, window.services());
+        } else {
+            EXPECT_TRUE(window.questions.empty());
+        }
+        EXPECT_EQ(Slots(window.view.original_path, window.view.revised_path), c.after);
+    }
+}
+
 TEST_F(ProjectPage, UntrackedMarksOfAnEarlierRunOfTheSamePairAreDropped) {
-    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", ""}, "Seller");
     testing::FakeWindow window;
     window.view = build_app_view({project_file(), offer_ / "Offer v1.docx", offer_ / "Offer v2.docx"}, std::nullopt,
                                  window.services());
     window.advance(std::chrono::milliseconds(0));
     window.run_job();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    start_untracked_check(window.view, window.services());
     ASSERT_EQ(window.jobs.size(), 1u);
 
     // "Compare again" on the same files applies a new comparison before the

@@ -306,20 +306,31 @@ TEST_F(ProjectPane, LaunchDocumentsAndDropsOpenTheirProject) {
 TEST_F(ProjectPane, UntrackedChangesAreCountedUnderTheDraftsCaption) {
     WindowState view;
     view.project_pane.project = make_project({"Offer v1.docx", "Offer v2.docx"}, {}, "");
+    // The changes in rows 0, 0 and 1: counted as changes and as the
+    // paragraphs or rows that hold them, the report's unit.
+    auto shown = std::make_shared<ComparisonView>();
+    shown->change_rows = {0, 0, 1};
     const struct {
         std::optional<std::vector<bool>> marks;
         fs::path revised;
         std::optional<std::string> expected;
+        bool with_view = true;
     } cases[] = {
         {std::nullopt, root_ / "x.docx", std::nullopt},
         {std::vector<bool>{false, false}, root_ / "x.docx", std::nullopt},
         {std::vector<bool>{true, false, true}, root_ / "x.docx",
-         "The draft: 2 changes were made without tracking, marked Untracked in the panel"},
+         "The draft: 2 changes, in 2 paragraphs or rows, were made without tracking, marked Untracked in the panel"},
+        {std::vector<bool>{true, true, false}, root_ / "x.docx",
+         "The draft: 2 changes, in 1 paragraph or row, were made without tracking, marked Untracked in the panel"},
         {std::vector<bool>{false, true}, offer_ / "Offer v2.docx",
-         "v2 Offer v2 (Offer): 1 change was made without tracking, marked Untracked in the panel"},
+         "v2 Offer v2 (Offer): 1 change, in 1 paragraph or row, was made without tracking, marked Untracked in the "
+         "panel"},
+        {std::vector<bool>{false, true}, offer_ / "Offer v2.docx",
+         "v2 Offer v2 (Offer): 1 change was made without tracking, marked Untracked in the panel", false},
     };
     for (const auto& c : cases) {
         testing::FakeWindow window;
+        view.shown_view = c.with_view ? shown : nullptr;
         view.review_state.untracked = c.marks;
         notify_untracked_changes(view, window.services(), c.revised);
         if (!c.expected) {
@@ -332,18 +343,20 @@ TEST_F(ProjectPane, UntrackedChangesAreCountedUnderTheDraftsCaption) {
 }
 
 TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked) {
-    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", ""}, "Seller");
     const fs::path v1 = offer_ / "Offer v1.docx";
     const fs::path v2 = offer_ / "Offer v2.docx";
 
-    // The comparison starts before the launch project is open; the check
-    // runs once the comparison is applied.
+    // The draft's sender is named after the comparison: the check runs then.
     testing::FakeWindow window;
     window.view = build_app_view({(matter_ / "Matter.vantorel"), v1, v2}, std::nullopt, window.services());
     window.advance(std::chrono::milliseconds(0));
     window.run_job();
     ASSERT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done) << window.view.comparison.message;
     EXPECT_FALSE(window.view.review_state.untracked);
+    EXPECT_TRUE(window.jobs.empty());
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    start_untracked_check(window.view, window.services());
     ASSERT_TRUE(window.view.project_pane.untracked_pair);
     ASSERT_EQ(window.jobs.size(), 1u);
     start_untracked_check(window.view, window.services());  // the same pair: no second check
@@ -358,10 +371,12 @@ TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked
         std::count(window.view.review_state.untracked->begin(), window.view.review_state.untracked->end(), true);
     ASSERT_GT(marked, 0);
     EXPECT_FALSE(window.view.review_state.untracked_only);
-    EXPECT_EQ(texts(window, Kind::Warning),
-              (std::vector<std::string>{
-                  fmt::format("v2 Offer v2 (Offer): {} {} made without tracking, marked Untracked in the panel", marked,
-                              marked == 1 ? "change was" : "changes were")}));
+    const std::vector<std::string> warned = texts(window, Kind::Warning);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_TRUE(warned[0].starts_with(
+        fmt::format("v2 Offer v2 (Offer): {} {}, in ", marked, marked == 1 ? "change" : "changes")))
+        << warned[0];
+    EXPECT_TRUE(warned[0].ends_with(" made without tracking, marked Untracked in the panel")) << warned[0];
 
     // The draft is no longer theirs: the marks go.
     window.view.project_pane.project->documents[0].versions[1].party = "Seller";
@@ -383,10 +398,12 @@ TEST_F(ProjectPane, TheirDraftAgainstOurLastVersionGetsItsUntrackedChangesMarked
 }
 
 TEST_F(ProjectPane, AnUntrackedCheckWhoseComparisonWentIsDropped) {
-    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", "Buyer"}, "Seller");
+    make_project({"Offer v1.docx", "Offer v2.docx"}, {"Seller", ""}, "Seller");
     testing::FakeWindow window;
     launch_with_offers(window);
     window.run_job();
+    window.view.project_pane.project->documents[0].versions[1].party = "Buyer";
+    start_untracked_check(window.view, window.services());
     ASSERT_EQ(window.jobs.size(), 1u);
     drop_on_slot(window.view, window.services(), Slot::Revised, std::nullopt);
     window.shown.clear();
@@ -493,10 +510,17 @@ TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
               (std::vector<std::string>{
                   fmt::format("Offer \u00B7 v3 Working copy added: none of the {} changes declined", changes)}));
 
-    // Again: the second copy gets a free name.
+    // Again: a second working copy of the draft is asked for first, then
+    // gets a free name.
     start_turn_or_save_copy(window.view, window.services());
+    EXPECT_FALSE(window.view.turn_running);
+    ASSERT_EQ(window.questions,
+              (std::vector<std::string>{"Offer \u00B7 v3 Working copy is already our working copy of this draft. Write "
+                                        "another one? [Write another working copy]"}));
+    window.answers.back()(window.view, window.services());
     window.run_jobs();
     EXPECT_TRUE(fs::is_regular_file(offer_ / "Offer v2 - working copy (2).docx"));
+    EXPECT_EQ(window.view.project_pane.project->documents[0].versions.size(), 4u);
 }
 
 }  // namespace

@@ -225,16 +225,17 @@ TEST_F(RootKeys, TheAlertBarsUnderTheSlotsFollowTheState) {
         return bars;
     };
 
-    view.state().comparison =
-        ComparisonState{ComparisonState::Kind::Failed, "cannot open a.docx: not a zip archive", {}};
+    AppliedComparison failed_save;
+    failed_save.redline_save = RedlineSave{RedlineSave::Kind::SaveFailed, {}, true, "the disk is full"};
+    view.state().comparison = ComparisonState{ComparisonState::Kind::Done, {}, failed_save};
     view.refresh();
     EXPECT_TRUE(alerts->isVisible());
     const auto bars = bars_of(alerts);
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_EQ(bars[0]->objectName(), "compare-failed");
+    EXPECT_EQ(bars[0]->objectName(), "save-failed");
     EXPECT_EQ(bars[0]->model().kind, AlertKind::Error);
-    EXPECT_EQ(bars[0]->model().title, "Compare failed");
-    EXPECT_EQ(bars[0]->model().message, "cannot open a.docx: not a zip archive");
+    EXPECT_EQ(bars[0]->model().title, "Could not save the redline");
+    EXPECT_EQ(bars[0]->model().message, "the disk is full");
     // The same state again keeps the bar it has.
     view.refresh();
     EXPECT_EQ(bars_of(alerts), bars);

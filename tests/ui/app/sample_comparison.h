@@ -64,6 +64,7 @@ inline void open_comparison(WindowState& view, DisplayDocument doc, bool alone =
     view.comparison.kind = ComparisonState::Kind::Done;
     view.comparison.done = AppliedComparison{};
     view.comparison.done->request.review_alone = alone;
+    view.comparison.done->generation = ++view.comparisons_applied;
 }
 
 }  // namespace vantorel::testing

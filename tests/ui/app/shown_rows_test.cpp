@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
+#include "document/view/view.h"
 #include "fake_services.h"
 #include "sample_comparison.h"
 #include "ui/app/assembly/window_start.h"
@@ -276,6 +278,38 @@ namespace {
 // A document set in Calibri on a machine with Carlito and without the
 // interface font the theme names: drawn with Carlito, as the report draws
 // it, and the caption says so.
+// On pages a header's change is where the header is drawn, on its
+// section's first page, not at the header's own rows after the last page.
+TEST(ShownRowsOnPages, AHeadersChangeIsShownOnItsSectionsPage) {
+    const std::filesystem::path fixtures = std::filesystem::path(VANTOREL_SOURCE_DIR) / "tests/ui/desktop/fixtures";
+    testing::FakeWindow window;
+    window.prefs.layout = Layout::Page;
+    window.view = build_app_view({fixtures / "title-pages-v1.docx", fixtures / "title-pages-v2.docx"}, std::nullopt,
+                                 window.services());
+    window.run_jobs();
+    WindowState& view = window.view;
+    ASSERT_EQ(view.comparison.kind, ComparisonState::Kind::Done) << view.comparison.message;
+    ASSERT_TRUE(view.page_setup && view.shown_view && view.preview);
+    std::optional<std::size_t> header_change;
+    for (std::size_t change = 0; change < view.shown_view->change_rows.size() && !header_change; ++change)
+        if (const std::optional<std::size_t> story =
+                story_of_row(*view.shown_view, view.preview->stories, view.shown_view->change_rows[change]);
+            story && view.preview->stories[*story].kind == StoryKind::Header)
+            header_change = change;
+    ASSERT_TRUE(header_change) << "the fixture's second version adds a word to a header";
+
+    select_change(view, window.services(), *header_change);
+    ASSERT_TRUE(view.row_list.reveal);
+    EXPECT_TRUE((*view.row_sections)[*view.row_list.reveal].in_body);
+    // In the redline layout the header's own rows are where it is.
+    set_layout(view, window.services(), Layout::Redline);
+    select_change(view, window.services(), *header_change);
+    ASSERT_TRUE(view.row_list.reveal);
+    const ShownRow::Row* shown = (*view.shown_rows)[*view.row_list.reveal].as_row();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->index, view.shown_view->change_rows[*header_change]);
+}
+
 TEST(PageSetupFor, FacesAreChosenAsTheReportChoosesThem) {
     DisplayDocument document;
     document.fonts = {"Calibri", "Cambria", "Missing Sans"};

@@ -2,7 +2,9 @@
 // delayed save: a note, a group's rationale and a comment's text typed on
 // the real window, then at once the window closed, another document dropped
 // on a slot, or the pair compared again. The comparison of the same pair
-// afterwards shows each text.
+// afterwards shows each text. And what was typed into a box and not yet
+// sent or left (a new comment, a reply, an issue's field, a version's
+// details) is kept when the window is closed at once.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@
 
 #include "compare_window.h"
 #include "fake_services.h"
+#include "records/issues/issues_file.h"
+#include "records/project/documents.h"
+#include "records/project/storage.h"
 #include "ui/app/assembly/root_widget.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/kit/toolkit/app_context.h"
@@ -30,6 +35,8 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/compare_window/text_comments.h"
+#include "ui/window/compare_window/version_details.h"
+#include "ui/window/project_issues/project_issues.h"
 #include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
 #include "ui_fixture.h"
@@ -43,12 +50,14 @@ const fs::path kFixtures = fs::path(VANTOREL_UI_APP_FIXTURES);
 
 enum class Ending { WindowClosed, SlotReplaced, ComparedAgain };
 
-class TypedText : public testing::FolderTest, public ::testing::WithParamInterface<Ending> {
+class TypedTextWindow : public testing::FolderTest {
 protected:
-    void SetUp() override {
-        FolderTest::SetUp();
-        fs::copy_file(kFixtures / "offer-original.docx", root_ / "offer v1.docx");
-        fs::copy_file(kFixtures / "offer-revised.docx", root_ / "offer v2.docx");
+    // The pair's folder: the folder itself, or a project document's.
+    void put_documents(const fs::path& folder) {
+        folder_ = folder;
+        fs::create_directories(folder);
+        fs::copy_file(kFixtures / "offer-original.docx", folder / "offer v1.docx");
+        fs::copy_file(kFixtures / "offer-revised.docx", folder / "offer v2.docx");
         fs::copy_file(kFixtures / "offer-revised.docx", root_ / "other.docx");
         env_.set({{"VANTOREL_SETTINGS", (root_ / "settings.json").string()},
                   {"VANTOREL_REVIEWS_DIR", (root_ / "reviews").string()}});
@@ -74,7 +83,7 @@ protected:
             s.schedule = clock_.services().schedule;
             s.now = clock_.services().now;
         };
-        view_->open_launch_documents({root_ / "offer v1.docx", root_ / "offer v2.docx"}, std::nullopt);
+        view_->open_launch_documents({folder_ / "offer v1.docx", folder_ / "offer v2.docx"}, std::nullopt);
         wait_for_comparison();
         return *view_;
     }
@@ -99,11 +108,26 @@ protected:
         QTest::keyClicks(input, text);
     }
 
+    void close_at_once() {
+        window_->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(kit::open_windows().empty());
+    }
+
     kit::AppContext app_context_;
     testing::Environment env_;
     testing::FakeWindow clock_;
     kit::Window* window_ = nullptr;
     RootWidget* view_ = nullptr;
+    fs::path folder_;
+};
+
+class TypedText : public TypedTextWindow, public ::testing::WithParamInterface<Ending> {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        put_documents(root_);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, TypedText,
@@ -149,9 +173,7 @@ TEST_P(TypedText, TheNoteTheRationaleAndTheCommentAreThereAfterwards) {
     // At once, before any delayed save could have run.
     switch (GetParam()) {
     case Ending::WindowClosed:
-        window_->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(kit::open_windows().empty());
+        close_at_once();
         open();
         break;
     case Ending::SlotReplaced:
@@ -176,6 +198,123 @@ TEST_P(TypedText, TheNoteTheRationaleAndTheCommentAreThereAfterwards) {
     ASSERT_TRUE(again.text_review.store);
     ASSERT_EQ(again.text_review.store->comments.size(), 1u);
     EXPECT_EQ(again.text_review.store->comments[0].text, "Ask why the fox is red");
+}
+
+enum class Box { NewComment, Reply, IssueOwner, IssueNote, VersionNote };
+
+// The pair as two versions of a project document with one issue, the
+// window opened on it; one box typed into, the window closed at once.
+class TypedAndClosed : public TypedTextWindow, public ::testing::WithParamInterface<Box> {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        put_documents(root_ / "Matter" / "Offer");
+        Result<Project> project = create_project_file(root_ / "Matter", "Matter");
+        ASSERT_TRUE(project) << project.error().to_string();
+        ASSERT_EQ(project->documents.size(), 1u);
+        project_ = project->path;
+        IssueList list;
+        list.path = issues_path(project_);
+        list.statuses = default_statuses();
+        Issue issue;
+        issue.id = 1;
+        issue.topic = "Deposit";
+        issue.status = "open";
+        list.issues = {issue};
+        list.next_id = 2;
+        ASSERT_TRUE(save_issues(list));
+    }
+
+    fs::path project_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TypedAndClosed,
+                         ::testing::Values(Box::NewComment, Box::Reply, Box::IssueOwner, Box::IssueNote,
+                                           Box::VersionNote),
+                         [](const ::testing::TestParamInfo<Box>& info) {
+                             switch (info.param) {
+                             case Box::NewComment: return std::string("NewComment");
+                             case Box::Reply: return std::string("Reply");
+                             case Box::IssueOwner: return std::string("IssueOwner");
+                             case Box::IssueNote: return std::string("IssueNote");
+                             case Box::VersionNote: return std::string("VersionNote");
+                             }
+                             return std::string();
+                         });
+
+TEST_P(TypedAndClosed, WhatWasTypedIsThereAfterwards) {
+    RootWidget& view = open();
+    WindowState& state = view.state();
+    ASSERT_TRUE(state.project_pane.project) << "the pair's project opens with it";
+    ASSERT_TRUE(state.comparison.done && state.comparison.done->changes && !state.comparison.done->changes->empty());
+    state.current_change = 0;
+    view.refresh();
+
+    switch (GetParam()) {
+    case Box::NewComment:
+        comment_on_selection_or_change(state, view.services());
+        view.refresh();
+        type(find<QPlainTextEdit>("comment-input"), "Ask why");
+        break;
+    case Box::Reply:
+        comment_on_selection_or_change(state, view.services());
+        view.refresh();
+        type(find<QPlainTextEdit>("comment-input"), "Ask why");
+        QTest::keyClick(find<QPlainTextEdit>("comment-input"), Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(state.text_review.store->comments.size(), 1u);
+        select_text_comment(state, view.services(), state.text_review.store->comments[0].id);
+        view.refresh();
+        type(find<QLineEdit>("reply-input"), "Because of the fox");
+        break;
+    case Box::IssueOwner:
+    case Box::IssueNote:
+        open_issue(state, view.services(), 1);
+        view.refresh();
+        if (GetParam() == Box::IssueOwner)
+            type(find<QLineEdit>("issue-owner"), "Ann");
+        else
+            type(find<QPlainTextEdit>("issue-note"), "Cap at 10%");
+        break;
+    case Box::VersionNote:
+        select_version(state, view.services(), 0, 1);
+        view.refresh();
+        type(find<QLineEdit>("project-version-note"), "Sent by e-mail");
+        break;
+    }
+    close_at_once();
+
+    switch (GetParam()) {
+    case Box::NewComment:
+    case Box::Reply: {
+        open();
+        const TextReview& again = view_->state().text_review;
+        ASSERT_TRUE(again.store);
+        ASSERT_EQ(again.store->comments.size(), 1u);
+        EXPECT_EQ(again.store->comments[0].text, "Ask why");
+        if (GetParam() == Box::Reply) {
+            ASSERT_EQ(again.store->comments[0].replies.size(), 1u);
+            EXPECT_EQ(again.store->comments[0].replies[0].text, "Because of the fox");
+        }
+        break;
+    }
+    case Box::IssueOwner:
+    case Box::IssueNote: {
+        Result<IssueList> issues = load_issues(issues_path(project_));
+        ASSERT_TRUE(issues) << issues.error().to_string();
+        ASSERT_EQ(issues->issues.size(), 1u);
+        if (GetParam() == Box::IssueOwner)
+            EXPECT_EQ(issues->issues[0].owner, "Ann");
+        else
+            EXPECT_EQ(issues->issues[0].note, "Cap at 10%");
+        break;
+    }
+    case Box::VersionNote: {
+        Result<Project> project = load_project(project_);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->documents[0].versions.at(1).note, "Sent by e-mail");
+        break;
+    }
+    }
 }
 
 }  // namespace

@@ -144,6 +144,8 @@ TEST_F(CommentsTest, OpenCommentsOfTheEarlierVersionAreCarriedAndStored) {
     ASSERT_TRUE(opened.carried);
     EXPECT_EQ(opened.carried->from_name, "v1.docx");
     EXPECT_EQ(opened.carried->report, (CarryReport{1, 1, 0, 0}));
+    // Kept with the later document in the application's folder, not beside the earlier one's.
+    EXPECT_EQ(opened.carried->kept_apart, (CommentsKeptApart{root_ / "reviews", root_ / "earlier", true}));
     EXPECT_FALSE(opened.problem);
     ASSERT_EQ(opened.store.comments.size(), 1u);
     ASSERT_TRUE(opened.store.comments[0].carried);
@@ -182,8 +184,9 @@ TEST_F(CommentsTest, ACarryNeverOverwritesAStoreThatCannotBeRead) {
     const DisplayDocument redline = read_back_redline();
     const CommentsOpened opened = open_document_comments(root_ / "v2.docx", std::nullopt,
                                                          CarrySource{root_ / "v1.docx", std::nullopt}, &redline, tags_);
-    ASSERT_TRUE(opened.carried);  // carried in memory ...
-    ASSERT_TRUE(opened.problem);  // ... but the save failed with the store's error
+    ASSERT_TRUE(opened.carried);               // carried in memory ...
+    EXPECT_FALSE(opened.carried->kept_apart);  // in the folder of the earlier version's comments
+    ASSERT_TRUE(opened.problem);               // ... but the save failed with the store's error
     EXPECT_TRUE(opened.problem->starts_with("cannot read " + damaged.string())) << *opened.problem;
     EXPECT_EQ(read(damaged), "not json");
     EXPECT_TRUE(opened.location->read_error);
@@ -212,6 +215,7 @@ TEST_F(CommentsTest, StoresMadeBeforeTheProjectComeIntoItOnce) {
     EXPECT_TRUE(fs::exists(comment_file(project, "the earlier version's bytes")));
     ASSERT_TRUE(opened.carried);
     EXPECT_EQ(opened.carried->report.carried, 1u);
+    EXPECT_FALSE(opened.carried->kept_apart);
     EXPECT_EQ(read(comment_file(root_ / "reviews", "the later version's bytes")), application_later);
 
     // Once the project has its own, the application's is not read again.

@@ -91,9 +91,11 @@ TEST(DesktopCommandLine, TheLaunchAction) {
     EXPECT_EQ(launch, LaunchAction(LaunchDocuments{{"/w/x/a.docx", "/abs/c.docx", "/w/b.docx"}, std::nullopt, true}));
     const LaunchAction review = launch_action_from_cli(parsed({"--review", "r.docx"}), "/w");
     EXPECT_EQ(review, LaunchAction(LaunchDocuments{{}, fs::path("/w/r.docx"), false}));
-    EXPECT_EQ(documents_to_hand_over(std::get<LaunchDocuments>(review)), std::vector<fs::path>{"/w/r.docx"});
-    EXPECT_EQ(documents_to_hand_over(LaunchDocuments{{"/a", "/b"}, std::nullopt, false}),
-              (std::vector<fs::path>{"/a", "/b"}));
+    // A running window reviews the document on its own, as a fresh one does.
+    EXPECT_EQ(request_to_hand_over(std::get<LaunchDocuments>(review)), InstanceRequest::review("/w/r.docx"));
+    EXPECT_EQ(request_to_hand_over(LaunchDocuments{{"/a", "/b"}, std::nullopt, false}),
+              InstanceRequest::add({"/a", "/b"}));
+    EXPECT_EQ(request_to_hand_over(LaunchDocuments{}), InstanceRequest::activate());
 }
 
 TEST(DesktopCommandLine, MakingAPathAbsoluteTouchesNoFile) {

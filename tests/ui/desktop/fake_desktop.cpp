@@ -101,7 +101,8 @@ void fake_ui(UiLaunch launch) {
             say("request: ACTIVATE");
             continue;
         }
-        say("request: ADD " + std::to_string(request->paths.size()));
+        say(std::string(request->kind == InstanceRequest::Kind::Review ? "request: REVIEW " : "request: ADD ") +
+            std::to_string(request->paths.size()));
         for (const auto& path : request->paths) say("path: " + path.string());
     }
 }

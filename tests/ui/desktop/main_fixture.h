@@ -50,14 +50,14 @@ protected:
     Environment in_process_;
 };
 
-// A test of the window on an X server: it runs only under Xvfb, in the test
-// ui_desktop_xvfb, and keeps its pictures in the shots folder. A subclass
-// that extends SetUp returns when this one skipped.
+// A test of the window on an X server: it runs only under Xvfb, in the
+// tests ui_desktop_xvfb_*, one per suite, and keeps its pictures in the
+// shots folder. A subclass that extends SetUp returns when this one skipped.
 class X11Test : public DesktopTest {
 protected:
     void SetUp() override {
         if (std::getenv("VANTOREL_NO_XVFB")) GTEST_SKIP() << "xvfb-run is missing: the window is not checked on X11";
-        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the test ui_desktop_xvfb";
+        if (!std::getenv("VANTOREL_XVFB")) GTEST_SKIP() << "runs under Xvfb, in the tests ui_desktop_xvfb_*";
         DesktopTest::SetUp();
         const char* shots = std::getenv("VANTOREL_SHOTS_DIR");
         shots_ = shots ? std::filesystem::path(shots) : root_ / "shots";

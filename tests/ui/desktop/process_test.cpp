@@ -218,22 +218,25 @@ TEST_F(HandOver, ASecondLaunchSendsExactlyTheRequestBytes) {
     const std::string cwd = root_.string();
     EXPECT_EQ(bytes_handed_over({"a.docx", "sub/../b c.docx"}), "ADD\n" + cwd + "/a.docx\n" + cwd + "/b c.docx\nEND\n");
     EXPECT_EQ(bytes_handed_over({}), "ACTIVATE\nEND\n");
-    EXPECT_EQ(bytes_handed_over({"--review", "r.docx"}), "ADD\n" + cwd + "/r.docx\nEND\n");
+    // A review is reviewed on its own there too, not added to the slots.
+    EXPECT_EQ(bytes_handed_over({"--review", "r.docx"}), "REVIEW\n" + cwd + "/r.docx\nEND\n");
     EXPECT_EQ(bytes_handed_over({"--add=/x/y.docx", "--compare"}), "ADD\n/x/y.docx\nEND\n");
 }
 
 TEST_F(HandOver, TheRunningInstanceReceivesTheDocumentsOfLaterLaunches) {
-    Process instance({kFake}, env({{"VANTOREL_FAKE_REQUESTS", "2"}}), root_);
+    Process instance({kFake}, env({{"VANTOREL_FAKE_REQUESTS", "3"}}), root_);
     ASSERT_TRUE(instance.wait_for_output("ready\n", 30s)) << instance.output();
     const ProcessResult second = run_process({kUi, "a.docx", "b.docx"}, env(), root_);
     EXPECT_EQ(second.status, 0) << second.err;
     const ProcessResult third = run_process({kUi}, env(), root_);
     EXPECT_EQ(third.status, 0) << third.err;
+    const ProcessResult fourth = run_process({kUi, "--review", "r.docx"}, env(), root_);
+    EXPECT_EQ(fourth.status, 0) << fourth.err;
     const ProcessResult result = instance.wait();
     EXPECT_EQ(result.status, 0);
     const std::string cwd = root_.string();
     EXPECT_EQ(result.out, "ui: 0 documents\nready\nrequest: ADD 2\npath: " + cwd + "/a.docx\npath: " + cwd +
-                              "/b.docx\nrequest: ACTIVATE\n");
+                              "/b.docx\nrequest: ACTIVATE\nrequest: REVIEW 1\npath: " + cwd + "/r.docx\n");
 }
 
 TEST_F(HandOver, AClientThatConnectsAndNeverWritesDoesNotBlockALaterLaunch) {

@@ -2,7 +2,7 @@
 // person would: words dragged over and commented on, a second selection
 // tagged as a highlight, a reply and the resolved mark, with a screenshot of
 // each step (one while the button is still held) for a person to look at.
-// Runs in the test ui_desktop_xvfb.
+// Runs under Xvfb, in the test ui_desktop_xvfb_comments.
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // main routine opens the window, the pair is compared and the window shows
 // the comparison; a second launch with another pair hands it over and the
 // window compares and shows that. Screenshots of each step go to the shots
-// folder for a person to look at. Runs in the test ui_desktop_xvfb.
+// folder for a person to look at. Runs under Xvfb, in the test ui_desktop_xvfb_comparison.
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and odd headers, the bundled examples, a table with a picture) drawn on
 // pages, each with the PDF report of the same comparison rendered at the
 // same scale (96 dpi: one pixel per pixel of the page at zoom 1), for a
-// person to set side by side. Runs in the test ui_desktop_xvfb.
+// person to set side by side. Runs under Xvfb, in the test ui_desktop_xvfb_pagelayout.
 
 #include <gtest/gtest.h>
 

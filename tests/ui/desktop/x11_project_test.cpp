@@ -4,7 +4,7 @@
 // version, document, project and add menus used, a document named; two new
 // drafts dropped on a document, who sent them answered, and the check for
 // changes made without tracking asked for), with screenshots for a person
-// to look at. Runs in the test ui_desktop_xvfb, under Xvfb.
+// to look at. Runs under Xvfb, in the test ui_desktop_xvfb_project.
 
 #include <gtest/gtest.h>
 
@@ -167,14 +167,8 @@ protected:
     void shoot(const std::string& name) {
         QTest::qWait(400);
         const fs::path picture = shots_ / name;
-        const QRect frame = window_->frameGeometry();
-        const QString crop =
-            QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-        if (!run_for_shot("import",
-                          {"-window", "root", "-crop", crop, "+repage", QString::fromStdString(picture.string())}))
-            std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
-        else
-            EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
+        ASSERT_TRUE(testing::grab_picture(picture.string(), 0, window_->frameGeometry())) << picture;
+        EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull()) << picture;
     }
 
     void close_window() {

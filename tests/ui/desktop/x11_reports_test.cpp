@@ -10,7 +10,7 @@
 // with one change declined. A screenshot of each step, the pages of the
 // PDFs as pictures and the Word files go to the shots folder for a person
 // to look at.
-// Runs in the test ui_desktop_xvfb.
+// Runs under Xvfb, in the test ui_desktop_xvfb_reports.
 
 #include <gtest/gtest.h>
 
@@ -78,8 +78,7 @@ protected:
     void shoot_screen(const std::string& name) {
         QTest::qWait(400);
         const fs::path picture = shots_ / name;
-        if (!run_for_shot("import", {"-window", "root", QString::fromStdString(picture.string())}))
-            std::cout << "[ SKIPPED  ] no screenshot " << name << ": import (imagemagick) is missing\n";
+        EXPECT_TRUE(testing::grab_picture(picture.string(), 0)) << picture;
     }
 
     // The pages of a PDF as pictures, "{stem}-{page}.png".

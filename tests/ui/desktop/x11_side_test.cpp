@@ -1,8 +1,8 @@
 // The side panel and the preferences page on an X server, driven with
 // xdotool as a person would: the folder browser sorted by date with a
 // document clicked into a slot, and the preferences page, in the light and
-// the dark theme, each with a screenshot for a person to look at. Runs in
-// the test ui_desktop_xvfb, under Xvfb.
+// the dark theme, each with a screenshot for a person to look at. Runs under
+// Xvfb, in the test ui_desktop_xvfb_sidepanel.
 
 #include <gtest/gtest.h>
 
@@ -83,11 +83,8 @@ protected:
     void shoot(kit::Window& window, const std::string& name) {
         QTest::qWait(400);
         const fs::path picture = shots_ / name;
-        if (!run_for_shot("import",
-                          {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
-            std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
-        else
-            EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1536, 864)) << picture;
+        ASSERT_TRUE(testing::grab_picture(picture.string(), window.winId())) << picture;
+        EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1536, 864)) << picture;
     }
 
     void check(const std::string& appearance) {

@@ -9,8 +9,9 @@
 // band across its whole line; the folder pane of an empty start; a copy
 // saved with comments that is no new version of its document; and a folder
 // of ten thousand files listed while the window keeps answering (the
-// longest stall is printed). Screenshots of each step go to the shots
-// folder for a person to look at. Runs in the test ui_desktop_xvfb.
+// longest stall is printed); and a decision, an issue raised, the redline
+// saved and a failed comparison moving nothing already on the window. Screenshots of each step go to the shots
+// folder for a person to look at. Runs under Xvfb, in the test ui_desktop_xvfb_steady.
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,10 @@
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/compare_window/folder_browser.h"
+#include "ui/window/compare_window/slots.h"
+#include "ui/window/exports/redline_save.h"
 #include "ui/window/panel/document_panel.h"
+#include "ui/window/project_issues/issue_operations.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 
@@ -401,6 +405,98 @@ TEST_F(SteadyOnX11, TheCounterTheChevronsAndTheBarsStayWhereTheyAre) {
         EXPECT_EQ(panel_of(window)->top_offset(), top_offset) << "the rows scrolled";
         EXPECT_EQ(on_screen(next), next_at);
         shoot(window, "steady-counter-tagged.png");
+    });
+}
+
+// What a decision, an issue raised, the redline saved and a failed
+// comparison bring moves nothing already there: the rows of the page, the
+// note box, the output buttons and both Browse buttons stay put.
+TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
+    // The leases as two versions of a project's document, with a file that is no document.
+    fs::create_directories(root_ / "Lease");
+    for (const char* name : {"lease-v1.docx", "lease-v2.docx"}) fs::rename(root_ / name, root_ / "Lease" / name);
+    ASSERT_TRUE(create_project_file(root_, "Mill Lane"));
+    testing::FolderTest::write(root_ / "broken.docx", "not a zip archive");
+    settings("light");
+    testing::run_main_window({"Lease/lease-v1.docx", "Lease/lease-v2.docx"}, [&](kit::Window& window) {
+        window.resize(1340, 860);
+        window.activateWindow();
+        RootWidget& view = view_of(window);
+        WindowState& state = view.state();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return testing::comparison_done_with(state, root_ / "Lease" / "lease-v2.docx"); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.project_pane.project.has_value(); }, 10000))
+            << "the pair's project opens with it";
+        key("alt+Down");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.current_change == std::optional<std::size_t>(0); }, 5000));
+        QTest::qWait(400);
+        DocumentPanel* panel = panel_of(window);
+        ASSERT_TRUE(panel);
+        const auto rows = [&] {
+            std::vector<std::pair<std::size_t, int>> tops;
+            for (std::size_t row = 0; row < state.shown_rows->size(); ++row)
+                if (const std::optional<QRect> rect = panel->row_rect(row)) tops.emplace_back(row, rect->top());
+            return tops;
+        };
+        const auto place = [&](const char* id) {
+            const QWidget* widget = window.findChild<QWidget*>(id);
+            EXPECT_TRUE(widget && widget->isVisible()) << id;
+            return widget ? on_screen(widget) : QRect();
+        };
+        const std::vector<std::pair<std::size_t, int>> page = rows();
+        ASSERT_FALSE(page.empty());
+        const QRect note = place("note-input");
+        shoot(window, "steady-outputs-before.png");
+
+        // A decline and an accept, with the keys: the page's rows stay, the
+        // rows show a sign in the margin.
+        key("ctrl+shift+d");
+        key("ctrl+shift+a");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.review_state.review.entries.size() >= 2; }, 5000));
+        QTest::qWait(400);
+        EXPECT_EQ(rows(), page) << "a decision moved the page's text";
+        shoot(window, "steady-outputs-decided.png");
+
+        // An issue raised from the current change: the note box stays.
+        state.current_change = 0;
+        raise_issue(state, view.services(), RaiseFrom::Change);
+        view.refresh();
+        QTest::qWait(400);
+        ASSERT_TRUE(window.findChild<QWidget*>("issues-row")->isVisible());
+        EXPECT_EQ(place("note-input"), note) << "raising an issue moved the note box";
+        shoot(window, "steady-outputs-issue.png");
+
+        // The redline saved: Save and Open, and the slots' buttons, stay.
+        const QRect save = place("save-result");
+        const QRect open = place("open-result");
+        const QRect browse_original = place("browse-original");
+        const QRect browse_revised = place("browse-revised");
+        EXPECT_FALSE(window.findChild<QPushButton*>("open-result")->isEnabled());
+        save_redline_to(state, view.services(), root_ / "Lease redline.docx");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return state.comparison.done && state.comparison.done->redline_save.kind == RedlineSave::Kind::Saved;
+            },
+            30000));
+        view.refresh();
+        QTest::qWait(400);
+        EXPECT_EQ(place("save-result"), save);
+        EXPECT_EQ(place("open-result"), open);
+        EXPECT_TRUE(window.findChild<QPushButton*>("open-result")->isEnabled());
+        EXPECT_EQ(place("browse-original"), browse_original);
+        EXPECT_EQ(place("browse-revised"), browse_revised);
+        shoot(window, "steady-outputs-saved.png");
+
+        // A revised document that cannot be opened: the comparison fails,
+        // said in words, and neither Browse button moves.
+        drop_on_slot(state, view.services(), Slot::Revised, root_ / "broken.docx");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.comparison.kind == ComparisonState::Kind::Failed; }, 30000));
+        view.refresh();
+        QTest::qWait(400);
+        EXPECT_EQ(place("browse-original"), browse_original);
+        EXPECT_EQ(place("browse-revised"), browse_revised);
+        EXPECT_EQ(window.findChild<QLabel*>("comparison-title")->text(), "broken.docx could not be opened");
+        shoot(window, "steady-outputs-failed.png");
     });
 }
 

@@ -1,6 +1,6 @@
 // The main window on an X server: its title, size and place as the X server
 // sees them, in both themes, with a screenshot of each for a person to look
-// at. Runs in the test ui_desktop_xvfb, under Xvfb.
+// at. Runs under Xvfb, in the test ui_desktop_xvfb_mainwindow.
 
 #include <gtest/gtest.h>
 
@@ -77,14 +77,11 @@ protected:
             ADD_FAILURE() << "xprop and xwininfo (x11-utils) are needed to read the window from the X server";
         }
         const fs::path picture = shots_ / shot;
-        if (testing::run_tool("import", {"-window", id, QString::fromStdString(picture.string())})) {
-            const QImage image(QString::fromStdString(picture.string()));
-            ASSERT_EQ(image.size(), QSize(1536, 864));
-            // Below the slot rows, the window's own grey for the theme's mode.
-            EXPECT_EQ(image.pixel(540, 600) & 0xffffff, background & 0xffffff) << picture;
-        } else {
-            std::cout << "[ SKIPPED  ] no screenshot: import (imagemagick) is missing\n";
-        }
+        ASSERT_TRUE(testing::grab_picture(picture.string(), window.winId())) << picture;
+        const QImage image(QString::fromStdString(picture.string()));
+        ASSERT_EQ(image.size(), QSize(1536, 864));
+        // Below the slot rows, the window's own grey for the theme's mode.
+        EXPECT_EQ(image.pixel(540, 600) & 0xffffff, background & 0xffffff) << picture;
         QTimer::singleShot(0, &window, [&] { window.close(); });
         QTimer guard;
         guard.setSingleShot(true);

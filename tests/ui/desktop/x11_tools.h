@@ -1,14 +1,18 @@
 #pragma once
-// What the X11 tests drive the window with: an X tool (xdotool, import) run
+// What the X11 tests drive the window with: an X tool (xdotool) run
 // beside the window, which keeps drawing while it runs.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -68,6 +72,20 @@ inline std::optional<std::string> run_tool(const QString& program, const QString
 // Whether the program ran to a good end (see run_tool).
 inline bool run_for_shot(const QString& program, const QStringList& args) {
     return run_tool(program, args).has_value();
+}
+
+// A picture of what the X server shows of the window (`window`, an X
+// window id), or of an area of the screen (`window` 0: the root window, the
+// area in screen coordinates; an empty area: all of it), saved as PNG. Read
+// by this process from the X server, as the screenshot tools do, but with
+// no tool to start and no grab of the server, which on a loaded machine
+// held every other X client (the tests' other windows) for up to a minute.
+inline bool grab_picture(const std::string& picture, WId window, const QRect& area = {}) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QPixmap taken = area.isEmpty() ? screen->grabWindow(window)
+                                         : screen->grabWindow(window, area.x(), area.y(), area.width(), area.height());
+    return !taken.isNull() && taken.save(QString::fromStdString(picture), "PNG");
 }
 
 // The file dialog once it is shown, for 10 s at the most; none (and a

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -48,17 +49,16 @@ inline bool review_ready(const WindowState& state) {
     return state.comparison.kind == ComparisonState::Kind::Done && state.text_review.store;
 }
 
-// A picture of the window, by the X server when imagemagick is there, else
-// as the window draws itself; `now` for a state that may not last until the
-// X server has the picture.
+// A picture of the window as the X server shows it, else as the window
+// draws itself; `now` for a state that may not last until the X server has
+// drawn it.
 inline void shoot_window(kit::Window& window, const std::filesystem::path& picture, bool now = false) {
     if (now) {
         EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string()))) << picture;
         return;
     }
     QTest::qWait(300);
-    if (!run_for_shot("import", {"-window", QString::number(window.winId()), QString::fromStdString(picture.string())}))
-        window.grab().save(QString::fromStdString(picture.string()));
+    if (!grab_picture(picture.string(), window.winId())) window.grab().save(QString::fromStdString(picture.string()));
     EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
 }
 
@@ -75,7 +75,27 @@ inline void run_main_window(const std::vector<std::string>& args, const std::fun
             app_context.set_assets(std::make_shared<IconAssets>());  // as the program's start sets them
             kit::Window& window = open_main_window(app_context, *installer, std::move(launch));
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+            // A menu that a click opened by mistake (the X server delivered it
+            // late, over another control) runs its own event loop until it
+            // is closed: past 15 s it is closed, and said, rather than
+            // holding the test until its time is up.
+            QTimer stray;
+            QElapsedTimer open_for;
+            QObject::connect(&stray, &QTimer::timeout, [&] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (!popup) {
+                    open_for.invalidate();
+                    return;
+                }
+                if (!open_for.isValid()) open_for.start();
+                if (open_for.elapsed() < 15000) return;
+                ADD_FAILURE() << "a menu stayed open: " << popup->objectName().toStdString();
+                popup->close();
+                open_for.invalidate();
+            });
+            stray.start(500);
             body(window);
+            stray.stop();
             QTimer::singleShot(0, &window, [&] { window.close(); });
             EXPECT_EQ(QApplication::exec(), 0);
         }};

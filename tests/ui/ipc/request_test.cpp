@@ -37,6 +37,7 @@ TEST(InstanceRequestText, ActivateOrAddWithOneLinePerPath) {
     EXPECT_EQ(instance_request_text({}), "ACTIVATE\nEND\n");
     EXPECT_EQ(instance_request_text({"/m/a.docx", "/m/b c.docx"}), "ADD\n/m/a.docx\n/m/b c.docx\nEND\n");
     EXPECT_EQ(instance_request_text({"/m/\xff.docx"}), "ADD\n/m/\xEF\xBF\xBD.docx\nEND\n");
+    EXPECT_EQ(request_text(InstanceRequest::review("/m/r.docx")), "REVIEW\n/m/r.docx\nEND\n");
 }
 
 TEST(InstanceRequestText, WhatTheListenerMakesOfARequest) {
@@ -57,6 +58,11 @@ TEST(InstanceRequestText, WhatTheListenerMakesOfARequest) {
         {"ADD\n  /m/a.docx \nrel.docx\n" + std::string("/m/a\0b.docx\n", 12) + "/m/c.docx\nEND\n",
          R::add({"/m/c.docx"})},
         {"ADD\n/m/a.docx", R::add({"/m/a.docx"})},
+        // A review takes its first path; one that is no path leaves only the window brought forward.
+        {"REVIEW\n/m/r.docx\nEND\n", R::review("/m/r.docx")},
+        {"REVIEW\r\n\n/m/r.docx\r\n/m/other.docx\nEND\n", R::review("/m/r.docx")},
+        {"REVIEW\nr.docx\nEND\n", R{R::Kind::Review, {}}},
+        {"REVIEW\nEND\n", R{R::Kind::Review, {}}},
         {"OPEN\n/m/a.docx\nEND\n", std::nullopt},
         {"add\nEND\n", std::nullopt},
         {"", std::nullopt},

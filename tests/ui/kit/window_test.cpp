@@ -109,15 +109,30 @@ TEST_F(WindowTest, NotificationsFloatAtTheBottomRightClearOfTheToolbar) {
     check();
 }
 
-TEST_F(WindowTest, ABurstOfNotificationsShowsOnlyTheNewestFive) {
+// Notices of a kind that come together share a card, four lines at the
+// most, and five notices at the most are shown, the newest.
+TEST_F(WindowTest, ABurstOfNotificationsShowsOnlyTheNewest) {
     Window& window = open([](Window&) { return new QWidget; });
     for (int i = 0; i < 1000; ++i) window.root()->push_notification({NotificationKind::Info, std::to_string(i)});
     std::vector<Notification> newest;
-    for (int i = 995; i < 1000; ++i) newest.push_back({NotificationKind::Info, std::to_string(i)});
+    for (int i = 996; i < 1000; ++i) newest.push_back({NotificationKind::Info, std::to_string(i)});
     EXPECT_EQ(window.root()->notifications(), newest);
     // The cards are laid out once the burst is over; a loaded machine takes longer.
-    (void)QTest::qWaitFor([&] { return window.findChildren<QLabel*>("notification-text").size() == 5; }, 10000);
-    EXPECT_EQ(window.findChildren<QLabel*>("notification-text").size(), 5);
+    (void)QTest::qWaitFor([&] { return window.findChildren<QLabel*>("notification-text").size() == 1; }, 10000);
+    const QList<QLabel*> texts = window.findChildren<QLabel*>("notification-text");
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.back()->text(), "996\n997\n998\n999");
+
+    // Another kind, or a notice that comes later, takes a card of its own.
+    Window& other = open([](Window&) { return new QWidget; });
+    other.root()->push_notification({NotificationKind::Info, "Opened Mill Lane"});
+    other.root()->push_notification({NotificationKind::Info, "Your review of these documents is back"});
+    other.root()->push_notification({NotificationKind::Warning, "1 change was made without tracking"});
+    EXPECT_EQ(other.root()->notifications().size(), 3u);
+    EXPECT_EQ(other.findChildren<QLabel*>("notification-text").size(), 2);
+    QTest::qWait(1600);
+    other.root()->push_notification({NotificationKind::Warning, "Later"});
+    EXPECT_EQ(other.findChildren<QLabel*>("notification-text").size(), 3);
 }
 
 TEST_F(WindowTest, AWindowFollowsTheSystemAppearanceOnlyWhileItObserves) {

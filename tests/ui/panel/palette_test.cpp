@@ -134,6 +134,22 @@ TEST(RowMarker, DotsBarAndCurrentMarker) {
 
     // An unchanged row that is not current shows nothing.
     EXPECT_EQ(render_row_marker(std::nullopt, false, {}, palette), RowMarker{});
+
+    // The signs of what was decided stand under the dots, inside the column.
+    using Sign = MarkerSign::Kind;
+    const std::vector<Sign> signs = {Sign::Declined, Sign::Accepted, Sign::Untracked};
+    const RowMarker decided = render_row_marker(RevisionMark::Inserted, false, tags, palette, signs);
+    ASSERT_EQ(decided.signs.size(), 3u);
+    const kit::Rgba colours[] = {palette.deleted, palette.inserted, palette.warning};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const MarkerSign& sign = decided.signs[k];
+        EXPECT_EQ(sign.kind, signs[k]);
+        EXPECT_EQ(sign.colour, colours[k]);
+        EXPECT_GE(sign.top, 6 + 7.0F * 2 + 5);  // below the last dot
+        EXPECT_LE(sign.left + sign.size, RowMarker::kWidth);
+        EXPECT_GT(sign.left, 10);  // clear of the change bar
+    }
 }
 
 // The bar of each row of a comparison follows the kind of its first change.

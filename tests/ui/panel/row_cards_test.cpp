@@ -177,24 +177,43 @@ TEST(RowCards, RowMarks) {
         cards.comments.push_back(TextCommentCard{});
         return cards;
     }();
+    const auto marked = [](std::optional<ChangeDecision> decision, bool untracked, bool filtered_out = false) {
+        CardAnnotations a = annotated({}, "", std::nullopt, filtered_out);
+        a.decision = decision;
+        a.untracked = untracked;
+        return a;
+    };
+    using Sign = MarkerSign::Kind;
+    const RowCards decided =
+        cards_of({entry(0, marked(ChangeDecision::Accept, true)), entry(1, marked(ChangeDecision::Decline, false)),
+                  entry(2, marked(ChangeDecision::Decline, false))});
+    const RowCards decided_hidden =
+        cards_of({entry(0, marked(ChangeDecision::Decline, true, true)), entry(1, marked(std::nullopt, false))});
     const struct Case {
         const char* why;
         const RowCards* cards;
         const PanelPalette* palette;
         RowMarks marks;
     } cases[] = {
-        {"without cards", nullptr, &light, RowMarks{false, kind, {}}},
+        {"without cards", nullptr, &light, RowMarks{false, kind, {}, {}}},
         {"group first, then tags, change by change; three at most", &four_colours, &light,
          RowMarks{false,
                   kind,
-                  {rgba(TagColour::Purple, false), rgba(TagColour::Teal, false), rgba(TagColour::Orange, false)}}},
+                  {rgba(TagColour::Purple, false), rgba(TagColour::Teal, false), rgba(TagColour::Orange, false)},
+                  {}}},
         {"the dark column in a dark theme", &four_colours, &dark,
-         RowMarks{
-             false, kind, {rgba(TagColour::Purple, true), rgba(TagColour::Teal, true), rgba(TagColour::Orange, true)}}},
+         RowMarks{false,
+                  kind,
+                  {rgba(TagColour::Purple, true), rgba(TagColour::Teal, true), rgba(TagColour::Orange, true)},
+                  {}}},
         {"a filtered-out change gives no colour and does not dim the row", &one_filtered, &light,
-         RowMarks{false, kind, {rgba(TagColour::Slate, false)}}},
-        {"every change filtered out: dimmed, no change bar", &all_filtered, &light, RowMarks{true, std::nullopt, {}}},
-        {"comment cards alone never dim", &comments_only, &light, RowMarks{false, kind, {}}},
+         RowMarks{false, kind, {rgba(TagColour::Slate, false)}, {}}},
+        {"every change filtered out: dimmed, no change bar", &all_filtered, &light,
+         RowMarks{true, std::nullopt, {}, {}}},
+        {"comment cards alone never dim", &comments_only, &light, RowMarks{false, kind, {}, {}}},
+        {"one sign for each of declined, accepted, untracked that some change has", &decided, &light,
+         RowMarks{false, kind, {}, {Sign::Declined, Sign::Accepted, Sign::Untracked}}},
+        {"a filtered-out change gives no sign", &decided_hidden, &light, RowMarks{false, kind, {}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -232,7 +251,26 @@ TEST(RowCards, ChangeLines) {
     } cases[] = {
         {"nothing annotated", cards_of({entry(0, {})}), {}},
         {"a note of blanks only", cards_of({entry(0, annotated({}, " \t\n "))}), {}},
-        {"one reviewed change: no header, no id", cards_of({entry(3, reviewed)}), {plain()}},
+        // The row marker shows a decision, the change card a review: no line
+        // comes and goes with them, moving the text below.
+        {"one reviewed change alone", cards_of({entry(3, reviewed)}), {}},
+        {"one declined, untracked change alone",
+         cards_of({entry(3,
+                         [] {
+                             CardAnnotations a;
+                             a.decision = ChangeDecision::Decline;
+                             a.untracked = true;
+                             return a;
+                         }())}),
+         {}},
+        {"a tagged, reviewed change: one line, no header, no id",
+         cards_of({entry(3,
+                         [&] {
+                             CardAnnotations a = reviewed;
+                             a.tags = {TagWithColour{"Price", std::nullopt}};
+                             return a;
+                         }())}),
+         {plain()}},
         {"two changes, one filtered out, which alone is dimmed",
          cards_of({entry(0, filtered, "ten"), entry(1, {}, "thirty")}, true),
          {part(0, "Change 1", "\u201Cten\u201D", 0.4F), part(1, "Change 2", "\u201Cthirty\u201D", 1)}},
@@ -507,14 +545,15 @@ int non_white(const QImage& image, const QRect& area) {
     return count;
 }
 
-// Heights, pixels and hits of one laid-out column: an untracked change on
-// its own, the two lines of a row of two changes, and a comment card.
+// Heights, pixels and hits of one laid-out column: an untracked change
+// quoted on its own line, the two lines of a row of two changes, and a
+// comment card.
 TEST(RowCards, PaintedAndHit) {
     const PanelPalette palette = test::light_palette();
     const QFont font;
     CardAnnotations untracked;
     untracked.untracked = true;
-    RowCards single = cards_of({entry(2, untracked)});
+    RowCards single = cards_of({entry(2, untracked, "ten")});
     const std::shared_ptr<const RowCardsModel> lone = render_row_cards(&single, palette);
     ASSERT_NE(lone, nullptr);
     // A boxed badge of 18 px and the line's 6 px bottom padding.
@@ -563,10 +602,19 @@ TEST(RowCards, PaintedAndHit) {
     EXPECT_NEAR(tint.blue(), 255 + (0x00 - 255) * 0.06, 2);
     EXPECT_EQ(pixel(390, card + static_cast<int>(card_height) + 2), QColor(Qt::white));  // the margin below it
     EXPECT_EQ(pixel(390, card - 2), QColor(Qt::white));                                  // the gap above it
-    // The lone untracked badge: its warning-coloured box, and its icon only
-    // when an icon source is given.
-    const QRect icon_area(7, 3, 12, 12);
-    EXPECT_EQ(bare.pixelColor(0, 9), kit::qt_colour(palette.warning));
+    // The lone untracked badge, after the line's header: its
+    // warning-coloured box, and its icon only when an icon source is given.
+    int badge = -1;
+    for (int x = 0; x < 400 && badge < 0; ++x)
+        if (hit_row_cards(*lone, 400, font, {static_cast<qreal>(x), 9}).element == CardElementId{"untracked", {}})
+            badge = x;
+    ASSERT_GE(badge, 0);
+    const QRect icon_area(badge + 7, 3, 12, 12);
+    bool warned = false;  // its box and label in the warning colour
+    for (int y = 0; y < 18 && !warned; ++y)
+        for (int x = badge; x < badge + 100 && !warned; ++x)
+            warned = bare.pixelColor(x, y) == kit::qt_colour(palette.warning);
+    EXPECT_TRUE(warned);
     EXPECT_EQ(non_white(bare, icon_area), 0);
     QImage with_icons = canvas(400, 24);
     {
@@ -613,7 +661,7 @@ TEST(RowCards, PaintedAndHit) {
     } cases[] = {
         {"a lone change's badge: tooltip, no click",
          lone.get(),
-         {3, 9},
+         {badge + 3.0, 9},
          {CardElementId{"untracked", {}}, {}, {}, tooltip}},
         {"a lone change's line has no id", lone.get(), {300, 9}, {}},
         {"a part line", model.get(), {350, 10}, {CardElementId{"part-line", 0}, 0, {}, {}}},

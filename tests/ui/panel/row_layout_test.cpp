@@ -122,7 +122,7 @@ TEST(RowLayout, CardsStandUnderTheTextInBothLayouts) {
     const OneView one = view_of({paragraph_row(para({run("x", I)}))});
     RowCards cards;
     cards.changes.resize(1);
-    cards.changes[0].annotations.reviewed = true;  // something to show
+    cards.changes[0].annotations.note = "Check";  // something to show
     const std::shared_ptr<const RowCardsModel> model = render_row_cards(&cards, palette);
     ASSERT_TRUE(model);
     const PanelRow redline = render_redline_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
@@ -325,7 +325,7 @@ TEST(RowPaint, CellTintsBordersAndDimming) {
     EXPECT_EQ(image.pixelColor(static_cast<int>(first.right()) - 1, 10), kit::qt_colour(palette.divider));
 
     // Dimmed, the whole row shows at 0.4.
-    std::get<RedlineTableRow>(row).frame = row_frame(RowMarks{true, RevisionMark::Deleted, {}}, false, palette);
+    std::get<RedlineTableRow>(row).frame = row_frame(RowMarks{true, RevisionMark::Deleted, {}, {}}, false, palette);
     const QImage dimmed = painted(row, laid, font);
     const QColor tint = over_white(with_alpha(palette.deleted, 0.08 * 0.4));
     const QColor seen = dimmed.pixelColor(static_cast<int>(first.left()) + 2, 2);

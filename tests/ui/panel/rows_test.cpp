@@ -276,7 +276,7 @@ TEST(RedlineRow, AllFilteredOutDimsTheRowAndDropsTheBar) {
     cards.changes.resize(2);
     for (RowChangeEntry& entry : cards.changes) entry.annotations.filtered_out = true;
     // The frame follows the marks it is given: dimmed, no bar whatever the kind.
-    const RowFrame dimmed = row_frame(RowMarks{true, RevisionMark::Inserted, {}}, true, palette);
+    const RowFrame dimmed = row_frame(RowMarks{true, RevisionMark::Inserted, {}, {}}, true, palette);
     EXPECT_EQ(dimmed.opacity, 0.4f);
     EXPECT_FALSE(dimmed.marker.bar);
     EXPECT_TRUE(dimmed.marker.current);

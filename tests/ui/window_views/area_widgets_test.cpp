@@ -30,7 +30,7 @@ AreaButton button(const char* id, const char* label = "") {
 ComparisonAreaModel header_model() {
     ComparisonAreaModel model;
     model.shown = true;
-    model.status.counter = "1 of 6 changed";
+    model.status.counter = "Change 1 of 6";
     model.layouts = {button("layout-page", "Page layout"), button("layout-redline", "Redline"),
                      button("layout-side-by-side", "Side by side")};
     model.only_changes.id = "only-changes";

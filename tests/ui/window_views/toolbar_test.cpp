@@ -125,10 +125,14 @@ TEST(Alerts, TheToolbarShowsTheBarsItsStateCallsFor) {
     view.page_zoom = kSideBySidePageLeast - 0.01F;
     EXPECT_EQ(toolbar_alerts(view).size(), 2u);
     view.page_zoom = 1.0F;
-    // Closed, it stays away for these fonts, and comes back for others.
-    view.dismissed_fonts_caption = all.back().title;
+    // Closed, it stays away for these fonts, also at the next comparison
+    // that needs some of them, and comes back for another.
+    view.dismissed_font_substitutions = {setup.substitutions.begin(), setup.substitutions.end()};
     EXPECT_EQ(toolbar_alerts(view).size(), 2u);
     setup.substitutions.pop_back();
+    view.page_setup = std::make_shared<const PageSetup>(setup);
+    EXPECT_EQ(toolbar_alerts(view).size(), 2u);
+    setup.substitutions.push_back({"Garamond", "Liberation Serif"});
     view.page_setup = std::make_shared<const PageSetup>(setup);
     EXPECT_EQ(toolbar_alerts(view).size(), 3u);
     view.page_setup = std::make_shared<const PageSetup>();

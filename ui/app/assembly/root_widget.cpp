@@ -325,11 +325,20 @@ void RootWidget::refresh_icons() {
 
 RootWidget::~RootWidget() {
     // A note or comment typed just before the window closed still waits for
-    // its delayed save, whose timer goes with this widget: it is written now.
-    // Only the warning line is kept of the services: nothing is drawn any more.
+    // its delayed save, whose timer goes with this widget: it is written now,
+    // and so is what was typed and not yet sent or left: a new comment or a
+    // reply, the open issue's fields, the selected version's details. Only
+    // the warning line is kept of the services: nothing is drawn, started or
+    // asked any more.
     Services flush = services();
     flush.redraw = nullptr;
     flush.notify = nullptr;
+    flush.schedule = nullptr;
+    flush.spawn = nullptr;
+    flush.confirm = nullptr;
+    keep_typed_comments(state_, flush);
+    commit_issue_inputs(state_, flush);
+    save_version_details(state_, flush);
     save_pending_review(state_, flush);
     save_pending_comments(state_, flush);
     // The widget's own teardown moves the focus: nothing may reach this half-gone view.
@@ -589,6 +598,14 @@ Services RootWidget::services() {
     s.spawn = [this](std::function<ViewTask()> job) {
         app_context_.executor().spawn(this, std::move(job), [this](ViewTask task) { task(state_, services()); });
     };
+    s.after_frame = [self = QPointer<RootWidget>(this)](ViewTask task) {
+        if (!self) return;
+        // The window's next update request is its next frame (the
+        // application's events pass this widget's filter); the tasks run
+        // once it has been painted and flushed.
+        self->after_frame_.push_back(std::move(task));
+        self->update();
+    };
     s.folders_in_background = true;
     // Each dialog answers the state only while this widget exists.
     const auto open_dialog = [this](QFileDialog* dialog, Services::Chosen chosen) {
@@ -627,6 +644,8 @@ Services RootWidget::services() {
         auto* dialog = new QFileDialog(this);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        // Its title says what the folder is for, not the toolkit's "Find Directory".
+        dialog->setWindowTitle(QString::fromStdString(prompt));
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
         open_dialog(dialog, std::move(chosen));
     };
@@ -844,6 +863,7 @@ void RootWidget::refresh_status() {
     const ComparisonAreaModel model = comparison_area_model(state_);
     title_->setVisible(!model.status.title.empty());
     title_->setText(QString::fromStdString(model.status.title));
+    title_->setToolTip(QString::fromStdString(model.status.title_tooltip));
     hint_->setVisible(!model.status.hint.empty());
     hint_->setText(QString::fromStdString(model.status.hint));
     header_->setVisible(model.shown);
@@ -1029,7 +1049,8 @@ void RootWidget::refresh_alerts(const kit::Theme& theme) {
             QPointer<RootWidget> self(this);
             bar->set_dismiss([self] {
                 if (!self || !self->state_.page_setup) return;
-                self->state_.dismissed_fonts_caption = substitutions_caption(self->state_.page_setup->substitutions);
+                for (const auto& pair : self->state_.page_setup->substitutions)
+                    self->state_.dismissed_font_substitutions.insert(pair);
                 // After the click: the refresh deletes the bar whose button it came from.
                 QTimer::singleShot(0, self, [self] {
                     if (self) self->refresh();
@@ -1063,6 +1084,10 @@ void RootWidget::dropEvent(QDropEvent* event) {
 }
 
 bool RootWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (!after_frame_.empty() && watched == window() && event->type() == QEvent::UpdateRequest)
+        QTimer::singleShot(0, this, [this, tasks = std::exchange(after_frame_, {})] {
+            for (const ViewTask& task : tasks) task(state_, services());
+        });
     for (Slot slot : {Slot::Original, Slot::Revised}) {
         SlotRow& row = rows_[slot_index(slot)];
         if (watched == row.row && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {

@@ -128,6 +128,7 @@ private:
     kit::Window& window_;
     WindowState state_;
     std::shared_ptr<LaunchCompare> launch_compare_;  // until the first run takes it
+    std::vector<ViewTask> after_frame_;              // to run once the next frame is drawn
     std::vector<RootHandler> handlers_;
     kit::KeyContext keys_;
     QWidget* settings_page_ = nullptr;

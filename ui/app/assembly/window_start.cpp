@@ -9,6 +9,8 @@
 #include <tuple>
 #include <utility>
 
+#include "support/base/file.h"
+#include "support/base/paths.h"
 #include "ui/features/project_pane/project_pane.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/compare_job/slot_checks.h"
@@ -89,6 +91,10 @@ WindowState build_app_view(const std::vector<fs::path>& documents, const std::op
         if (services.schedule)
             services.schedule(std::chrono::milliseconds(0),
                               [file = *project](WindowState& view, const Services& services) {
+                                  // The launch comparison, when it ended first, may have opened it.
+                                  if (const std::optional<Project>& open = view.project_pane.project;
+                                      open && same_path_text(open->path, file))
+                                      return;
                                   open_project_in_pane(view, services, file);
                               });
         else
@@ -197,8 +203,21 @@ void add_dropped_documents(WindowState& view, const Services& services, const st
 }
 
 void apply_instance_request(WindowState& view, const Services& services, const InstanceRequest& request) {
-    if (request.kind != InstanceRequest::Kind::Add) return;
-    add_dropped_documents(view, services, request.paths);
+    switch (request.kind) {
+    case InstanceRequest::Kind::Activate: return;
+    case InstanceRequest::Kind::Add: add_dropped_documents(view, services, request.paths); return;
+    case InstanceRequest::Kind::Review:
+        if (request.paths.empty()) return;
+        // While a comparison runs the review would be dropped unseen: it is said.
+        if (view.comparison.running()) {
+            notify(services, kit::NotificationKind::Warning,
+                   fmt::format("{} was not opened for review: a comparison is running; try again when it is done",
+                               display_path(request.paths.front().filename())));
+            return;
+        }
+        open_review_alone(view, services, request.paths.front());
+        return;
+    }
 }
 
 }  // namespace vantorel

@@ -112,9 +112,10 @@ LaunchAction launch_action_from_cli(DesktopCli cli, const fs::path& folder) {
     return launch;
 }
 
-std::vector<fs::path> documents_to_hand_over(const LaunchDocuments& launch) {
-    if (launch.review) return {*launch.review};
-    return launch.documents;
+InstanceRequest request_to_hand_over(const LaunchDocuments& launch) {
+    if (launch.review) return InstanceRequest::review(*launch.review);
+    if (launch.documents.empty()) return InstanceRequest::activate();
+    return InstanceRequest::add(launch.documents);
 }
 
 }  // namespace vantorel

@@ -9,6 +9,7 @@
 
 #include "front_ends/cli/definition.h"
 #include "front_ends/cli/parse.h"
+#include "ui/kit/ipc/request.h"
 
 namespace vantorel {
 
@@ -56,8 +57,9 @@ std::filesystem::path make_absolute(const std::filesystem::path& path, const std
 // documents made absolute against `folder` (the current folder).
 LaunchAction launch_action_from_cli(DesktopCli cli, const std::filesystem::path& folder);
 
-// What a launch hands to a running instance: the review document alone, else
-// the documents.
-std::vector<std::filesystem::path> documents_to_hand_over(const LaunchDocuments& launch);
+// What a launch hands to a running instance: the review document, to be
+// reviewed on its own there too; else the documents (none: the window only
+// comes forward).
+InstanceRequest request_to_hand_over(const LaunchDocuments& launch);
 
 }  // namespace vantorel

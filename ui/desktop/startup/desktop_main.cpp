@@ -92,7 +92,7 @@ int desktop_main(const std::vector<std::string>& args, DesktopPlatform& platform
     if (std::holds_alternative<RegisterAction>(action)) return run_register(platform.integration);
     if (std::holds_alternative<UnregisterAction>(action)) return run_unregister(platform.integration);
     LaunchDocuments& launch = std::get<LaunchDocuments>(action);
-    ClaimOutcome claimed = claim_single_instance(documents_to_hand_over(launch), platform.limits);
+    ClaimOutcome claimed = claim_single_instance_with(request_to_hand_over(launch), platform.limits);
     if (std::holds_alternative<HandedOver>(claimed)) return 0;
     if (std::holds_alternative<ClaimFailed>(claimed)) return 1;
     BecameInstance& instance = std::get<BecameInstance>(claimed);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -70,14 +71,16 @@ public:
         column->addWidget(facts);
         row->addWidget(texts, 1);
         if (!model_.badge.empty()) {
-            auto* badge = new QLabel(text(model_.badge), this);
-            badge->setFont(pixel_font(font(), 12, false));
-            badge->setFixedHeight(18);
-            badge->setStyleSheet(
+            badge_ = new QLabel(text(model_.badge), this);
+            badge_->setFont(pixel_font(font(), 12, false));
+            badge_->setFixedHeight(18);
+            badge_->setToolTip(
+                text(fmt::format("In the {} slot", model_.slot == VersionSlot::Original ? "original" : "revised")));
+            badge_->setStyleSheet(
                 QString("QLabel { color: %1; border: 1px solid %2; border-radius: 2px; padding: 0 6px; }")
                     .arg(kit::theme_colour(theme_, "muted.foreground").name(),
                          kit::theme_colour(theme_, "border").name()));
-            row->addWidget(badge);
+            row->addWidget(badge_);
         }
         menu_ = new QPushButton(this);
         menu_->setObjectName(text(fmt::format("project-version-menu-{}", model_.document * 10000 + model_.version)));
@@ -121,10 +124,20 @@ protected:
     void clicked(Qt::KeyboardModifiers keys) override {
         if (on_click) on_click(model_, keys.testFlag(Qt::ShiftModifier));
     }
+    // In a narrow pane the slot's badge is its letter, as the folder
+    // browser's, so that the version's name keeps its room.
+    void resizeEvent(QResizeEvent* event) override {
+        HoverRow::resizeEvent(event);
+        if (!badge_) return;
+        const QString shown = width() < kWordBadgeWidth ? text(model_.badge.substr(0, 1)) : text(model_.badge);
+        if (badge_->text() != shown) badge_->setText(shown);
+    }
 
 private:
+    static constexpr int kWordBadgeWidth = 240;
     ProjectVersionRowModel model_;
     kit::Theme theme_;
+    QLabel* badge_ = nullptr;
     QPushButton* menu_ = nullptr;
 };
 
@@ -197,6 +210,9 @@ QLineEdit* captioned_input(QWidget* parent, QBoxLayout* into, const char* captio
 void sync_input(QLineEdit* input, const PaneInput& before, const PaneInput& now, bool first) {
     input->setPlaceholderText(text(now.placeholder));
     if ((first || now.text != before.text) && input->text() != text(now.text)) input->setText(text(now.text));
+    // Not being typed in, a text too long for a narrow pane shows its start
+    // ("Blue Heron An…"), not its end ("e Analytics").
+    if (!input->hasFocus() && input->cursorPosition() != 0) input->setCursorPosition(0);
 }
 
 // The parts of the model that the rows are built from.

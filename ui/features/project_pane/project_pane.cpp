@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "records/project/edits.h"
+#include "records/project/storage.h"
+#include "records/project/trust.h"
 #include "records/project/versions.h"
 #include "support/base/paths.h"
 #include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
+#include "ui/window/compare_window/compare_run.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/untracked_check.h"
@@ -32,6 +35,13 @@ const char* plural(std::size_t count, const char* one, const char* many) { retur
 // and the project is saved with them. The summary of what was found, none
 // when nothing was or it could not be saved.
 std::optional<std::string> rescan_project_folders(Project& project, const Services& services) {
+    // A folder that others may add files to is not looked in: said each
+    // time, as a listing of the project says it, so that the versions
+    // missing from the pane are not taken for none saved.
+    for (std::string doubt : doubted_document_folders(project)) {
+        doubt[0] = 'D';
+        notify(services, kit::NotificationKind::Warning, std::move(doubt));
+    }
     const std::string suffix = file_name_safe(current_prefs(services).redline_suffix);
     Result<std::optional<FolderChanges>> changes = pick_up_folder_changes(project, suffix);
     if (!changes) {
@@ -41,6 +51,25 @@ std::optional<std::string> rescan_project_folders(Project& project, const Servic
     }
     if (!*changes) return std::nullopt;
     return rescan_summary(project, **changes);
+}
+
+// A comparison of two of the project's versions that keeps its review
+// elsewhere (applied before the project was open, or before a rescan made
+// the files versions) is compared again: the run moves the review into the
+// project's reviews folder, so that what is decided from now on stays with
+// the project.
+void compare_again_in_project(WindowState& view, const Services& services) {
+    const std::optional<Project>& project = view.project_pane.project;
+    const ComparisonState& comparison = view.comparison;
+    if (!project || comparison.kind != ComparisonState::Kind::Done || !comparison.done ||
+        comparison.done->request.review_alone)
+        return;
+    const CompareRequest& request = comparison.done->request;
+    const std::optional<ReviewLocation>& location = view.review_state.location;
+    if (!location || !holds_request(*project, request) ||
+        same_file(location->path.parent_path(), reviews_dir(*project)))
+        return;
+    start_compare_run(view, services);
 }
 
 }  // namespace
@@ -112,6 +141,7 @@ void open_project_in_pane(WindowState& view, const Services& services, const fs:
     notify(services, kit::NotificationKind::Info,
            summary ? fmt::format("{} {}: {}", verb, name, *summary) : fmt::format("{} {}", verb, name));
     start_untracked_check(view, services);
+    compare_again_in_project(view, services);
     redraw(services);
 }
 
@@ -142,6 +172,7 @@ void reload_project(WindowState& view, const Services& services) {
     load_pane_issues(view, services);
     if (summary) start_issues_load(view, services);
     start_untracked_check(view, services);
+    compare_again_in_project(view, services);
     if (summary) notify(services, kit::NotificationKind::Info, *summary);
     redraw(services);
 }
@@ -194,6 +225,21 @@ void open_chosen_project(WindowState& view, const Services& services, const fs::
 }
 
 void follow_applied_comparison(WindowState& view, const Services& services) {
+    // The pane follows the pair: the project that keeps its review opens
+    // (in place of one that holds neither document); a pair of no project
+    // leaves the open project, but not an issue of it in the editor.
+    if (const ComparisonState& comparison = view.comparison;
+        comparison.done && !comparison.done->request.review_alone) {
+        const std::optional<Project>& open = view.project_pane.project;
+        const std::optional<fs::path>& found = comparison.done->project_file;
+        if (found && (!open || !same_file(open->path, *found)))
+            open_project_in_pane(view, services, *found);
+        else if (!found && open && !find_version_in_project(*open, comparison.done->request.original) &&
+                 !find_version_in_project(*open, comparison.done->request.revised))
+            close_issue_details(view, services);
+    } else if (comparison.done && comparison.done->project_file && !view.project_pane.project) {
+        open_project_in_pane(view, services, *comparison.done->project_file);
+    }
     start_untracked_check(view, services);
     show_pending_link(view, services);
 }

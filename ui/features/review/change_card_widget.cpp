@@ -208,13 +208,15 @@ ChangeCardWidget::ChangeCardWidget(QWidget* parent) : QWidget(parent) {
     // so that the note below is where it was when a group is made.
     retain_room(rationale_block_);
 
+    note_ = multi_line_input(this, "note-input");
+    column->addWidget(note_);
+
+    // Under the note: an issue raised, which adds the issue's chip to the
+    // row, moves no box the user types in.
     issues_ = new QWidget(this);
     issues_->setObjectName("issues-row");
     issues_row_ = new kit::FlowLayout(issues_, kGap);
     column->addWidget(issues_);
-
-    note_ = multi_line_input(this, "note-input");
-    column->addWidget(note_);
     column->addStretch(1);
 
     for (QWidget* input : {static_cast<QWidget*>(tag_input_), static_cast<QWidget*>(group_input_),
@@ -399,7 +401,7 @@ void ChangeCardWidget::fill_row(kit::FlowLayout* row, std::vector<QWidget*>& wid
     std::vector<Look> wanted;
     for (const CardControl& control : controls)
         wanted.push_back({control.object_name(), control.label, control.tooltip, control.icon, control.colour,
-                          control.checked, static_cast<bool>(control.menu)});
+                          control.checked, static_cast<bool>(control.menu), foreground_});
     if (wanted == looks) return;
     looks = std::move(wanted);
     // A click may be what brought the change: the clicked button goes once its signal is over.

@@ -64,6 +64,7 @@ private:
         std::optional<TagColour> colour;
         bool checked;
         bool menu;
+        kit::Rgba ink;  // the icons' colour: a new theme draws them again
         bool operator==(const Look&) const = default;
     };
 

@@ -25,11 +25,13 @@ constexpr std::string_view kDecideText =
 std::string_view change_or_changes(std::size_t count) { return count == 1 ? "change" : "changes"; }
 
 std::string turn_tooltip(std::size_t declined, bool our_version) {
+    const std::string undone = declined == 0   ? std::string("with no change declined yet")
+                               : declined == 1 ? std::string("with the declined change undone")
+                                               : fmt::format("with the {} declined changes undone", declined);
     return fmt::format(
-        "Write the working copy: the revised document with the {} declined {} undone and no tracked changes.{}\n"
+        "Write the working copy: the revised document {} and no tracked changes.{}\n"
         "Changes that are not declined stay as the revised document has them.",
-        declined, change_or_changes(declined),
-        our_version ? " It becomes the document's newest version, from our side." : "");
+        undone, our_version ? " It becomes the document's newest version, from our side." : "");
 }
 
 FilterControl filter_control(FilterControlKind kind, FilterBarGroup group, std::string id, std::string label,

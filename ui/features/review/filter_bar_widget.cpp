@@ -30,7 +30,7 @@ void FilterBar::apply(const FilterBarModel& model, const kit::Theme& theme, cons
     for (const std::vector<FilterControl>* list : {&model.controls, &model.reserves})
         for (const FilterControl& control : *list)
             looks.push_back({control.id, control.kind, control.label, control.tooltip, control.icon, control.colour,
-                             control.selected, control.enabled, list == &model.reserves});
+                             control.selected, control.enabled, list == &model.reserves, theme.colour("foreground")});
     if (looks == looks_) return;
     looks_ = std::move(looks);
     // A click may be what brought the change: the clicked button goes once its signal is over.

@@ -41,7 +41,8 @@ private:
         std::optional<TagColour> colour;
         bool selected;
         bool enabled;
-        bool reserve;  // only room kept for a control that may come
+        bool reserve;   // only room kept for a control that may come
+        kit::Rgba ink;  // the icons' colour: a new theme draws them again
         bool operator==(const Look&) const = default;
     };
 

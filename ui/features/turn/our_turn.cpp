@@ -40,14 +40,46 @@ std::optional<DraftVersion> draft_version(const WindowState& view, const fs::pat
     return DraftVersion{version->document, version->version};
 }
 
+// The newest version of the draft's document that is a working copy made
+// from the draft: named "{stem} - working copy.docx" or, for the later ones,
+// "{stem} - working copy ({n}).docx" (the free names our turn takes).
+std::optional<std::size_t> earlier_working_copy(const Project& project, const DraftVersion& draft,
+                                                const std::string& name) {
+    const std::string stem = name.substr(0, name.size() - std::string_view(".docx").size());
+    const std::vector<Version>& versions = project.documents[draft.document].versions;
+    for (std::size_t v = versions.size(); v-- > draft.version + 1;) {
+        const std::string& file = versions[v].file;
+        if (file == name || (file.starts_with(stem + " (") && file.ends_with(").docx"))) return v;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void start_turn_or_save_copy(WindowState& view, const Services& services) {
     if (!deciding_possible(view) || view.turn_running) return;
     const fs::path draft = view.comparison.done->request.revised;
     const std::optional<Project>& project = view.project_pane.project;
-    const WorkingCopyPlace place = working_copy_place(draft, project ? &*project : nullptr, draft_version(view, draft));
+    const std::optional<DraftVersion> version = draft_version(view, draft);
+    const WorkingCopyPlace place = working_copy_place(draft, project ? &*project : nullptr, version);
     if (place.path) {
+        // Pressed again after the turn was taken: a second working copy of
+        // the same draft is seldom meant, so it is asked for.
+        if (const std::optional<std::size_t> earlier = earlier_working_copy(*project, *version, place.name);
+            earlier && services.confirm) {
+            services.confirm(fmt::format("{} is already our working copy of this draft. Write another one?",
+                                         version_display_name(*project, version->document, *earlier)),
+                             "Write another working copy", [](WindowState& view, const Services& services) {
+                                 // A free name as things stand when the answer comes.
+                                 if (!deciding_possible(view) || view.turn_running) return;
+                                 const fs::path draft = view.comparison.done->request.revised;
+                                 const std::optional<Project>& project = view.project_pane.project;
+                                 const WorkingCopyPlace again = working_copy_place(draft, project ? &*project : nullptr,
+                                                                                   draft_version(view, draft));
+                                 if (again.path) start_our_turn(view, services, *again.path);
+                             });
+            return;
+        }
         start_our_turn(view, services, *place.path);
         return;
     }

@@ -228,10 +228,15 @@ void serve_instance_requests(UniqueFd listener, RequestSender sender, const Inst
 }
 
 ClaimOutcome claim_single_instance(const std::vector<fs::path>& documents, const InstanceLimits& limits) {
-    const std::string request = instance_request_text(documents);
+    return claim_single_instance_with(documents.empty() ? InstanceRequest::activate() : InstanceRequest::add(documents),
+                                      limits);
+}
+
+ClaimOutcome claim_single_instance_with(const InstanceRequest& handed, const InstanceLimits& limits) {
+    const std::string request = request_text(handed);
     // Looked at before connecting: the listener drops a client whose first
     // byte is late.
-    const std::optional<std::string> refused = unsendable(documents, request.size(), limits);
+    const std::optional<std::string> refused = unsendable(handed.paths, request.size(), limits);
     std::optional<Error> last_error;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         auto path = instance_socket_path();

@@ -68,6 +68,8 @@ Result<std::filesystem::path> instance_socket_path();
 // socket: {}", or "error: {}" for a hand-over that did not happen).
 ClaimOutcome claim_single_instance(const std::vector<std::filesystem::path>& documents,
                                    const InstanceLimits& limits = {});
+// The same with any request: a review hands its one document over as one.
+ClaimOutcome claim_single_instance_with(const InstanceRequest& request, const InstanceLimits& limits = {});
 
 // The listener thread's body: serves its connections side by side, replies
 // to a request once the channel has taken it, and returns when the channel's

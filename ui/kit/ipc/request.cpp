@@ -32,9 +32,17 @@ std::string instance_pipe_name() {
 }
 
 std::string instance_request_text(const std::vector<std::filesystem::path>& documents) {
-    if (documents.empty()) return "ACTIVATE\nEND\n";
-    std::string text = "ADD\n";
-    for (const std::filesystem::path& document : documents) text += display_path(document) + "\n";
+    return request_text(documents.empty() ? InstanceRequest::activate() : InstanceRequest::add(documents));
+}
+
+std::string request_text(const InstanceRequest& request) {
+    std::string text;
+    switch (request.kind) {
+    case InstanceRequest::Kind::Activate: return "ACTIVATE\nEND\n";
+    case InstanceRequest::Kind::Add: text = "ADD\n"; break;
+    case InstanceRequest::Kind::Review: text = "REVIEW\n"; break;
+    }
+    for (const std::filesystem::path& document : request.paths) text += display_path(document) + "\n";
     return text + "END\n";
 }
 
@@ -71,9 +79,15 @@ std::optional<InstanceRequest> parse_instance_request(std::string_view text) {
     std::string_view first = text.substr(0, end);
     if (end != std::string_view::npos && first.ends_with('\r')) first.remove_suffix(1);
     if (first == "ACTIVATE") return InstanceRequest::activate();
-    if (first != "ADD") return std::nullopt;
-    std::vector<std::filesystem::path> paths =
-        collect_request_paths(end == std::string_view::npos ? std::string_view() : text.substr(end + 1));
+    if (first != "ADD" && first != "REVIEW") return std::nullopt;
+    const std::string_view rest = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (first == "REVIEW") {
+        const std::vector<std::string_view> lines = request_path_lines(rest);
+        if (lines.empty() || !is_handed_over_path(lines.front()))
+            return InstanceRequest{InstanceRequest::Kind::Review, {}};
+        return InstanceRequest::review(std::string(lines.front()));
+    }
+    std::vector<std::filesystem::path> paths = collect_request_paths(rest);
     if (paths.size() > kMaxRequestPaths) return std::nullopt;
     return InstanceRequest::add(std::move(paths));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a second launch hands to the running instance, and its bytes on the
-// wire: the line ACTIVATE, or the line ADD and one line per path, then END;
-// the instance answers with one line feed.
+// wire: the line ACTIVATE, or the line ADD and one line per path, or the
+// line REVIEW and the one document to review on its own, then END; the
+// instance answers with one line feed.
 
 #include <cstddef>
 #include <filesystem>
@@ -13,12 +14,16 @@
 namespace vantorel {
 
 struct InstanceRequest {
-    enum class Kind { Activate, Add };
+    // Review: the document opened on its own for review, as "--review" asks
+    // of a fresh instance (taken as one more document to compare, it would
+    // be compared with whatever the window holds).
+    enum class Kind { Activate, Add, Review };
     Kind kind = Kind::Activate;
-    std::vector<std::filesystem::path> paths;  // Add only; may be empty
+    std::vector<std::filesystem::path> paths;  // Add: may be empty; Review: one, or none when the line was no path
 
     static InstanceRequest activate() { return {}; }
     static InstanceRequest add(std::vector<std::filesystem::path> paths) { return {Kind::Add, std::move(paths)}; }
+    static InstanceRequest review(std::filesystem::path document) { return {Kind::Review, {std::move(document)}}; }
 
     bool operator==(const InstanceRequest&) const = default;
 };
@@ -33,6 +38,8 @@ std::string instance_pipe_name();
 // The request a launch sends: ADD with the documents, or ACTIVATE without any.
 // A path that is not valid UTF-8 is written with U+FFFD for its bad bytes.
 std::string instance_request_text(const std::vector<std::filesystem::path>& documents);
+// The same of any request: REVIEW and its document for a review.
+std::string request_text(const InstanceRequest& request);
 
 // The path lines of an ADD request's text after its first line: split at
 // line feeds, a carriage return before a line feed removed, empty lines
@@ -58,7 +65,8 @@ inline constexpr std::size_t kMaxPathBytes = 4096;
 inline constexpr std::size_t kMaxRequestBytes = 4 + kMaxRequestPaths * kMaxPathBytes + 4;
 
 // The request that the text asks for; none when it is not UTF-8, names no
-// known request, or adds more paths than the limit.
+// known request, or adds more paths than the limit. A review takes the
+// first path line, and none when that is no path.
 std::optional<InstanceRequest> parse_instance_request(std::string_view text);
 
 }  // namespace vantorel

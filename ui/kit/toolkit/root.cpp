@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,10 +22,15 @@ namespace {
 constexpr int kNotificationWidth = 340;
 constexpr int kMargin = 16;
 constexpr int kShownMs = 5000;
-// The most cards shown at once: a newer one takes the place of the oldest,
-// so that a burst of notices neither fills the window nor makes each push
-// lay out a growing stack.
-constexpr int kMostShown = 5;
+// The most notices shown at once: a newer one takes the place of the
+// oldest card, so that a burst of notices neither fills the window nor
+// makes each push lay out a growing stack.
+constexpr std::size_t kMostShown = 5;
+// Notices of one kind that come within this time of the first of them (the
+// several a launch or a comparison gives) share one card, a line each, so
+// that they do not stack over the page.
+constexpr int kJoinMs = 1500;
+constexpr std::size_t kMostJoined = 4;
 
 const char* icon_of(NotificationKind kind) {
     switch (kind) {
@@ -59,22 +65,42 @@ public:
         icon_ = new QLabel(this);
         icon_->setFixedSize(18, 18);
         layout->addWidget(icon_, 0, Qt::AlignTop);
-        auto* text = new QLabel(QString::fromStdString(notification_.text), this);
-        text->setWordWrap(true);
-        text->setObjectName("notification-text");
-        layout->addWidget(text, 1);
+        text_ = new QLabel(QString::fromStdString(notification_.text), this);
+        text_->setWordWrap(true);
+        text_->setObjectName("notification-text");
+        layout->addWidget(text_, 1);
         close_ = new QPushButton(this);
         close_->setProperty("kitStyle", "ghost");
         close_->setObjectName("notification-close");
         close_->setFixedSize(20, 20);
         close_->setToolTip("Dismiss");
+        // A click takes no focus: the card goes with it, and a window
+        // activated afterwards would give the focus to its deleted button.
+        close_->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(close_, 0, Qt::AlignTop);
         setFixedWidth(kNotificationWidth);
         paint_icons();
+        notifications_.push_back(notification_);
+        born_.start();
+        expiry_ = new QTimer(this);
+        expiry_->setSingleShot(true);
     }
 
     const Notification& notification() const { return notification_; }
+    const std::vector<Notification>& notifications() const { return notifications_; }
     QPushButton* close_button() const { return close_; }
+    QTimer* expiry() const { return expiry_; }
+
+    // Takes the notice as one more line when it is of the card's kind and
+    // the card is new enough.
+    bool join(const Notification& notification) {
+        if (notification.kind != notification_.kind || born_.elapsed() > kJoinMs ||
+            notifications_.size() >= kMostJoined)
+            return false;
+        notifications_.push_back(notification);
+        text_->setText(text_->text() + "\n" + QString::fromStdString(notification.text));
+        return true;
+    }
 
 protected:
     void changeEvent(QEvent* event) override {
@@ -93,7 +119,11 @@ private:
 
     AppContext& app_context_;
     Notification notification_;
+    std::vector<Notification> notifications_;  // the first and those joined to it
+    QElapsedTimer born_;
+    QTimer* expiry_ = nullptr;
     QLabel* icon_ = nullptr;
+    QLabel* text_ = nullptr;
     QPushButton* close_ = nullptr;
 };
 
@@ -112,15 +142,23 @@ public:
     }
 
     void push(Notification notification) {
-        while (layout_->count() >= kMostShown) {
+        auto* newest = layout_->count() > 0
+                           ? dynamic_cast<NotificationCard*>(layout_->itemAt(layout_->count() - 1)->widget())
+                           : nullptr;
+        if (newest && newest->join(notification)) {
+            newest->expiry()->start(kShownMs);
+        } else {
+            auto* card = new NotificationCard(app_context_, std::move(notification), this);
+            layout_->addWidget(card);
+            QObject::connect(card->close_button(), &QPushButton::clicked, card, [this, card] { remove(card); });
+            QObject::connect(card->expiry(), &QTimer::timeout, card, [this, card] { remove(card); });
+            card->expiry()->start(kShownMs);
+        }
+        while (layout_->count() > 1 && shown().size() > kMostShown) {
             QLayoutItem* oldest = layout_->takeAt(0);
             if (QWidget* card = oldest->widget()) card->deleteLater();
             delete oldest;
         }
-        auto* card = new NotificationCard(app_context_, std::move(notification), this);
-        layout_->addWidget(card);
-        QObject::connect(card->close_button(), &QPushButton::clicked, card, [this, card] { remove(card); });
-        QTimer::singleShot(kShownMs, card, [this, card] { remove(card); });
         changed();
     }
 
@@ -128,7 +166,7 @@ public:
         std::vector<Notification> out;
         for (int i = 0; i < layout_->count(); ++i)
             if (auto* card = dynamic_cast<NotificationCard*>(layout_->itemAt(i)->widget()))
-                out.push_back(card->notification());
+                out.insert(out.end(), card->notifications().begin(), card->notifications().end());
         return out;
     }
 

@@ -5,6 +5,7 @@
 
 #include "records/comment_store/store.h"
 #include "support/base/file.h"
+#include "support/base/paths.h"
 #include "ui/kit/prefs/data_folder.h"
 #include "use_cases/comments_case/shown_comments.h"
 
@@ -85,15 +86,13 @@ CommentsOpened open_document_comments(const fs::path& document, const std::optio
     const std::optional<CarryReport> carried =
         carry_into_shown(*earlier_bytes, earlier_name, earlier_folder, opened.store, *comparison);
     if (!carried || carried->carried == 0) return opened;
-    const CarryReport& report = *carried;
+    opened.carried = CarriedComments{earlier_name, *carried};
+    if (!same_path_text(earlier_folder, *folder))
+        opened.carried->kept_apart = CommentsKeptApart{*folder, earlier_folder, !project_folder.has_value()};
     // A file that could not be read keeps its comments: the carried ones stay in memory.
-    if (opened.location->read_error) {
-        opened.carried = CarriedComments{earlier_name, report};
-        return opened;
-    }
+    if (opened.location->read_error) return opened;
     if (Status saved = store_comment_file(opened.location->file, opened.location->document_name, opened.store); !saved)
         opened.problem = saved.error().to_string();
-    opened.carried = CarriedComments{earlier_name, report};
     return opened;
 }
 

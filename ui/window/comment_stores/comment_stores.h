@@ -17,9 +17,20 @@
 
 namespace vantorel {
 
+// Where carried comments went when they left the earlier version's comment
+// folder for another (a matter's draft compared with a file of no project).
+struct CommentsKeptApart {
+    std::filesystem::path folder;       // the later document's comment folder
+    std::filesystem::path from_folder;  // the earlier version's
+    bool application = false;           // the folder is the application's data folder's
+
+    bool operator==(const CommentsKeptApart&) const = default;
+};
+
 struct CarriedComments {
     std::string from_name;  // the earlier document's file name
     CarryReport report;
+    std::optional<CommentsKeptApart> kept_apart{};
 
     bool operator==(const CarriedComments&) const = default;
 };

@@ -24,8 +24,8 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
     if (!alone) return std::unexpected(alone.error());
     DisplayDocument& preview = alone->view;
     CompareOutcome outcome;
-    outcome.text_comments = open_document_comments(input.request.original, input.revised_comments_folder, std::nullopt,
-                                                   nullptr, input.tags);
+    outcome.text_comments = open_document_comments(input.request.original, input.project.revised_comments_folder,
+                                                   std::nullopt, nullptr, input.tags);
     if (!alone->word_comments.empty())
         outcome.word_comments =
             drop_copied_word_comments(std::move(alone->word_comments), outcome.text_comments->store.comments);
@@ -53,13 +53,13 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         .original = request.original,
         .revised = request.revised,
         .options = {request.author, request.date, request.track_formatting},
-        .untracked = input.untracked_check ? UntrackedChanges::Marked : UntrackedChanges::Unmarked,
+        .untracked = input.project.untracked_check ? UntrackedChanges::Marked : UntrackedChanges::Unmarked,
         .use = ComparisonUse::Shown,
     });
     if (!ran) return std::unexpected(ran.error());
     Comparison* compared = &ran->comparison;
-    outcome.review_location =
-        comparison_review_location(request.original, request.revised, input.project_review_folder, input.data_reviews);
+    outcome.review_location = comparison_review_location(request.original, request.revised,
+                                                         input.project.project_review_folder, input.data_reviews);
     outcome.counts = count_changes(compared->summary);
 
     if (compared->kind == DocumentKind::PowerPoint) {
@@ -91,9 +91,9 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         outcome.reference_only_changes = std::move(parts.reference_only_changes);
         outcome.comment_paragraphs = std::move(parts.comment_paragraphs);
     });
-    outcome.text_comments =
-        open_document_comments(request.revised, input.revised_comments_folder,
-                               CarrySource{request.original, input.original_comments_folder}, &preview, input.tags);
+    outcome.text_comments = open_document_comments(
+        request.revised, input.project.revised_comments_folder,
+        CarrySource{request.original, input.project.original_comments_folder}, &preview, input.tags);
     outcome.word_comments =
         drop_copied_word_comments(std::move(compared->word_comments), outcome.text_comments->store.comments);
     outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));
@@ -110,11 +110,16 @@ std::optional<fs::path> application_reviews_folder() { return data_item_path("re
 
 std::string change_author(const Prefs& prefs) { return author_or_default(author_setting(prefs.change_author)); }
 
-CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews) {
+CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews,
+                                  const Project* open_project) {
     CompareJobInput input;
     input.request = request;
     input.tags = tag_entries_with_colours(prefs.tags, prefs.tag_colours);
-    // The open project's folders are the caller's to add.
+    if (open_project) {
+        input.project = run_project_folders(*open_project, request);
+        if (input.project.holds_a_version()) input.open_project = *open_project;
+    }
+    input.find_project = !open_project || !holds_request(*open_project, request);
     input.data_reviews = std::move(data_reviews);
     return input;
 }
@@ -131,8 +136,22 @@ std::optional<CompareRequest> launch_compare_request(const std::vector<fs::path>
 
 CompareResult compare_job(CompareJobInput input) {
     try {
+        // Read before the comparison: whether the changes made without
+        // tracking are marked depends on it. It lists the folders above the
+        // documents and reads the project files it finds there.
+        std::optional<fs::path> found_file;
+        std::optional<Project> found;
+        if (input.find_project)
+            if ((found = project_of_request(input.request))) {
+                input.project = run_project_folders(*found, input.request);
+                found_file = found->path;
+            }
+        if (const std::optional<Project>& holder = found ? found : input.open_project)
+            if (Status believed = check_request_folders(*holder, input.request); !believed)
+                return believed.error().to_string();
         Result<CompareOutcome> outcome = input.request.review_alone ? review_alone(input) : comparison(input);
         if (!outcome) return outcome.error().to_string();
+        outcome->project_file = std::move(found_file);
         return std::move(*outcome);
     } catch (...) {
         return std::string("the comparison panicked");

@@ -20,6 +20,7 @@
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/comment_stores/comment_stores.h"
 #include "ui/window/compare_job/full_view.h"
+#include "ui/window/compare_job/pair_project.h"
 #include "ui/window/compare_job/slot_checks.h"
 
 namespace vantorel {
@@ -52,6 +53,9 @@ struct CompareOutcome {
     std::optional<FullView> full_view;
     // The paragraphs the text comments anchor in, when there are text comments.
     std::shared_ptr<const CommentParagraphs> comment_paragraphs;
+    // The project file the job found the documents in and kept the review
+    // and comments in (CompareJobInput::find_project).
+    std::optional<std::filesystem::path> project_file;
 };
 
 using CompareResult = std::variant<CompareOutcome, std::string>;
@@ -60,21 +64,28 @@ using CompareResult = std::variant<CompareOutcome, std::string>;
 struct CompareJobInput {
     CompareRequest request;
     std::vector<TagWithColour> tags;
-    std::optional<std::filesystem::path> project_review_folder;
-    // The folders of the documents' text comments when they are versions of
-    // the open project; none: the application's reviews folder.
-    std::optional<std::filesystem::path> original_comments_folder;
-    std::optional<std::filesystem::path> revised_comments_folder;
+    // The open project's folders for the documents that are its versions;
+    // none of them: the application's reviews folder.
+    RunProjectFolders project;
+    // The open project does not hold both documents (or none is open): the
+    // job looks for the project that does and takes its folders instead, so
+    // that a pair reached before its project is open (at launch, dropped,
+    // typed) still finds its review where the project keeps it.
+    bool find_project = false;
+    // The open project, when it holds either document: the job checks that
+    // their folders are believed (check_request_folders) before it reads them.
+    std::optional<Project> open_project;
     DataReviewsFolder data_reviews;
-    // The revised document is the other side's answer to the version we last sent.
-    bool untracked_check = false;
 };
 
 // The application's reviews folder (VANTOREL_REVIEWS_DIR aside), asked by the compare job.
 std::optional<std::filesystem::path> application_reviews_folder();
 
-// The job's input for the request, with the settings' tag catalogue.
-CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews);
+// The job's input for the request, with the settings' tag catalogue and the
+// open project's folders; with none open (or one that does not hold both
+// documents) the job looks for their project.
+CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews,
+                                  const Project* open_project = nullptr);
 
 // The request that the window's first run makes for the launch documents
 // (build_app_view), dated `now`; none when that run would not start.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/base/file.h"
 #include "support/base/paths.h"
 #include "support/base/time.h"
 #include "ui/window/compare_window/saving.h"
@@ -74,6 +75,8 @@ void apply_text_comments(WindowState& view, const Services& services, const Comp
         notify(services, kit::NotificationKind::Warning, "The comments could not be read or kept: " + *opened->problem);
     if (opened->carried) {
         notify(services, kit::NotificationKind::Info, comments_carried_message(*opened->carried));
+        if (std::optional<std::string> apart = comments_kept_apart_message(*opened->carried))
+            notify(services, kit::NotificationKind::Warning, std::move(*apart));
     } else if (request.review_alone && !review.store->comments.empty()) {
         const auto open = std::count_if(review.store->comments.begin(), review.store->comments.end(),
                                         [](const TextComment& comment) { return !comment.resolved; });
@@ -105,6 +108,16 @@ std::string comments_carried_message(const CarriedComments& carried) {
     if (report.deleted != 0) pieces.push_back(fmt::format("{} on deleted text", report.deleted));
     for (std::size_t i = 0; i < pieces.size(); ++i) text += (i == 0 ? ": " : ", ") + pieces[i];
     return text;
+}
+
+std::optional<std::string> comments_kept_apart_message(const CarriedComments& carried) {
+    if (!carried.kept_apart) return std::nullopt;
+    const CommentsKeptApart& apart = *carried.kept_apart;
+    const std::size_t count = carried.report.carried;
+    return fmt::format("The {} {} carried from {} {} kept in {}{} apart from {}", count,
+                       plural(count, "comment", "comments"), carried.from_name, plural(count, "is", "are"),
+                       display_path(apart.folder), apart.application ? ", the application's data folder," : "",
+                       display_path(apart.from_folder));
 }
 
 ApplyOutcome apply_comparison(WindowState& view, const Services& services, const CompareRequest& request,
@@ -168,11 +181,11 @@ ApplyOutcome apply_comparison(WindowState& view, const Services& services, const
     refresh_visible_changes(view.review_state);
     notify_untracked_changes(view, services, request.revised);
 
-    view.comparison =
-        ComparisonState{ComparisonState::Kind::Done,
-                        {},
-                        AppliedComparison{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline),
-                                          outcome.counts, std::move(outcome.changes), ++view.comparisons_applied}};
+    view.comparison = ComparisonState{
+        ComparisonState::Kind::Done,
+        {},
+        AppliedComparison{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts,
+                          std::move(outcome.changes), ++view.comparisons_applied, std::move(outcome.project_file)}};
 
     apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited),
                         std::move(outcome.comment_paragraphs));

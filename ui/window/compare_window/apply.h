@@ -6,6 +6,7 @@
 // from the outcome (compare_run.h).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "ui/window/compare_job/compare_job.h"
@@ -28,5 +29,11 @@ ApplyOutcome apply_comparison(WindowState& view, const Services& services, const
 // The notification texts of a restored review and of carried comments.
 std::string review_restored_message(std::size_t annotated, std::size_t unmatched);
 std::string comments_carried_message(const CarriedComments& carried);
+
+// Where the carried comments are kept when that is not beside the earlier
+// version's, so that a matter's comment texts never go elsewhere without a
+// word: "The {n} comment(s) carried from {name} is/are kept in {folder}[,
+// the application's data folder,] apart from {earlier folder}".
+std::optional<std::string> comments_kept_apart_message(const CarriedComments& carried);
 
 }  // namespace vantorel

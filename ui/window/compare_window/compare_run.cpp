@@ -4,13 +4,12 @@
 #include <utility>
 #include <variant>
 
-#include "records/project/storage.h"
 #include "support/base/time.h"
 #include "ui/window/compare_job/launch_compare.h"
 #include "ui/window/compare_window/apply.h"
-#include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/saving.h"
 #include "ui/window/compare_window/services.h"
+#include "ui/window/compare_window/text_comments.h"
 #include "ui/window/compare_window/window_state.h"
 
 namespace vantorel {
@@ -49,19 +48,25 @@ void start_compare(WindowState& view, const Services& services, const CompareReq
     view.comparison = ComparisonState{ComparisonState::Kind::Running, {}, std::nullopt};
     ++view.review_state.edit_counter;
     save_review_now(view, services);
+    keep_typed_comments(view, services);
     // The job reads the stored comments from their file: an edit still
     // waiting for its delayed save would be read as it was before.
     save_pending_comments(view, services);
     view.comments_edit_at_start = view.text_review.edit_counter;
     if (services.redraw) services.redraw();
 
+    const std::optional<Project>& project = view.project_pane.project;
+    CompareJobInput input =
+        compare_job_input(request, current_prefs(services), services.data_reviews, project ? &*project : nullptr);
     // The job started at launch for this very run (its own date aside) goes
     // on instead of a second one: on the large pair it began about 105 ms
     // before this point, while the toolkit built the window (window against
-    // library comparison 1.53x -> 1.21x). Not with a project open: that job
-    // knows none of the project's folders.
+    // library comparison 1.53x -> 1.21x). Only while no open project gives
+    // the run folders of its own: that job looks for the pair's project
+    // itself, as this run would.
     if (std::shared_ptr<LaunchCompare> launch = services.take_launch_compare ? services.take_launch_compare() : nullptr;
-        launch && services.schedule && !view.project_pane.project && same_run(launch->request(), request)) {
+        launch && services.schedule && input.find_project && input.project == RunProjectFolders{} &&
+        same_run(launch->request(), request)) {
         launch->on_finished([schedule = services.schedule, copy = launch->request()](CompareResult result) {
             schedule(std::chrono::milliseconds(0),
                      [copy, result = std::move(result)](WindowState& view, const Services& services) mutable {
@@ -69,16 +74,6 @@ void start_compare(WindowState& view, const Services& services, const CompareReq
                      });
         });
         return;
-    }
-    CompareJobInput input = compare_job_input(request, current_prefs(services), services.data_reviews);
-    if (const std::optional<Project>& project = view.project_pane.project) {
-        const bool original_version = find_project_version(view, request.original).has_value();
-        const bool revised_version = find_project_version(view, request.revised).has_value();
-        const fs::path reviews = reviews_dir(*project);
-        if (original_version && revised_version && !request.review_alone) input.project_review_folder = reviews;
-        if (original_version && !request.review_alone) input.original_comments_folder = reviews;
-        if (revised_version) input.revised_comments_folder = reviews;
-        input.untracked_check = !request.review_alone && is_last_sent_base(view, request.original, request.revised);
     }
     if (!services.spawn) return;
     services.spawn([input = std::move(input)]() mutable -> ViewTask {

@@ -15,6 +15,7 @@
 
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
+#include "ui/window/compare_job/pair_project.h"
 
 namespace vantorel {
 
@@ -32,14 +33,6 @@ struct PaneVersionRef {
     std::string file;
 
     bool operator==(const PaneVersionRef&) const = default;
-};
-
-// Document and version indices, from 0.
-struct ProjectVersion {
-    std::size_t document = 0;
-    std::size_t version = 0;
-
-    bool operator==(const ProjectVersion&) const = default;
 };
 
 // The issues tab: the open project's issues as last read, the issue open in

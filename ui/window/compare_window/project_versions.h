@@ -10,29 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ui/window/compare_job/pair_project.h"
 #include "ui/window/compare_window/project_pane_state.h"
 
 namespace vantorel {
 
 struct WindowState;
 
-// The version stored at that path: the path's folder is a document's folder
-// (equal by components, letter case counting) and its file name, exactly,
-// one of that document's version files.
-std::optional<ProjectVersion> find_version_in_project(const Project& project, const std::filesystem::path& path);
-
-// The same in the open project; none without one.
+// The version stored at that path in the open project (find_version_in_project); none without one.
 std::optional<ProjectVersion> find_project_version(const WindowState& view, const std::filesystem::path& path);
-
-// The project a document belongs to: looking upwards from the document's
-// folder to the root, the first project (in each folder's sorted listing)
-// that has a document in that very folder, whether or not the file is one
-// of its versions; else the first project met in the document's own folder,
-// its parent or its grandparent; else none. Only believed project files
-// are read (load_found_project; one past the size limit adds a line to
-// `warnings`). It reads files: the window calls it off the UI thread.
-std::optional<Project> project_for_path(const std::filesystem::path& document,
-                                        std::vector<std::string>* warnings = nullptr);
 
 // Both paths are versions of one document of the open project, the revised
 // one came from the other side and the original is the newest version from

@@ -35,6 +35,9 @@ struct Services {
     std::function<void(std::chrono::milliseconds, ViewTask)> schedule;
     // Runs the job off the UI thread, then the task it gives (executor).
     std::function<void(std::function<ViewTask()>)> spawn;
+    // Runs the task once the window has drawn its next frame (none: at once),
+    // for work that would otherwise take the cores the frame is drawn with.
+    std::function<void(ViewTask)> after_frame;
     // The folder pane reads its folders through spawn (the window's), not at once.
     bool folders_in_background = false;
     // The system's dialogs, which do not block the window; the task gets the

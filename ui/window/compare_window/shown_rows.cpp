@@ -129,15 +129,24 @@ void install_laid_out_pages(WindowState& view, std::shared_ptr<const DisplayDocu
 
 void lay_out_pages_later(WindowState& view, const Services& services) {
     if (!view.preview || !view.preview->own_pages_partial || !view.full_view || !services.spawn) return;
-    std::shared_ptr<const DisplayDocument> partial = view.preview;
-    services.spawn([partial, comments = view.full_view->comments]() mutable -> ViewTask {
-        std::optional<LaidOutPages> laid = lay_out_remaining_pages(*partial, std::move(comments));
-        return [partial, laid = std::move(laid)](WindowState& view, const Services& services) mutable {
-            if (!laid || view.preview != partial) return;
-            install_laid_out_pages(view, std::move(laid->preview), std::move(laid->full));
-            redraw(services);
-        };
-    });
+    const auto start = [partial = view.preview](WindowState& view, const Services& services) {
+        if (view.preview != partial || !view.full_view || !services.spawn) return;
+        services.spawn([partial, comments = view.full_view->comments]() mutable -> ViewTask {
+            std::optional<LaidOutPages> laid = lay_out_remaining_pages(*partial, std::move(comments));
+            return [partial, laid = std::move(laid)](WindowState& view, const Services& services) mutable {
+                if (!laid || view.preview != partial) return;
+                install_laid_out_pages(view, std::move(laid->preview), std::move(laid->full));
+                redraw(services);
+            };
+        });
+    };
+    // The later pages wait for the first frame of the comparison: laid out
+    // beside it they took the second of two cores from the frame (large
+    // pair, two cores: launch to comparison drawn, medians of 9).
+    if (services.after_frame)
+        services.after_frame(start);
+    else
+        start(view, services);
 }
 
 void select_shown_view(WindowState& view) {
@@ -166,9 +175,36 @@ bool rebuild_change_view(WindowState& view) {
     return true;
 }
 
+namespace {
+
+// On pages a header or footer is drawn on its section's pages: a change of
+// one is shown at the section's first shown body row, not at the story's own
+// rows listed after the last page.
+std::optional<std::size_t> page_row_of_story_change(const WindowState& view, std::size_t row) {
+    if (view.layout != Layout::Page || !view.page_setup || !view.preview) return std::nullopt;
+    const std::optional<std::size_t> story = story_of_row(*view.shown_view, view.preview->stories, row);
+    if (!story || *story >= view.preview->stories.size()) return std::nullopt;
+    const StoryKind kind = view.preview->stories[*story].kind;
+    if (kind != StoryKind::Header && kind != StoryKind::Footer) return std::nullopt;
+    const std::vector<SectionLayout>& sections = view.page_setup->sections;
+    std::optional<std::size_t> section;
+    for (std::size_t s = 0; s < sections.size() && !section; ++s)
+        for (const auto* bands : {&sections[s].headers, &sections[s].footers})
+            for (const auto& [type, index] : *bands)
+                if (index == *story) section = s;
+    if (!section) return std::nullopt;
+    const std::vector<RowSection>& placed = *view.row_sections;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].in_body && placed[i].section == *section) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::size_t> shown_row_of_change(const WindowState& view, std::size_t change) {
     if (!view.shown_view || change >= view.shown_view->change_rows.size()) return std::nullopt;
     const std::size_t row = view.shown_view->change_rows[change];
+    if (const std::optional<std::size_t> page_row = page_row_of_story_change(view, row)) return page_row;
     const std::vector<ShownRow>& rows = *view.shown_rows;
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (const ShownRow::Row* shown = rows[i].as_row(); shown && shown->index == row) return i;

@@ -9,9 +9,11 @@
 #include "support/base/text_rules.h"
 #include "support/base/time.h"
 #include "ui/window/compare_window/compare_run.h"
+#include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/saving.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/text_comments.h"
 #include "ui/window/compare_window/window_state.h"
 
 namespace vantorel {
@@ -32,6 +34,13 @@ void sync_both_inputs(WindowState& view) {
 }
 
 void focus_view(WindowState& view) { view.focus = Focus::View; }
+
+// Both are versions of one document of the open project, the first the later one.
+bool newer_than(const WindowState& view, const fs::path& first, const fs::path& second) {
+    const std::optional<ProjectVersion> a = find_project_version(view, first);
+    const std::optional<ProjectVersion> b = find_project_version(view, second);
+    return a && b && a->document == b->document && a->version > b->version;
+}
 
 // The single-document review of the slots as they are, or the warning.
 void review_lone_document(WindowState& view, const Services& services) {
@@ -102,6 +111,7 @@ void update_next_slot(WindowState& view, const Services& services) {
 }
 
 void discard_comparison(WindowState& view, const Services& services) {
+    keep_typed_comments(view, services);
     if (view.comparison.running()) {
         // The run replaces the records when it ends: what waits is written first.
         save_pending_review(view, services);
@@ -170,16 +180,37 @@ void review_slot_alone(WindowState& view, const Services& services) {
 
 void put_document_in_slot(WindowState& view, const Services& services, const fs::path& path, bool to_original) {
     const auto holds = [&](const std::optional<fs::path>& slot) { return slot && same_path_text(*slot, path); };
+    std::optional<fs::path> original = view.original_path;
+    std::optional<fs::path> revised = view.revised_path;
     if (to_original) {
-        if (holds(view.original_path)) return;
-        if (holds(view.revised_path))
-            std::swap(view.original_path, view.revised_path);
+        if (holds(original)) return;
+        if (holds(revised))
+            std::swap(original, revised);
         else
-            view.original_path = path;
+            original = path;
     } else {
-        if (holds(view.original_path) || holds(view.revised_path)) return;
-        (view.original_path ? view.revised_path : view.original_path) = path;
+        if (holds(original) || holds(revised)) return;
+        (original ? revised : original) = path;
     }
+    if (original && revised && newer_than(view, *original, *revised)) {
+        if (!to_original || !services.confirm) {
+            std::swap(original, revised);
+        } else {
+            const auto caption = [&](const fs::path& file) {
+                return version_slot_caption(view, file).value_or(display_path(file.filename()));
+            };
+            services.confirm(fmt::format("{} is newer than {}. Compare it as the original all the same? The redline "
+                                         "then shows the newer text as deleted.",
+                                         caption(*original), caption(*revised)),
+                             "Compare the newer as original",
+                             [original = *original, revised = *revised](WindowState& view, const Services& services) {
+                                 set_slot_paths(view, services, original, revised);
+                             });
+            return;
+        }
+    }
+    view.original_path = std::move(original);
+    view.revised_path = std::move(revised);
     discard_comparison(view, services);
     sync_both_inputs(view);
     update_next_slot(view, services);

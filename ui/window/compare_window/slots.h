@@ -57,7 +57,10 @@ void review_slot_alone(WindowState& view, const Services& services);
 // one when it is that); otherwise it fills the empty original slot, else
 // replaces the revised one. A document already where it would go changes
 // nothing; a change discards the comparison and compares the new pair when
-// both slots are ready.
+// both slots are ready. Two versions of one document of the open project
+// are compared in version order: a plain click that would make the newer
+// one the original puts the older one there instead; a Shift+click that
+// asks for it is asked about first.
 void put_document_in_slot(WindowState& view, const Services& services, const std::filesystem::path& path,
                           bool to_original);
 

@@ -4,6 +4,7 @@
 
 #include "document/view/row_text.h"
 #include "document/view/view.h"
+#include "support/base/text_rules.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/comment_stores/text_review.h"
 #include "ui/window/compare_window/saving.h"
@@ -213,6 +214,22 @@ void comment_input_edited(WindowState& view, const Services& services, InputEven
 void reply_input_edited(WindowState& view, const Services& services, InputEvent event, std::string_view text) {
     view.text_review.reply_input = std::string(text);
     if (event == InputEvent::Enter) reply_to_comment(view, services);
+}
+
+void keep_typed_comments(WindowState& view, const Services& services) {
+    TextReview& review = view.text_review;
+    if (!review.store) return;
+    bool kept = false;
+    // The reply first: a comment added becomes the current one.
+    if (review.selected_comment && !trim_whitespace(review.reply_input).empty())
+        kept = send_comment_reply(review, author_of(services));
+    if (selection_usable(review) && !trim_whitespace(review.comment_input).empty())
+        kept = add_selection_comment(review, view.shown_view.get(), author_of(services)).kind ==
+                   SelectionCommentOutcome::Kind::Added ||
+               kept;
+    if (!kept) return;
+    place_comments(review, view.shown_view.get());
+    view.comments_save_pending = true;
 }
 
 void set_comments_show_resolved(WindowState& view, const Services& services, bool on) {

@@ -80,6 +80,12 @@ void pick_new_comment_tag(WindowState& view, const Services& services, const std
 void comment_input_edited(WindowState& view, const Services& services, InputEvent event, std::string_view text);
 void reply_input_edited(WindowState& view, const Services& services, InputEvent event, std::string_view text);
 
+// What was typed into the comment inputs and not sent when the comparison
+// ends or the window closes: a new comment on the selected words is added
+// and a reply to the current comment sent, as a note is kept as it is
+// typed. Their save waits with the other edits (comments_save_pending).
+void keep_typed_comments(WindowState& view, const Services& services);
+
 // "show-resolved" of the comments bar.
 void set_comments_show_resolved(WindowState& view, const Services& services, bool on);
 

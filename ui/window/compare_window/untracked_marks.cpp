@@ -1,8 +1,11 @@
 #include "ui/window/compare_window/untracked_marks.h"
 
+#include "document/view/view.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 #include "support/base/paths.h"
 #include "ui/window/compare_window/project_versions.h"
@@ -34,9 +37,18 @@ void notify_untracked_changes(const WindowState& view, const Services& services,
         return;
     }
     const std::string caption = version_slot_caption(view, revised).value_or("The draft");
-    services.notify(
-        {kit::NotificationKind::Warning, fmt::format("{}: {} {} made without tracking, marked Untracked in the panel",
-                                                     caption, marked, marked == 1 ? "change was" : "changes were")});
+    // In the report's unit too, the paragraphs or rows that hold them, so
+    // that the two counts read alike.
+    std::string rows;
+    if (view.shown_view) {
+        std::set<std::size_t> held;
+        for (std::size_t change = 0; change < marks->size() && change < view.shown_view->change_rows.size(); ++change)
+            if ((*marks)[change]) held.insert(view.shown_view->change_rows[change]);
+        rows = fmt::format(", in {} {},", held.size(), held.size() == 1 ? "paragraph or row" : "paragraphs or rows");
+    }
+    services.notify({kit::NotificationKind::Warning,
+                     fmt::format("{}: {} {}{} {} made without tracking, marked Untracked in the panel", caption, marked,
+                                 marked == 1 ? "change" : "changes", rows, marked == 1 ? "was" : "were")});
 }
 
 void untracked_check_done(WindowState& view, const Services& services, Result<std::vector<bool>> marks,

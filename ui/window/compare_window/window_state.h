@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/pages/row_sections.h"
@@ -57,6 +58,10 @@ struct AppliedComparison {
     // Which applied comparison this is: a background write started for one
     // comparison reports to it only, never to a later one.
     std::uint64_t generation = 0;
+    // The project the job found the documents in, with no project of theirs
+    // open: the pane opens it, so that what follows (our turn, the issues)
+    // goes to the project that keeps the review.
+    std::optional<std::filesystem::path> project_file;
 };
 
 struct ComparisonState {
@@ -141,9 +146,10 @@ struct WindowState {
     std::shared_ptr<const std::vector<RowSection>> row_sections = std::make_shared<const std::vector<RowSection>>();
     RowListState row_list;
     float page_zoom = 1.0F;
-    // The fonts bar's caption that the user closed: the bar stays away
-    // while the pages are drawn with those fonts.
-    std::optional<std::string> dismissed_fonts_caption;
+    // The font substitutions (asked, drawn) the fonts bar showed when the
+    // user closed it: the bar stays away, this comparison and the next,
+    // while the pages need no other.
+    std::set<std::pair<std::string, std::string>> dismissed_font_substitutions;
     bool even_and_odd_headers = false;
     // The installed font families, sorted, once each; the theme's family.
     std::shared_ptr<const std::vector<std::string>> installed_fonts =

@@ -173,6 +173,31 @@ void paint_row_marker(QPainter& painter, const RowMarker& marker, const QRectF& 
     for (const MarkerBox& dot : marker.dots) paint(dot);
     if (marker.bar) paint(*marker.bar);
     if (marker.current) paint(*marker.current);
+    for (const MarkerSign& sign : marker.signs) {
+        const QRectF at(column.left() + sign.left, column.top() + sign.top, sign.size, sign.size);
+        if (sign.kind == MarkerSign::Kind::Untracked) {
+            QPainterPath triangle;
+            triangle.moveTo(at.center().x(), at.top());
+            triangle.lineTo(at.right(), at.bottom());
+            triangle.lineTo(at.left(), at.bottom());
+            triangle.closeSubpath();
+            painter.fillPath(triangle, kit::qt_colour(sign.colour));
+            continue;
+        }
+        QPen pen(kit::qt_colour(sign.colour), 1.8);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        if (sign.kind == MarkerSign::Kind::Declined) {
+            painter.drawLine(at.topLeft(), at.bottomRight());
+            painter.drawLine(at.topRight(), at.bottomLeft());
+        } else {
+            const QPointF tick[] = {
+                {at.left(), at.center().y()}, {at.left() + at.width() * 0.38, at.bottom()}, {at.right(), at.top()}};
+            painter.drawPolyline(tick, 3);
+        }
+    }
     painter.restore();
 }
 

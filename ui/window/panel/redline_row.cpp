@@ -16,7 +16,8 @@ RowFrame row_frame(const RowMarks& marks, bool current, const PanelPalette& pale
     frame.current = current;
     if (current) frame.background = palette.current_row;
     if (marks.dimmed) frame.opacity = RowFrame::kDimmedOpacity;
-    frame.marker = render_row_marker(marks.dimmed ? std::nullopt : marks.kind, current, marks.tag_colours, palette);
+    frame.marker =
+        render_row_marker(marks.dimmed ? std::nullopt : marks.kind, current, marks.tag_colours, palette, marks.signs);
     return frame;
 }
 

@@ -29,10 +29,11 @@ std::vector<TagChip> tag_chips(const std::vector<TagWithColour>& tags, const Pan
 }
 
 // An entry shows a line unless it carries nothing at all.
+// The decision, the untracked and the reviewed marks alone make no line:
+// the row marker shows the first two, the change card the third.
 bool has_line(const RowChangeEntry& entry) {
     const CardAnnotations& a = entry.annotations;
-    return entry.change_text || a.reviewed || a.decision || a.untracked || a.group || !a.tags.empty() ||
-           !is_blank_text(a.note);
+    return entry.change_text || a.group || !a.tags.empty() || !is_blank_text(a.note);
 }
 
 // The excerpt in curly quotes, its pieces in the page's change colours and
@@ -126,6 +127,20 @@ RowMarks row_marks(const ViewRow& row, const RowCards* cards, const PanelPalette
                                    [](const RowChangeEntry& entry) { return entry.annotations.filtered_out; });
     }
     if (!marks.dimmed) marks.kind = block_change_kind(row);
+    if (cards && !marks.dimmed) {
+        const auto any = [&](auto pred) { return std::any_of(cards->changes.begin(), cards->changes.end(), pred); };
+        const auto decided = [](ChangeDecision decision) {
+            return [decision](const RowChangeEntry& entry) {
+                return !entry.annotations.filtered_out && entry.annotations.decision == decision;
+            };
+        };
+        if (any(decided(ChangeDecision::Decline))) marks.signs.push_back(MarkerSign::Kind::Declined);
+        if (any(decided(ChangeDecision::Accept))) marks.signs.push_back(MarkerSign::Kind::Accepted);
+        if (any([](const RowChangeEntry& entry) {
+                return !entry.annotations.filtered_out && entry.annotations.untracked;
+            }))
+            marks.signs.push_back(MarkerSign::Kind::Untracked);
+    }
     return marks;
 }
 
@@ -143,7 +158,10 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
         line.header = ChangeLineHeader{fmt::format("Change {}", entry.change_index + 1),
                                        entry.current ? palette.primary : palette.text,
                                        header_excerpt(*entry.change_text, palette)};
-    if (a.untracked)
+    // Without a header of its own the line leaves these to the row marker:
+    // coming and going with a decision, they would change its height.
+    const bool badges = entry.change_text.has_value();
+    if (badges && a.untracked)
         line.untracked = CardBadge{CardElementId{"untracked", std::nullopt},
                                    "icons/triangle-alert.svg",
                                    "Untracked",
@@ -151,9 +169,9 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
                                    kSemibold,
                                    true,
                                    untracked_tooltip()};
-    if (a.reviewed)
+    if (badges && a.reviewed)
         line.reviewed = CardBadge{.icon = "icons/check.svg", .label = "Reviewed", .colour = palette.muted_text};
-    if (a.decision) {
+    if (badges && a.decision) {
         const bool accept = *a.decision == ChangeDecision::Accept;
         line.decision = CardBadge{.icon = accept ? "icons/check.svg" : "icons/close.svg",
                                   .label = accept ? "Accepted" : "Declined",

@@ -20,6 +20,7 @@
 #include "records/text_comments/comment_file.h"
 #include "ui/window/panel/comment_cards.h"
 #include "ui/window/panel/palette.h"
+#include "ui/window/panel/row_marker.h"
 
 class QFont;
 class QPainter;
@@ -118,6 +119,10 @@ struct RowMarks {
     bool dimmed = false;  // every change of the row is filtered out
     std::optional<RevisionMark> kind;
     std::vector<kit::Rgba> tag_colours;
+    // Declined, accepted, made without tracking: one sign each that some
+    // change of the row has, in that order, beside the text rather than in
+    // a line of badges that would move it.
+    std::vector<MarkerSign::Kind> signs;
 
     bool operator==(const RowMarks&) const = default;
 };

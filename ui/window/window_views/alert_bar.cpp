@@ -83,6 +83,11 @@ void AlertBar::set_dismiss(std::function<void()> dismiss) {
     dismiss_ = std::move(dismiss);
     if (!close_) {
         close_ = ghost_icon_button(this, "alert-dismiss", "Dismiss");
+        // A click takes no focus: the bar goes once it is dismissed, and a
+        // window activated afterwards would give the focus back to its
+        // deleted button (a crash under X11 when the click was the first
+        // into the window).
+        close_->setFocusPolicy(Qt::NoFocus);
         static_cast<QHBoxLayout*>(layout())->addWidget(close_, 0, Qt::AlignTop);
         connect(close_, &QPushButton::clicked, this, [this] {
             if (dismiss_) dismiss_();

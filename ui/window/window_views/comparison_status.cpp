@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <filesystem>
+#include <string_view>
 #include <variant>
+
+#include "support/base/file.h"
 
 #include "ui/window/compare_job/slot_checks.h"
 #include "ui/window/compare_window/shown_rows.h"
@@ -10,6 +15,8 @@
 #include "ui/window/window_views/area_helpers.h"
 
 namespace vantorel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,6 +44,20 @@ std::string empty_state_hint(const WindowState& view) {
            "their versions, open or start a project (Ctrl+O, Ctrl+Shift+N).";
 }
 
+bool holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The reason a document could not be read, as a clause after "it".
+std::string unreadable_because(const std::string& message) {
+    if (holds(message, "No such file") || holds(message, "not found")) return "it is not there any more";
+    if (holds(message, "Permission denied")) return "you are not allowed to read it";
+    if (holds(message, "too large") || holds(message, "larger than")) return "it is too large to compare";
+    if (holds(message, "not a zip archive") || holds(message, "central directory") || holds(message, "zip") ||
+        holds(message, "not a Word document or PowerPoint presentation") || holds(message, "truncated") ||
+        holds(message, "corrupt") || holds(message, "XML"))
+        return "it is not a Word document or a PowerPoint presentation, or it is damaged";
+    return "it could not be read";
+}
+
 std::string change_counter(const WindowState& view) {
     const ReviewState& review = view.review_state;
     const std::size_t total = view.shown_view->change_rows.size();
@@ -48,14 +69,52 @@ std::string change_counter(const WindowState& view) {
     if (view.current_change && *view.current_change < total && passes(*view.current_change)) {
         std::size_t position = 1;
         for (std::size_t change = 0; change < *view.current_change; ++change) position += passes(change) ? 1 : 0;
-        return filtered ? fmt::format("{} of {} shown", position, shown)
-                        : fmt::format("{} of {} changed", position, total);
+        return filtered ? fmt::format("Change {} of {} shown", position, shown)
+                        : fmt::format("Change {} of {}", position, total);
     }
     if (filtered) return fmt::format("{} of {} shown", shown, total);
     return total == 1 ? std::string("1 change") : fmt::format("{} changes", total);
 }
 
 }  // namespace
+
+FailureWords failure_words(const WindowState& view, const std::string& message) {
+    if (message == "the comparison panicked")
+        return {"The comparison stopped on an unexpected error",
+                "Compare again; if it stops again, the documents hold something Vantorel cannot compare yet."};
+    if (message.starts_with("cannot compare a")) {
+        std::string hint = message;
+        hint[0] = 'C';
+        return {"These two cannot be compared", hint + "."};
+    }
+    // A version in a document folder that others may add files to: the
+    // message names the folder and why.
+    if (const std::size_t cut = message.rfind(" is not believed: ");
+        cut != std::string::npos && message.starts_with("the document folder "))
+        for (const std::optional<fs::path>* slot : {&view.revised_path, &view.original_path}) {
+            if (!*slot ||
+                !message.starts_with(fmt::format("the document folder {} of ", display_path((*slot)->parent_path()))))
+                continue;
+            std::string because = message.substr(cut + std::string_view(" is not believed: ").size());
+            if (!because.empty()) because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
+            return {fmt::format("The folder of {} is not trusted", display_path((*slot)->filename())),
+                    fmt::format("{}: a file there may have been put in a version's place by someone else. Copy the "
+                                "versions into a folder that only you can add files to, and compare them there.",
+                                because)};
+        }
+    // The document the failure names, the revised one first: a message
+    // names the path it could not open.
+    for (const std::optional<fs::path>* slot : {&view.revised_path, &view.original_path}) {
+        if (!*slot || !holds(message, display_path(**slot))) continue;
+        return {fmt::format("{} could not be opened", display_path((*slot)->filename())),
+                fmt::format("{}: open it in Word and save it again, or choose another document.", [&] {
+                    std::string because = unreadable_because(message);
+                    because[0] = 'I';
+                    return because;
+                }())};
+    }
+    return {"The documents could not be compared", "Choose other documents, or open them in Word and save them again."};
+}
 
 ComparisonStatusModel comparison_status(const WindowState& view) {
     ComparisonStatusModel model;
@@ -75,7 +134,13 @@ ComparisonStatusModel comparison_status(const WindowState& view) {
         case ComparisonState::Kind::Done:
             model.title = "The redline cannot be shown here; save it and open it in Word.";
             break;
-        case ComparisonState::Kind::Failed: model.title = "The changes will be listed here after comparing."; break;
+        case ComparisonState::Kind::Failed: {
+            FailureWords words = failure_words(view, comparison.message);
+            model.title = std::move(words.title);
+            model.hint = std::move(words.hint);
+            model.title_tooltip = comparison.message;
+            break;
+        }
         }
         return model;
     }
@@ -84,8 +149,8 @@ ComparisonStatusModel comparison_status(const WindowState& view) {
         model.counter = change_counter(view);
         const std::size_t total = view.shown_view->change_rows.size();
         if (total > 0)
-            model.counter_room = {fmt::format("{0} of {0} changed", total), fmt::format("{0} of {0} shown", total),
-                                  fmt::format("{} changes", total)};
+            model.counter_room = {fmt::format("Change {0} of {0}", total),
+                                  fmt::format("Change {0} of {0} shown", total), fmt::format("{} changes", total)};
     }
     if (!done || !comparison.done->counts) return model;
     const ChangeCounts& c = *comparison.done->counts;

@@ -24,8 +24,11 @@ struct LegendItem {
 struct ComparisonStatusModel {
     // The empty state's title; empty while a compared document is shown.
     std::string title;
-    // Under the title while nothing is compared: how to start.
+    // Under the title while nothing is compared: how to start, or what to do
+    // about a comparison that failed.
     std::string hint;
+    // The title's tooltip: the failure's own words, for whoever needs them.
+    std::string title_tooltip;
     // The change counter of a shown comparison ("3 changes", "2 of 7 changed").
     std::optional<std::string> counter;
     // The widest texts the counter may show for this comparison: it keeps
@@ -40,5 +43,15 @@ struct ComparisonStatusModel {
 };
 
 ComparisonStatusModel comparison_status(const WindowState& view);
+
+// A failed comparison in the user's words: which document could not be
+// opened and why, from the message of the failure, and what to do.
+struct FailureWords {
+    std::string title;
+    std::string hint;
+
+    bool operator==(const FailureWords&) const = default;
+};
+FailureWords failure_words(const WindowState& view, const std::string& message);
 
 }  // namespace vantorel

@@ -73,10 +73,13 @@ const AppliedComparison* done_of(const WindowState& view) {
                                                                                        : nullptr;
 }
 
+// Labelled until the first comparison has been shown, an icon from then on,
+// whatever follows (a new run, a failed one, other documents): a label that
+// came and went would move the slots' Browse buttons beside it.
 ToolbarControl compare_button(const WindowState& view, const AppliedComparison* done) {
     ToolbarControl control = button("compare", "icons/refresh-cw.svg", {}, kCompareTooltip, start_compare_run);
+    if (view.comparisons_applied == 0) control.label = "Compare";
     if (view.comparison.running()) {
-        control.label = "Compare";
         control.busy = true;
         control.enabled = false;
         return control;
@@ -84,7 +87,6 @@ ToolbarControl compare_button(const WindowState& view, const AppliedComparison* 
     control.enabled =
         !std::holds_alternative<SlotRefusal>(comparison_request(view.original_path, view.revised_path, "", true, ""));
     if (control.enabled && !done) {
-        control.label = "Compare";
         control.emphasised = true;
     } else if (done) {
         control.tooltip = "Compare again, after a document changed on disk (Ctrl+Enter)";
@@ -180,8 +182,7 @@ std::vector<ToolbarAlert> toolbar_alerts(const WindowState& view) {
             alerts.push_back({"view-error", AlertKind::Warning,
                               "The redline cannot be shown here; save it and open it in Word.", *done.view_error});
     }
-    if (comparison.kind == ComparisonState::Kind::Failed)
-        alerts.push_back({"compare-failed", AlertKind::Error, "Compare failed", comparison.message});
+    // A failed comparison is told in the comparison area, in words (comparison_status.h).
     if (const std::optional<std::string>& error = view.text_review.save_error)
         alerts.push_back({"comments-save-failed", AlertKind::Warning,
                           "Your comments could not be saved: they are kept here and saved again with your next edit",
@@ -190,8 +191,10 @@ std::vector<ToolbarAlert> toolbar_alerts(const WindowState& view) {
     const bool pages =
         view.layout == Layout::Page || (view.layout == Layout::SideBySide && view.page_zoom >= kSideBySidePageLeast);
     if (pages && view.page_setup && !view.page_setup->substitutions.empty()) {
-        std::string caption = substitutions_caption(view.page_setup->substitutions);
-        if (caption != view.dismissed_fonts_caption)
+        const auto& substitutions = view.page_setup->substitutions;
+        std::string caption = substitutions_caption(substitutions);
+        if (std::any_of(substitutions.begin(), substitutions.end(),
+                        [&](const auto& pair) { return !view.dismissed_font_substitutions.contains(pair); }))
             alerts.push_back({std::string(kFontSubstitutesAlert), AlertKind::Information, std::move(caption),
                               "The document's fonts are not installed; these have the same or similar metrics."});
     }
@@ -241,22 +244,27 @@ ToolbarModel toolbar_model(const WindowState& view, const Services& services, in
             pdf.emphasised = true;
             pdf.enabled = view.preview != nullptr;
             controls.push_back(std::move(pdf));
-        } else if (done && done->redline_save.kind == RedlineSave::Kind::Saved) {
-            const fs::path saved = done->redline_save.path;
-            controls.push_back(button("open-result", "icons/external-link.svg", "Open",
-                                      fmt::format("Open {} (saved)", display_path(saved)),
-                                      [saved](WindowState&, const Services& services) {
-                                          if (services.open_externally) services.open_externally(saved);
-                                      }));
         } else {
+            // Saving leaves the button where it is; the saved file's "Open"
+            // stands beside it from the start, so that nothing moves.
             const bool saving = done && done->redline_save.kind == RedlineSave::Kind::Saving;
+            const bool saved = done && done->redline_save.kind == RedlineSave::Kind::Saved;
             ToolbarControl save =
                 button("save-result", {}, "Save redline…",
                        "Save the redline as a .docx file (Ctrl+S)." + review_comment_note(view, done), save_command);
-            save.emphasised = done != nullptr;
+            save.emphasised = done != nullptr && !saved;
             save.enabled = done && !saving;
             save.busy = saving;
             controls.push_back(std::move(save));
+            const fs::path saved_path = saved ? done->redline_save.path : fs::path();
+            ToolbarControl open = button(
+                "open-result", "icons/external-link.svg", "Open",
+                saved ? fmt::format("Open {} (saved)", display_path(saved_path)) : "Open the redline once it is saved",
+                [saved_path](WindowState&, const Services& services) {
+                    if (!saved_path.empty() && services.open_externally) services.open_externally(saved_path);
+                });
+            open.enabled = saved;
+            controls.push_back(std::move(open));
         }
         controls.push_back(dropdown("save-menu", done != nullptr,
                                     [state = document_menu_state(view, services)] { return document_menu(state); }));

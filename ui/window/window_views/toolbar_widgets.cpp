@@ -26,8 +26,8 @@ namespace {
 // The buttons of the row in their order; the slots stand after "browser-open".
 constexpr const char* kLeading = "browser-open";
 constexpr const char* kTrailing[] = {"review-alone",     "compare",           "save-with-comments",
-                                     "single-save-menu", "export-pdf-result", "open-result",
-                                     "save-result",      "save-menu",         "settings"};
+                                     "single-save-menu", "export-pdf-result", "save-result",
+                                     "open-result",      "save-menu",         "settings"};
 
 void set_property(QWidget* widget, const char* name, const QVariant& value) {
     if (widget->property(name) == value) return;
@@ -235,16 +235,12 @@ void ToolbarRow::apply(const ToolbarModel& model, const kit::Theme& theme, const
         busy = busy || (control.busy && control.visible);
     }
     controls_ = model.controls;
-    // "Save redline…" gives way to "Open" once the redline is saved, and
-    // shows a spinner while it saves: both take the room of the widest, so
-    // that the slots and the buttons before them stay where they are.
-    int room = 0;
-    for (const char* id : {"save-result", "open-result"}) {
-        const QPushButton* b = buttons_.at(id);
-        room = std::max(room, b->sizeHint().width() + (b->icon().isNull() ? b->iconSize().width() + 4 : 0));
-    }
-    for (const char* id : {"save-result", "open-result"})
-        if (buttons_.at(id)->minimumWidth() != room) buttons_.at(id)->setMinimumWidth(room);
+    // "Save redline…" shows a spinner while it saves: it keeps the room of
+    // the spinner from the start, so that the slots and the buttons before
+    // it stay where they are.
+    QPushButton* save = buttons_.at("save-result");
+    const int room = save->sizeHint().width() + (save->icon().isNull() ? save->iconSize().width() + 4 : 0);
+    if (save->minimumWidth() < room) save->setMinimumWidth(room);
     fit_actions();
     if (busy && !spinner_->isActive()) spinner_->start();
     if (!busy) spinner_->stop();
