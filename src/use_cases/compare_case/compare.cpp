@@ -133,6 +133,13 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     return files;
 }
 
+Status refuse_output_overwrites(const ComparisonRequest& request) {
+    if (!writes_anything(request.outputs)) return {};
+    for (OperationFiles& files : operation_files(request))
+        VANTOREL_TRY(refuse_version_overwrites(std::move(files), request.project));
+    return {};
+}
+
 Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!request.earlier.empty() && !outputs.pdf)
@@ -147,10 +154,7 @@ Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
         if (presentation(request.revised) && (!request.earlier.empty() || presentation(request.original)))
             return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
     }
-    // Nothing to write is nothing to refuse.
-    if (writes_anything(outputs))
-        for (OperationFiles& files : operation_files(request))
-            VANTOREL_TRY(refuse_version_overwrites(std::move(files), request.project));
+    VANTOREL_TRY(refuse_output_overwrites(request));
     if (request.earlier.empty()) return compare_two_files(request);
     return compare_with_earlier_versions(request.revised, request.earlier, outputs.redline.has_value(), request.options,
                                          request.report.word_comments, request.reviews);

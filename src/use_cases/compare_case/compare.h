@@ -145,6 +145,11 @@ Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request);
 // PDF report {} would overwrite the earlier version {}; choose another path".
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request);
 
+// Each set of operation_files refused as refuse_version_overwrites refuses
+// it, with the request's project; the first refusal ends it. A request that
+// writes nothing is refused nothing. Reads no document; writes nothing.
+Status refuse_output_overwrites(const ComparisonRequest& request);
+
 // The comparison the request asks for, its outputs checked against its
 // inputs (and the project's versions) before anything is read; nothing is
 // written. Errors: kEarlierVersionsNeedReport, the output refusals, and

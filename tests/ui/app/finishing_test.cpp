@@ -1,8 +1,9 @@
 // Finishing the job from the window, with fake services: saving the redline
 // (the dialog's suggestion, the target checks, the write and its notice, a
-// save that outlives its comparison), the PDF of two presentations, the
-// document menu, the notices of the background file tasks, the toolbar's
-// controls, documents arriving together and the window's shares of width.
+// save that outlives its comparison, the refusals the command line makes),
+// the PDF of two presentations, the document menu, the notices of the
+// background file tasks, the toolbar's controls, documents arriving
+// together and the window's shares of width.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,11 @@
 
 #include "app_fixtures.h"
 #include "fake_services.h"
+#include "matter_folder.h"
 #include "panel/fixture.h"
+#include "process.h"
 #include "sample_comparison.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
 #include "support/tools.h"
 #include "ui/app/assembly/window_start.h"
@@ -281,6 +285,67 @@ TEST_F(SavingTheRedline, TwoPresentationsExportTheirPdfInstead) {
     ASSERT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("reviews"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("writes"), std::string::npos) << text.out;
+}
+
+// The window's redline save refuses what the command line refuses of the
+// same output over the same pair, in its words, and leaves the file as it was.
+class GuardedSaves : public testing::MatterFolderTest {
+protected:
+    void SetUp() override {
+        MatterFolderTest::SetUp();
+        original_ = offer_ / "Offer v2.docx";
+        revised_ = offer_ / "Offer v3.docx";
+        make_project({"Offer v1.docx", "Offer v2.docx", "Offer v3.docx"}, {}, "");
+        window_.view = build_app_view({original_, revised_}, std::nullopt, window_.services());
+        window_.run_jobs();
+        ASSERT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done) << window_.view.comparison.message;
+    }
+
+    // The command line's refusal: its error line without "error: ".
+    static std::string command_line_refusal(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{VANTOREL_CLI_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const testing::ProcessResult ran = testing::run_process(argv);
+        EXPECT_NE(ran.status, 0) << ran.out;
+        EXPECT_TRUE(ran.err.starts_with("error: ") && ran.err.ends_with("\n")) << ran.err;
+        return ran.err.size() > 8 ? ran.err.substr(7, ran.err.size() - 8) : ran.err;
+    }
+
+    testing::FakeWindow window_;
+    fs::path original_;
+    fs::path revised_;
+};
+
+TEST_F(GuardedSaves, TheRedlineRefusesAsTheCommandLineDoes) {
+    const fs::path version = offer_ / "Offer v1.docx";
+    const fs::path notes = root_ / "notes.txt";
+    std::ofstream(notes) << "my own notes\n";
+    const fs::path not_word = root_ / "x.docx";
+    std::ofstream(not_word) << "not a Word document\n";
+    const fs::path kept = root_ / "kept.docx";
+    fs::copy_file(kFixtures / "offer-original.docx", kept);
+    const fs::path linked = root_ / "linked.docx";
+    fs::create_hard_link(kept, linked);
+
+    const std::vector<fs::path> targets{version, project_file(), notes, not_word, linked};
+    const std::string original = original_.string(), revised = revised_.string();
+    for (const fs::path& row_target : targets) {
+        const std::string target = row_target.string();
+        SCOPED_TRACE(target);
+        const Result<std::string> before = read_file(row_target);
+        ASSERT_TRUE(before);
+        window_.shown.clear();
+        const std::string refusal = command_line_refusal({"compare", original, revised, "-o", target});
+        save_redline_to(window_.view, window_.services(), row_target);
+        window_.run_jobs();
+        const RedlineSave& save = window_.view.comparison.done->redline_save;
+        EXPECT_EQ(save.kind, RedlineSave::Kind::SaveFailed);
+        EXPECT_EQ(save.error, refusal);
+        EXPECT_TRUE(window_.shown.empty());
+        EXPECT_TRUE(read_file(row_target).value_or("") == *before) << "the file was written over";
+    }
+    EXPECT_EQ(fs::hard_link_count(linked), 2u);
+    EXPECT_TRUE(window_.jobs.empty());
 }
 
 std::vector<std::string> menu_labels(const std::vector<MenuEntryModel>& menu) {
