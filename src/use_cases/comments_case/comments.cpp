@@ -61,15 +61,22 @@ Status remove_comment(DocumentComments& store, std::uint32_t id) {
     });
 }
 
-Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
-    OperationFiles files{{{store.path, "the document"}}, {}};
-    if (request.word_copy) {
-        files.outputs.push_back({*request.word_copy, "the Word copy", {OutputKind::WordDocument}});
-        files.worded.push_back({*request.word_copy, store.path, std::string(kCopyOverDocumentRefusal)});
+OperationFiles comments_export_files(const std::filesystem::path& document,
+                                     const std::optional<std::filesystem::path>& word_copy,
+                                     const std::optional<std::filesystem::path>& markdown) {
+    OperationFiles files{{{document, "the document"}}, {}};
+    if (word_copy) {
+        files.outputs.push_back({*word_copy, "the Word copy", {OutputKind::WordDocument}});
+        files.worded.push_back({*word_copy, document, std::string(kCopyOverDocumentRefusal)});
     }
-    if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief", {OutputKind::Markdown}});
+    if (markdown) files.outputs.push_back({*markdown, "the Markdown brief", {OutputKind::Markdown}});
+    return files;
+}
+
+Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
     // Held while the outputs are written, so that no scan takes them up as documents.
-    VANTOREL_ASSIGN_OR_RETURN(const KeptOutputs kept, guard_outputs(std::move(files)));
+    VANTOREL_ASSIGN_OR_RETURN(const KeptOutputs kept,
+                              guard_outputs(comments_export_files(store.path, request.word_copy, request.markdown)));
     CommentsExported exported;
     exported.brief = format_comment_list(store.file, path_file_name(store.path), request.all);
     if (request.word_copy) {

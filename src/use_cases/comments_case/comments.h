@@ -11,6 +11,7 @@
 
 #include "records/comment_store/listings.h"
 #include "records/comment_store/store.h"
+#include "support/base/operation_files.h"
 #include "support/base/result.h"
 
 namespace vantorel {
@@ -59,9 +60,16 @@ struct CommentsExported {
     std::optional<std::size_t> count{};  // Word comments written into the copy
 };
 
+// The files of an export of the document's comments: the document; "the
+// Word copy" and "the Markdown brief", each when its path is given, the copy
+// refused first over the document in kCopyOverDocumentRefusal's words.
+OperationFiles comments_export_files(const std::filesystem::path& document,
+                                     const std::optional<std::filesystem::path>& word_copy,
+                                     const std::optional<std::filesystem::path>& markdown);
+
 // Neither output may be the document itself, a version of a project holding
-// it or the other output (guard_outputs). Errors: that refusal, those of
-// writing the copy and the brief.
+// it or the other output (guard_outputs over comments_export_files). Errors:
+// that refusal, those of writing the copy and the brief.
 Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request);
 
 // The folder of each document's comments for a carry: the one given, else

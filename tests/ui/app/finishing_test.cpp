@@ -34,6 +34,7 @@
 #include "ui/window/compare_window/file_tasks.h"
 #include "ui/window/compare_window/folder_browser.h"
 #include "ui/window/compare_window/untracked_marks.h"
+#include "ui/window/exports/comparison_exports.h"
 #include "ui/window/exports/redline_save.h"
 #include "ui/window/window_views/comparison_area.h"
 #include "ui/window/window_views/document_menu.h"
@@ -287,8 +288,8 @@ TEST_F(SavingTheRedline, TwoPresentationsExportTheirPdfInstead) {
     EXPECT_NE(text.out.find("writes"), std::string::npos) << text.out;
 }
 
-// The window's redline save refuses what the command line refuses of the
-// same output over the same pair, in its words, and leaves the file as it was.
+// The window's writers refuse what the command line refuses of the same
+// output over the same pair, in its words, and leave the file as it was.
 class GuardedSaves : public testing::MatterFolderTest {
 protected:
     void SetUp() override {
@@ -316,7 +317,7 @@ protected:
     fs::path revised_;
 };
 
-TEST_F(GuardedSaves, TheRedlineRefusesAsTheCommandLineDoes) {
+TEST_F(GuardedSaves, EachWriterRefusesAsTheCommandLineDoes) {
     const fs::path version = offer_ / "Offer v1.docx";
     const fs::path notes = root_ / "notes.txt";
     std::ofstream(notes) << "my own notes\n";
@@ -327,22 +328,65 @@ TEST_F(GuardedSaves, TheRedlineRefusesAsTheCommandLineDoes) {
     const fs::path linked = root_ / "linked.docx";
     fs::create_hard_link(kept, linked);
 
-    const std::vector<fs::path> targets{version, project_file(), notes, not_word, linked};
+    enum class Writer { Redline, Report, Review, CopyWithComments, CommentsBrief };
+    struct Row {
+        Writer writer;
+        fs::path target;
+    };
+    const std::vector<Row> rows{
+        {Writer::Redline, version},  {Writer::Redline, project_file()},   {Writer::Redline, notes},
+        {Writer::Redline, not_word}, {Writer::Redline, linked},           {Writer::Report, version},
+        {Writer::Review, version},   {Writer::CopyWithComments, version}, {Writer::CommentsBrief, version},
+    };
     const std::string original = original_.string(), revised = revised_.string();
-    for (const fs::path& row_target : targets) {
-        const std::string target = row_target.string();
-        SCOPED_TRACE(target);
-        const Result<std::string> before = read_file(row_target);
+    for (const Row& row : rows) {
+        const std::string target = row.target.string();
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(row.writer) << " over " << target);
+        const Result<std::string> before = read_file(row.target);
         ASSERT_TRUE(before);
         window_.shown.clear();
-        const std::string refusal = command_line_refusal({"compare", original, revised, "-o", target});
-        save_redline_to(window_.view, window_.services(), row_target);
-        window_.run_jobs();
-        const RedlineSave& save = window_.view.comparison.done->redline_save;
-        EXPECT_EQ(save.kind, RedlineSave::Kind::SaveFailed);
-        EXPECT_EQ(save.error, refusal);
-        EXPECT_TRUE(window_.shown.empty());
-        EXPECT_TRUE(read_file(row_target).value_or("") == *before) << "the file was written over";
+        switch (row.writer) {
+        case Writer::Redline: {
+            const std::string refusal = command_line_refusal({"compare", original, revised, "-o", target});
+            save_redline_to(window_.view, window_.services(), row.target);
+            window_.run_jobs();
+            const RedlineSave& save = window_.view.comparison.done->redline_save;
+            EXPECT_EQ(save.kind, RedlineSave::Kind::SaveFailed);
+            EXPECT_EQ(save.error, refusal);
+            EXPECT_TRUE(window_.shown.empty());
+            break;
+        }
+        case Writer::Report:
+        case Writer::Review: {
+            // The review's Markdown has no command of its own: refused as the report is, under its own name.
+            std::string refusal = command_line_refusal({"compare", original, revised, "--pdf", target});
+            if (row.writer == Writer::Review) {
+                ASSERT_TRUE(refusal.starts_with("the PDF report ")) << refusal;
+                refusal.replace(0, 14, "the Markdown review");
+                export_review(window_.view, window_.services());
+            } else {
+                export_comparison_report(window_.view, window_.services());
+            }
+            window_.dialogs.back()(window_.view, window_.services(), row.target);
+            window_.run_jobs();
+            EXPECT_EQ(window_.shown,
+                      (std::vector<kit::Notification>{{Kind::Error, "Could not write " + target + ": " + refusal}}));
+            break;
+        }
+        case Writer::CopyWithComments:
+            finish_copy_with_comments(window_.view, window_.services(), revised_, std::nullopt, "Ann", row.target);
+            EXPECT_EQ(window_.shown,
+                      (std::vector<kit::Notification>{
+                          {Kind::Error, command_line_refusal({"comments", "export", revised, "-o", target})}}));
+            break;
+        case Writer::CommentsBrief:
+            finish_comments_brief(window_.view, window_.services(), revised_, "# Comments\n", row.target);
+            EXPECT_EQ(window_.shown,
+                      (std::vector<kit::Notification>{
+                          {Kind::Error, command_line_refusal({"comments", "export", revised, "--markdown", target})}}));
+            break;
+        }
+        EXPECT_TRUE(read_file(row.target).value_or("") == *before) << "the file was written over";
     }
     EXPECT_EQ(fs::hard_link_count(linked), 2u);
     EXPECT_TRUE(window_.jobs.empty());
