@@ -10,8 +10,9 @@
 // saved with comments that is no new version of its document; and a folder
 // of ten thousand files listed while the window keeps answering (the
 // longest stall is printed); and a decision, an issue raised, the redline
-// saved and a failed comparison moving nothing already on the window. Screenshots of each step go to the shots
-// folder for a person to look at. Runs under Xvfb, in the test ui_desktop_xvfb_steady.
+// saved and a failed comparison moving nothing already on the window, on a
+// cold launch too. Screenshots of each step go to the shots folder for a
+// person to look at. Runs under Xvfb, in the test ui_desktop_xvfb_steady.
 
 #include <gtest/gtest.h>
 
@@ -497,6 +498,42 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
         EXPECT_EQ(place("browse-revised"), browse_revised);
         EXPECT_EQ(window.findChild<QLabel*>("comparison-title")->text(), "broken.docx could not be opened");
         shoot(window, "steady-outputs-failed.png");
+    });
+}
+
+// A cold launch whose comparison fails, then a good revised document: the
+// compare button keeps its room whether it is labelled or not, so the top
+// bar is the same under the failure and under the comparison shown.
+TEST_F(SteadyOnX11, AColdLaunchWhoseComparisonFailsMovesNothingOnTheTopBar) {
+    testing::FolderTest::write(root_ / "broken.docx", "not a zip archive");
+    settings("light");
+    testing::run_main_window({"lease-v1.docx", "broken.docx"}, [&](kit::Window& window) {
+        window.resize(1340, 860);
+        window.activateWindow();
+        RootWidget& view = view_of(window);
+        WindowState& state = view.state();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.comparison.kind == ComparisonState::Kind::Failed; }, 60000));
+        view.refresh();
+        QTest::qWait(400);
+        const auto place = [&](const char* id) {
+            const QWidget* widget = window.findChild<QWidget*>(id);
+            EXPECT_TRUE(widget && widget->isVisible()) << id;
+            return widget ? on_screen(widget) : QRect();
+        };
+        const char* const bar[] = {"browse-original", "browse-revised", "swap", "compare", "save-result", "settings"};
+        std::vector<QRect> failed;
+        for (const char* id : bar) failed.push_back(place(id));
+        EXPECT_EQ(window.findChild<QPushButton*>("compare")->text(), "Compare") << "labelled before any comparison";
+        shoot(window, "steady-cold-failed.png");
+
+        drop_on_slot(state, view.services(), Slot::Revised, root_ / "lease-v2.docx");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return testing::comparison_done_with(state, root_ / "lease-v2.docx"); }, 60000));
+        view.refresh();
+        QTest::qWait(400);
+        EXPECT_EQ(window.findChild<QPushButton*>("compare")->text(), "") << "an icon once a comparison is shown";
+        for (std::size_t i = 0; i < std::size(bar); ++i) EXPECT_EQ(place(bar[i]), failed[i]) << bar[i];
+        shoot(window, "steady-cold-failed-then-shown.png");
     });
 }
 

@@ -324,10 +324,19 @@ TEST_F(CommentsPanel, TheBarSumsUpTheComments) {
         "to comment on all of it.";
     const Case cases[] = {
         // With no comment yet the bar is there all the same, reviewed alone or not.
-        {"no comments", 0, 0, CommentsBarModel{none, false, true, false, false}},
-        {"three open", 3, 0, CommentsBarModel{"3 comments", false, true, true, true}},
-        {"one open", 1, 0, CommentsBarModel{"1 comment", false, true, true, true}},
-        {"two resolved", 0, 2, CommentsBarModel{"2 comments \u00b7 0 open \u00b7 2 resolved", true, true, true, false}},
+        // Shorter forms for a narrow bar, each of whole sentences.
+        {"no comments", 0, 0,
+         CommentsBarModel{none,
+                          false,
+                          true,
+                          false,
+                          false,
+                          {"No comments yet. Select words to comment on them or highlight them.",
+                           "No comments yet. Select words to comment on them.", "No comments yet."}}},
+        {"three open", 3, 0, CommentsBarModel{"3 comments", false, true, true, true, {}}},
+        {"one open", 1, 0, CommentsBarModel{"1 comment", false, true, true, true, {}}},
+        {"two resolved", 0, 2,
+         CommentsBarModel{"2 comments \u00b7 0 open \u00b7 2 resolved", true, true, true, false, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -88,11 +88,13 @@ std::optional<CommentsBarModel> comments_bar_model(const TextReview& review) {
     const std::size_t open = open_comment_count(review);
     const std::size_t resolved = comments - open;
     CommentsBarModel model;
-    if (comments == 0)
+    if (comments == 0) {
         model.text =
             "No comments yet. Select words in the document to comment on them or highlight them; right-click a "
             "paragraph to comment on all of it.";
-    else if (resolved > 0)
+        model.shorter = {"No comments yet. Select words to comment on them or highlight them.",
+                         "No comments yet. Select words to comment on them.", "No comments yet."};
+    } else if (resolved > 0)
         model.text = fmt::format("{} comments \u00b7 {} open \u00b7 {} resolved", comments, open, resolved);
     else
         model.text = fmt::format("{} {}", comments, comments == 1 ? "comment" : "comments");

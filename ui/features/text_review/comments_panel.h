@@ -67,6 +67,10 @@ struct CommentsBarModel {
     bool show_resolved = false;
     bool buttons = false;  // "comments-prev", "comments-next", "copy-brief"
     bool copy_enabled = false;
+    // The text in shorter forms, longest first, each of whole sentences:
+    // a bar too narrow for the text shows the first that fits, the whole
+    // text as its tooltip, rather than a sentence cut in the middle.
+    std::vector<std::string> shorter;
 
     bool operator==(const CommentsBarModel&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -295,6 +296,8 @@ CommentsBar::CommentsBar(QWidget* parent) : QWidget(parent) {
     // One line, whatever it says: the bar is as tall with no comment as
     // with many, and the page under it stays where it is.
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its room changes as the buttons beside it come and go, not only with the bar's width.
+    text_->installEventFilter(this);
     row->addWidget(text_, 1);
     show_resolved_ = new QCheckBox("Resolved", this);
     show_resolved_->setObjectName("show-resolved");
@@ -331,14 +334,31 @@ void CommentsBar::resizeEvent(QResizeEvent* event) {
     fit_text();
 }
 
+bool CommentsBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text_ && event->type() == QEvent::Resize) fit_text();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CommentsBar::fit_text() {
-    const QString shown = text_->fontMetrics().elidedText(full_text_, Qt::ElideRight, std::max(1, text_->width()));
+    const QFontMetrics metrics = text_->fontMetrics();
+    const int room = std::max(1, text_->contentsRect().width());
+    QString shown;
+    for (const QString& form : QStringList{full_text_} + shorter_)
+        if (metrics.horizontalAdvance(form) <= room) {
+            shown = form;
+            break;
+        }
+    if (shown.isNull())
+        shown = metrics.elidedText(shorter_.isEmpty() ? full_text_ : shorter_.back(), Qt::ElideRight, room);
     if (text_->text() != shown) text_->setText(shown);
-    text_->setToolTip(shown == full_text_ ? QString() : full_text_);
+    const QString tooltip = shown == full_text_ ? QString() : full_text_;
+    if (text_->toolTip() != tooltip) text_->setToolTip(tooltip);
 }
 
 void CommentsBar::apply(const CommentsBarModel& model, const kit::Theme& theme, const kit::AssetSource& icons) {
     full_text_ = utf8_text(model.text);
+    shorter_.clear();
+    for (const std::string& form : model.shorter) shorter_.push_back(utf8_text(form));
     fit_text();
     show_resolved_->setVisible(model.show_resolved_visible);
     show_resolved_->setChecked(model.show_resolved);

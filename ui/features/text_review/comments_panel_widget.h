@@ -5,6 +5,7 @@
 // refresh. Clicks run their tasks on the window's state; the two inputs
 // report what the user does in them, never what the program writes.
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -87,13 +88,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The summary on one line, cut to the room the bar leaves it.
+    // The summary on one line, in the longest of its forms the room the
+    // bar leaves it takes whole; cut only when not even the shortest fits.
     void fit_text();
 
     QLabel* text_ = nullptr;
     QString full_text_;
+    QStringList shorter_;
     QCheckBox* show_resolved_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;

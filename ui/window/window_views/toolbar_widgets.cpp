@@ -225,7 +225,13 @@ void ToolbarRow::apply(const ToolbarModel& model, const kit::Theme& theme, const
                      control.emphasised ? QVariant("primary")
                      : icon_only        ? QVariant("ghost")
                                         : QVariant());
-        if (icon_only) {
+        if (control.id == "compare") {
+            // Labelled or not, it keeps the room of its label from the
+            // start: the slots and their Browse buttons beside it stay put
+            // when a first comparison is shown or fails.
+            const int room = compare_room(*b, text);
+            b->setFixedSize(room, 30);
+        } else if (icon_only) {
             b->setFixedSize(control.kind == ToolbarControl::Kind::Dropdown ? QSize(32, 30) : QSize(30, 30));
         } else {
             b->setMinimumSize(0, 30);
@@ -245,6 +251,23 @@ void ToolbarRow::apply(const ToolbarModel& model, const kit::Theme& theme, const
     if (busy && !spinner_->isActive()) spinner_->start();
     if (!busy) spinner_->stop();
     draw_icons();
+}
+
+int ToolbarRow::compare_room(QPushButton& compare, const QString& text) {
+    // Measured once on the button itself, polished, with its label; again
+    // whenever it shows the label, should its style pad it more.
+    const auto labelled_width = [&compare] {
+        const int hint = compare.sizeHint().width();
+        return compare.icon().isNull() ? hint + compare.iconSize().width() + 4 : hint;
+    };
+    if (compare_room_ == 0) {
+        const QString shown = compare.text();
+        compare.setText(QStringLiteral("Compare"));
+        compare_room_ = labelled_width();
+        compare.setText(shown);
+    }
+    if (!text.isEmpty()) compare_room_ = std::max(compare_room_, labelled_width());
+    return compare_room_;
 }
 
 void ToolbarRow::draw_icons() {

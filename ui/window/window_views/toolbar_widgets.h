@@ -7,6 +7,7 @@
 // applied; a dropdown builds its menu as it opens.
 
 #include <QFrame>
+#include <QString>
 
 #include <map>
 #include <optional>
@@ -54,6 +55,8 @@ private:
     void place_actions(bool below);
     void fit_actions();
     void draw_icons();
+    // The width the compare button keeps, its label shown or not.
+    int compare_room(QPushButton& compare, const QString& text);
 
     QGridLayout* grid_ = nullptr;
     QWidget* slots_ = nullptr;
@@ -73,6 +76,7 @@ private:
     bool dark_ = false;
     QTimer* spinner_ = nullptr;
     int spin_ = 0;  // the busy buttons' turn, in steps of 30 degrees
+    int compare_room_ = 0;
 };
 
 }  // namespace vantorel
