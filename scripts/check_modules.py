@@ -57,6 +57,12 @@ desktop program's window and its features reach the outputs only through
 the use cases too: no file of a module of the window tier or of the
 features tier includes a module of the outputs tier.
 
+The default author is applied in one place, beside the comparison's
+options: no file of a use case, of a front end or of the desktop program
+names kDefaultChangeAuthor or builds CompareOptions with an author written
+in, except the command line's definition (DECLARED_DEFAULTS), whose parsed
+records hold the default its help shows. Comments do not count.
+
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
 """
@@ -118,6 +124,11 @@ OUTPUTS_TIER = 'outputs'
 # The roads that still cross a tier the wrong way, each until its step
 # moves: (module, the module it includes). `--crossings` names those the
 # tree no longer takes.
+# The files that may name the default author: the command line's grammar,
+# whose parsed records hold the default its help shows.
+DECLARED_DEFAULTS = {'src/front_ends/cli/definition.cpp'}
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+DEFAULT_AUTHOR = re.compile(r'\bkDefaultChangeAuthor\b|\bCompareOptions\s*\w*\s*\{\s*"')
 CROSSINGS = set()
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
@@ -494,6 +505,21 @@ def check_front_end(name, folder, names, tiers, desktop_side, tier_name):
     return problems
 
 
+def check_decisions(folder):
+    """A use case, front end or desktop module leaves the default author to
+    the comparison's options."""
+    problems = []
+    for path in sorted(folder.rglob('*')):
+        if path.suffix not in ('.h', '.cpp'):
+            continue
+        where = path.relative_to(ROOT)
+        if where.as_posix() in DECLARED_DEFAULTS:
+            continue
+        if DEFAULT_AUTHOR.search(COMMENT.sub('', path.read_text(errors='replace'))):
+            problems.append(f'{where}: applies the default author itself, but compare_options applies it')
+    return problems
+
+
 def check_readme(layers, readme):
     """The README's module map names every module once, at its layer."""
     if not readme.exists():
@@ -559,6 +585,8 @@ def main():
         tier = tiers.get(key, (None,))[0]
         if key == USE_CASES or tier == USE_CASE_TIER:
             problems += check_use_cases(folder, names)
+        if key == USE_CASES or tier in (USE_CASE_TIER, FRONT_END_TIER) or key in FRONT_ENDS or key not in core:
+            problems += check_decisions(folder)
         if key in FRONT_ENDS or tier == FRONT_END_TIER or key not in core:
             problems += check_front_end(key, folder, names, tiers, key not in core,
                                         tier if key not in core else None)

@@ -5,8 +5,9 @@ per tree ("engine/compare/compare.h", "ui/kit/toolkit/plain.h"): a module
 includes modules of lower tiers or of its own, never of a higher one; the
 whole core lies below the desktop program; every module lies in a tier, in a
 folder not named like its tier; the front ends reach the comparison, and the
-desktop's window and features the outputs, only through the use cases; and the
-toolkit-free files' road to Qt is followed through the desktop's headers."""
+desktop's window and features the outputs, only through the use cases; the
+toolkit-free files' road to Qt is followed through the desktop's headers;
+and only the comparison's options apply the default author."""
 import shutil
 import subprocess
 import sys
@@ -179,6 +180,32 @@ CASES = [
         'ui/app/assembly/feature_roads.h': '#include "ui/kit/toolkit/widget.h"',
     }, [['ui/app/assembly/root_view.cpp', 'toolkit-free file of module assembly includes Qt',
          'ui/app/assembly/feature_roads.h -> ui/kit/toolkit/widget.h -> <QWidget>']]),
+    # The default author is applied beside the comparison's options alone.
+    ('the default author named in a comment, in the engine and in the command line\'s grammar', {
+        'src/support/base/defaults.h': 'inline constexpr const char* kDefaultChangeAuthor = "vantorel";',
+        'src/engine/compare/compare.h':
+            '#include "office/package/package.h"\nauto author() { return kDefaultChangeAuthor; }',
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS compare)',
+        'src/use_cases/sheet_case/sheet_case.cpp':
+            '#include "engine/compare/compare.h"\n// falls back to kDefaultChangeAuthor\n/* CompareOptions{"x"} */',
+        'src/front_ends/cli/CMakeLists.txt': 'vantorel_module(cli DEPS base)',
+        'src/front_ends/cli/definition.cpp':
+            '#include "support/base/result.h"\nauto shown = std::string(kDefaultChangeAuthor);',
+    }, []),
+    ('a use case, a front end and a feature applying the default author themselves', {
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS compare)',
+        'src/use_cases/sheet_case/sheet_case.cpp':
+            '#include "engine/compare/compare.h"\nauto a = author.value_or(std::string(kDefaultChangeAuthor));',
+        'src/front_ends/runners/CMakeLists.txt': 'vantorel_module(runners DEPS sheet_case)',
+        'src/front_ends/runners/sheet_runner.cpp':
+            '#include "use_cases/sheet_case/sheet_case.h"\nconst CompareOptions options{"me", now(), true};',
+        'src/use_cases/sheet_case/sheet_case.h': '#include "engine/compare/compare.h"',
+        'ui/features/review/bar.cpp':
+            '#include "ui/features/review/bar.h"\n#include "engine/compare/compare.h"\n'
+            'auto o = CompareOptions{ "vantorel", date, true };',
+    }, [['src/use_cases/sheet_case/sheet_case.cpp: applies the default author itself, but compare_options applies it'],
+        ['src/front_ends/runners/sheet_runner.cpp: applies the default author itself'],
+        ['ui/features/review/bar.cpp: applies the default author itself']]),
 ]
 
 
@@ -212,6 +239,27 @@ class RealTree(unittest.TestCase):
                           'issue_table, but a feature reaches the outputs through their use cases', lines)
             self.assertIn('ui/window/exports/export_flow.cpp: includes "outputs/report/fonts.h" of report, but the '
                           'window reaches the outputs through their use cases', lines)
+
+    def test_planted_default_author(self):
+        repository = Path(__file__).resolve().parents[1]
+        kept = ('.h', '.cpp', '.txt', '.md')
+        with tempfile.TemporaryDirectory() as root:
+            for tree in ('src', 'ui', 'tests'):
+                shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
+                    n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
+            shutil.copy(repository / 'README.md', root)
+            planted = {
+                'src/use_cases/memo_case/memo.cpp': 'const std::string author{kDefaultChangeAuthor};',
+                'ui/features/turn/our_turn.cpp': 'std::string author() { return std::string(kDefaultChangeAuthor); }',
+                'src/front_ends/runners/turn_runner.cpp': 'const CompareOptions planted{"me", "", true};',
+            }
+            for name, line in planted.items():
+                path = Path(root) / name
+                path.write_text(path.read_text() + '\n' + line + '\n')
+            status, lines = run_check(root)
+            self.assertEqual(status, 1)
+            self.assertEqual(sorted(lines), sorted(f'{name}: applies the default author itself, but compare_options '
+                                                   'applies it' for name in planted))
 
 
 if __name__ == '__main__':

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "support/base/result.h"
@@ -23,12 +25,99 @@ TEST(Result, ErrorUnless) {
     EXPECT_EQ(r.error().messages, std::vector<std::string>{"no w:body"});
 }
 
+namespace {
+
+Status failed_step() { return fail(Error("disk full").context("cannot write x.pdf")); }
+
+// What the macros give the function that uses them, for each kind of step.
+Result<std::string> passed_on(int step, int& evaluated) {
+    const auto counted = [&](Result<int> r) {
+        ++evaluated;
+        return r;
+    };
+    switch (step) {
+    case 0: {
+        VANTOREL_ASSIGN_OR_RETURN(const int n, counted(41));
+        return std::to_string(n + 1);
+    }
+    case 1: {
+        VANTOREL_ASSIGN_OR_RETURN(const int n, counted(fail(ErrorKind::NothingToCompare, "no pair", "Lease")));
+        return std::to_string(n);
+    }
+    case 2: {
+        VANTOREL_TRY(counted(7));
+        VANTOREL_TRY(failed_step());
+        return "not reached";
+    }
+    case 3: {
+        // A move-only value, into a name declared before.
+        std::unique_ptr<int> p;
+        VANTOREL_ASSIGN_OR_RETURN(p, Result<std::unique_ptr<int>>(std::make_unique<int>(5)));
+        return std::to_string(*p);
+    }
+    default: {
+        // Inside a lambda that gives a Result of its own.
+        const auto inner = [&]() -> Result<int> {
+            VANTOREL_ASSIGN_OR_RETURN(const int n, counted(fail("inner")));
+            return n;
+        };
+        VANTOREL_ASSIGN_OR_RETURN(const int n, inner());
+        return std::to_string(n);
+    }
+    }
+}
+
+}  // namespace
+
+TEST(Result, MacrosPassValuesOnAndErrorsUnchanged) {
+    struct Case {
+        int step;
+        std::optional<std::string> value;
+        std::vector<std::string> messages;
+        ErrorKind kind;
+        std::string subject;
+        int evaluated;
+    };
+    const Case cases[] = {
+        {0, "42", {}, ErrorKind::None, "", 1},
+        {1, std::nullopt, {"no pair"}, ErrorKind::NothingToCompare, "Lease", 1},
+        {2, std::nullopt, {"cannot write x.pdf", "disk full"}, ErrorKind::None, "", 1},
+        {3, "5", {}, ErrorKind::None, "", 0},
+        {4, std::nullopt, {"inner"}, ErrorKind::None, "", 1},
+    };
+    for (const Case& c : cases) {
+        int evaluated = 0;
+        const Result<std::string> r = passed_on(c.step, evaluated);
+        EXPECT_EQ(evaluated, c.evaluated) << c.step;
+        if (c.value) {
+            ASSERT_TRUE(r) << c.step;
+            EXPECT_EQ(*r, *c.value);
+            continue;
+        }
+        ASSERT_FALSE(r) << c.step;
+        EXPECT_EQ(r.error().messages, c.messages) << c.step;
+        EXPECT_EQ(r.error().kind, c.kind) << c.step;
+        EXPECT_EQ(r.error().subject, c.subject) << c.step;
+    }
+}
+
+namespace {
+
+// The hash of the bytes given in one piece.
+std::uint64_t sip_hash(std::span<const std::uint8_t> bytes) {
+    SipHash13 h;
+    h.update(bytes);
+    return h.finish();
+}
+
+}  // namespace
+
 // Reference values of SipHash-1-3 with a zero key.
 TEST(SipHash, KnownValues) {
     const std::uint8_t zeros[8] = {};
-    EXPECT_EQ(siphash13(zeros), 0xbd60acb658c79e45ULL);
+    EXPECT_EQ(sip_hash(zeros), 0xbd60acb658c79e45ULL);
     const std::uint8_t abc[] = {3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'};
-    EXPECT_EQ(siphash13(abc), 0x4aa3e4b34416e6c9ULL);
+    EXPECT_EQ(sip_hash(abc), 0x4aa3e4b34416e6c9ULL);
 }
 
 TEST(SipHash, StreamingEqualsOneShot) {
@@ -38,7 +127,7 @@ TEST(SipHash, StreamingEqualsOneShot) {
         SipHash13 h;
         h.update(std::span(data).first(split));
         h.update(std::span(data).subspan(split));
-        EXPECT_EQ(h.finish(), siphash13(data)) << split;
+        EXPECT_EQ(h.finish(), sip_hash(data)) << split;
     }
     // A word is its eight bytes in little-endian order, wherever the tail stands.
     for (std::size_t lead = 0; lead < 10; ++lead) {

@@ -14,6 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
+// An opened document's comments stored under its own file name, as the
+// window and the carry store them.
+Status store_comments(const DocumentComments& store) {
+    return write_comment_file(store.folder, store.key, path_file_name(store.path), store.file);
+}
+
 TextComment on(std::uint32_t id, std::string quote, std::string prefix = {}, std::string suffix = {}) {
     TextComment c;
     c.id = id;
@@ -139,7 +145,7 @@ protected:
         ASSERT_TRUE(anchor) << anchor.error().to_string();
         const std::uint32_t id = append_comment(store->file, *anchor, "Look at " + quote, {}, "Ann");
         if (resolve) set_comment_resolved(store->file, id, "Ann");
-        ASSERT_TRUE(save_comment_store(*store));
+        ASSERT_TRUE(store_comments(*store));
     }
 
     fs::path later_file() { return comment_file_path(folder, file_bytes(later)); }

@@ -12,6 +12,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
+// An opened document's comments stored under its own file name, as the
+// window and the carry store them.
+Status store_comments(const DocumentComments& store) {
+    return write_comment_file(store.folder, store.key, path_file_name(store.path), store.file);
+}
+
 TEST(InternTag, FirstSpellingWinsIgnoringCase) {
     struct Case {
         std::vector<std::string> list;
@@ -125,7 +131,7 @@ TEST_F(CommentStore, SavedFileReadsBackToTheSameBytes) {
     DocumentComments store = open(folder);
     EXPECT_EQ(store.file, new_comment_file());
     add_one(store);
-    ASSERT_TRUE(save_comment_store(store));
+    ASSERT_TRUE(store_comments(store));
     const fs::path path = comment_file_path(folder, file_bytes(document));
     EXPECT_EQ(path.filename().string().size(), 16 + std::string(".comments.json").size());
     const std::string on_disk = file_bytes(path);
@@ -166,15 +172,15 @@ TEST_F(CommentStore, AnUnreadableCommentFileSurvivesEverySave) {
 TEST_F(CommentStore, TheLastCommentRemovedRemovesTheFile) {
     DocumentComments store = open(folder);
     add_one(store);
-    ASSERT_TRUE(save_comment_store(store));
+    ASSERT_TRUE(store_comments(store));
     const fs::path path = comment_file_path(folder, store.key);
     ASSERT_TRUE(fs::exists(path));
     store.file.comments.clear();
-    ASSERT_TRUE(save_comment_store(store));
+    ASSERT_TRUE(store_comments(store));
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(open(folder).file, new_comment_file());
     // Tags alone are never stored, and a missing file is no failure.
-    EXPECT_TRUE(save_comment_store(store));
+    EXPECT_TRUE(store_comments(store));
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -183,7 +189,7 @@ TEST_F(CommentStore, ByteIdenticalCopiesShareOneFile) {
     fs::copy_file(document, temp.path / "elsewhere" / "copy.docx");
     DocumentComments store = open(folder);
     add_one(store);
-    ASSERT_TRUE(save_comment_store(store));
+    ASSERT_TRUE(store_comments(store));
     auto copy = open_comment_store(temp.path / "elsewhere" / "copy.docx", folder);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->file.comments.size(), 1u);

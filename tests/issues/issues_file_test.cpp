@@ -303,7 +303,7 @@ TEST_F(IssuesFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
 
     const std::string damaged = R"({"version": 1, "issues": [{"id": 1, "topic": "kept")";
     put(damaged);
-    auto broken = edit_issue_and_save(list, 1, topic, std::nullopt, false);
+    auto broken = edit_issues(list, [&](IssueList& fresh) { return edit_issue(fresh, 1, topic, std::nullopt, false); });
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error().message(), file().string() + " is not a list of issues");
     EXPECT_EQ(read_text(file()), damaged);

@@ -19,6 +19,13 @@
 namespace vantorel {
 namespace {
 
+// One issue's fields changed and saved in one edit of the file, as the issue
+// commands change them.
+Result<bool> edit_and_save(IssueList& list, std::uint32_t number, const IssueUpdate& update,
+                           const std::optional<LinkTarget>& target, bool unlink) {
+    return edit_issues(list, [&](IssueList& fresh) { return edit_issue(fresh, number, update, target, unlink); });
+}
+
 namespace fs = std::filesystem;
 
 IssueList default_list() {
@@ -375,7 +382,7 @@ TEST_F(IssueEditsTest, AnIssueAddedByAnotherProgramSurvivesTheEdit) {
     // Our edits start from the file, not from our copy.
     IssueUpdate owner;
     owner.owner = "Ann";
-    ASSERT_EQ(edit_issue_and_save(*mine, 1, owner, std::nullopt, false), false);
+    ASSERT_EQ(edit_and_save(*mine, 1, owner, std::nullopt, false), false);
     ASSERT_EQ(mine->issues.size(), 2u);
     EXPECT_EQ(mine->issues[1].topic, "Term");
     ASSERT_EQ(create_issue_and_save(*mine, topic("Notices"), std::nullopt), 3u);
@@ -410,10 +417,10 @@ TEST_F(IssueEditsTest, AFailedEditLeavesTheFileAndTheCallersList) {
     const Case cases[] = {
         {[&] { return bool(create_issue_and_save(*list, topic(" "), std::nullopt)); },
          "an issue needs a topic or a clause"},
-        {[&] { return bool(edit_issue_and_save(*list, 1, status("done"), std::nullopt, false)); },
+        {[&] { return bool(edit_and_save(*list, 1, status("done"), std::nullopt, false)); },
          "done is not a status of this project (open, for client, parked, agreed subject to drafting, agreed, "
          "closed, reserved)"},
-        {[&] { return bool(edit_issue_and_save(*list, 1, topic("New"), std::nullopt, true)); },
+        {[&] { return bool(edit_and_save(*list, 1, topic("New"), std::nullopt, true)); },
          "name the change or group to unlink"},
         {[&] { return bool(accept_drift_and_save(*list, 5)); }, "there is no issue #5"},
         {[&] { return bool(remove_issue_and_save(*list, 5)); }, "there is no issue #5"},
@@ -425,7 +432,7 @@ TEST_F(IssueEditsTest, AFailedEditLeavesTheFileAndTheCallersList) {
     }
     // The file is the base, not the caller's list: with the file gone, issue 1 is gone.
     fs::remove(file());
-    ASSERT_EQ(edit_issue_and_save(*list, 1, {}, std::nullopt, false).error().to_string(), "there is no issue #1");
+    ASSERT_EQ(edit_and_save(*list, 1, {}, std::nullopt, false).error().to_string(), "there is no issue #1");
     EXPECT_FALSE(fs::exists(file()));
 }
 

@@ -32,43 +32,43 @@ TEST(ClipText, CollapsesAndCutsByCharacters) {
 // answers it in its own terms, and passes every other error on as it is.
 TEST(Refusals, EachFrontEndWordsTheHintInItsOwnTerms) {
     struct Case {
-        Refusal refusal;
+        ErrorKind refusal;
         const char* statement;
         const char* subject;
         const char* command_line;
         const char* server;
     };
     const Case cases[] = {
-        {Refusal::OurPartyUnset, "the project does not say which party we act for", "",
+        {ErrorKind::OurPartyUnset, "the project does not say which party we act for", "",
          "the project does not say which party we act for; set it with `vantorel project set --our-party`, or name "
          "the version to check against with --against",
          "the project does not say which party we act for: call set_our_party, or name the version to check "
          "against in `against`"},
-        {Refusal::NoCommentsFolder, "no folder to keep comments in", "",
+        {ErrorKind::NoCommentsFolder, "no folder to keep comments in", "",
          "no folder to keep comments in: pass --comments-dir", "no folder to keep comments in"},
-        {Refusal::ClosedWithoutStatuses, "the closing statuses are named without the statuses", "",
+        {ErrorKind::ClosedWithoutStatuses, "the closing statuses are named without the statuses", "",
          "name the statuses too: --closed marks which of them close an issue",
          "the closing statuses are named without the statuses"},
-        {Refusal::ClosedNotAStatus, "\"Done\" is marked as closing but is not one of the statuses", "\"Done\"",
+        {ErrorKind::ClosedNotAStatus, "\"Done\" is marked as closing but is not one of the statuses", "\"Done\"",
          "\"Done\" is given with --closed but is not one of the statuses",
          "\"Done\" is marked as closing but is not one of the statuses"},
-        {Refusal::NoSuchComment, "there is no comment 7", "7", "there is no comment 7",
+        {ErrorKind::NoSuchComment, "there is no comment 7", "7", "there is no comment 7",
          "there is no comment 7; list_comments gives their numbers"},
-        {Refusal::NothingToCompare, "no document has two versions to compare", "Lease: it has one version",
+        {ErrorKind::NothingToCompare, "no document has two versions to compare", "Lease: it has one version",
          "no document has two versions to compare (Lease: it has one version)",
          "no document has two versions to compare (Lease: it has one version)"},
-        {Refusal::NothingToCompare, "no document has two versions to compare", "",
+        {ErrorKind::NothingToCompare, "no document has two versions to compare", "",
          "no document has two versions to compare", "no document has two versions to compare ()"},
-        {Refusal::None, "cannot open x.docx", "", "cannot open x.docx", "cannot open x.docx"},
+        {ErrorKind::None, "cannot open x.docx", "", "cannot open x.docx", "cannot open x.docx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command_line);
-        const OperationError error(Error(c.statement), c.refusal, c.subject);
+        const Error error(c.statement, c.refusal, c.subject);
         EXPECT_EQ(command_line_error(error).to_string(), c.command_line);
         EXPECT_EQ(tool_error(error).to_string(), c.server);
     }
     // The causes below a plain error stay with it.
-    const OperationError nested(Error("not a zip archive").context("cannot open x.docx"));
+    const Error nested = Error("not a zip archive").context("cannot open x.docx");
     EXPECT_EQ(command_line_error(nested).to_string(), "cannot open x.docx: not a zip archive");
     EXPECT_EQ(tool_error(nested).to_string(), "cannot open x.docx: not a zip archive");
 }

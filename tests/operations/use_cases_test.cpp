@@ -30,8 +30,8 @@ TEST(UseCaseRefusals, EachNamesWhatIsMissingAndTheValueItConcerns) {
     const Project& project = matter.project();
     struct Case {
         const char* name;
-        std::optional<OperationError> error;
-        Refusal refusal;
+        std::optional<Error> error;
+        ErrorKind refusal;
         std::string statement;
         std::string subject;
     };
@@ -41,18 +41,18 @@ TEST(UseCaseRefusals, EachNamesWhatIsMissingAndTheValueItConcerns) {
     auto report = documents_to_report(empty, {});
     auto comment = require_comment(CommentFile{}, 7);
     const Case cases[] = {
-        {"a check with no party of ours", check ? std::nullopt : std::optional(check.error()), Refusal::OurPartyUnset,
+        {"a check with no party of ours", check ? std::nullopt : std::optional(check.error()), ErrorKind::OurPartyUnset,
          "the project does not say which party we act for", ""},
         {"a report with nothing to compare", report ? std::nullopt : std::optional(report.error()),
-         Refusal::NothingToCompare, "no document has two versions to compare", ""},
-        {"a comment that is not there", comment ? std::nullopt : std::optional(comment.error()), Refusal::NoSuchComment,
-         "there is no comment 7", "7"},
+         ErrorKind::NothingToCompare, "no document has two versions to compare", ""},
+        {"a comment that is not there", comment ? std::nullopt : std::optional(comment.error()),
+         ErrorKind::NoSuchComment, "there is no comment 7", "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.error);
-        EXPECT_EQ(c.error->refusal(), c.refusal);
-        EXPECT_EQ(c.error->error.to_string(), c.statement);
+        EXPECT_EQ(c.error->kind, c.refusal);
+        EXPECT_EQ(c.error->to_string(), c.statement);
         EXPECT_EQ(c.error->subject, c.subject);
     }
 }
@@ -62,7 +62,7 @@ TEST(UseCaseRefusals, AnErrorOfWhatAUseCaseCallsIsNoRefusal) {
     matter.add_version("v1.docx", p("one"));
     auto check = prepare_project_check(matter.project(), ProjectCheckRequest{.received = "v9", .against = "1"});
     ASSERT_FALSE(check);
-    EXPECT_EQ(check.error().refusal(), Refusal::None);
+    EXPECT_EQ(check.error().kind, ErrorKind::None);
     EXPECT_TRUE(check.error().subject.empty());
 }
 

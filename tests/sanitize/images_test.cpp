@@ -25,6 +25,9 @@ using testing::make_package;
 using testing::part_data;
 using testing::sanitized;
 
+// The picture's bytes once stripped; none when nothing went.
+std::optional<std::string> jpeg_stripped(std::string_view data) { return strip_jpeg(data).bytes; }
+
 std::string be16(unsigned v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
 std::string be32(std::uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
 std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
@@ -79,19 +82,19 @@ std::string orientation_only(unsigned value) {
 }
 
 TEST(StripJpeg, OnlyTablesAndScanLeaveNothingToDo) {
-    EXPECT_FALSE(strip_jpeg_metadata(kSoi + kJfif + kIcc + kTables + kScan));
+    EXPECT_FALSE(jpeg_stripped(kSoi + kJfif + kIcc + kTables + kScan));
 }
 
 TEST(StripJpeg, OrientationIsKeptInItsOwnSegment) {
     for (const bool big : {true, false}) {
         SCOPED_TRACE(big ? "MM" : "II");
         const std::string input = kSoi + kJfif + exif(big, {kGps, orientation(6)}) + kXmp + kTables + kScan;
-        const auto output = strip_jpeg_metadata(input);
+        const auto output = jpeg_stripped(input);
         ASSERT_TRUE(output);
         EXPECT_EQ(*output, kSoi + kJfif + orientation_only(6) + kTables + kScan);
         EXPECT_EQ(output->substr(kSoi.size() + kJfif.size() + 28, 2), std::string("\x00\x06", 2));
         // Already clean: nothing to do a second time.
-        EXPECT_FALSE(strip_jpeg_metadata(*output));
+        EXPECT_FALSE(jpeg_stripped(*output));
     }
 }
 
@@ -125,7 +128,7 @@ TEST(StripJpeg, SegmentsDroppedAndKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto output = strip_jpeg_metadata(kSoi + kJfif + c.segments + kTables + kScan);
+        const auto output = jpeg_stripped(kSoi + kJfif + c.segments + kTables + kScan);
         ASSERT_TRUE(output);
         EXPECT_EQ(*output, kSoi + kJfif + c.kept + kTables + kScan);
     }
@@ -134,7 +137,7 @@ TEST(StripJpeg, SegmentsDroppedAndKept) {
 TEST(StripJpeg, JfifLosesItsThumbnail) {
     const std::string with_thumbnail =
         segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\x01\x01", 14) + "\x10\x20\x30");
-    EXPECT_EQ(strip_jpeg_metadata(kSoi + with_thumbnail + kTables + kScan), kSoi + kJfif + kTables + kScan);
+    EXPECT_EQ(jpeg_stripped(kSoi + with_thumbnail + kTables + kScan), kSoi + kJfif + kTables + kScan);
 }
 
 // A progressive picture's scans follow one another with tables between
@@ -144,9 +147,9 @@ TEST(StripJpeg, EveryScanOfAProgressivePictureIsWalked) {
     const std::string second = segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)) + "\x56\xFF\xD1\x78";
     const std::string huffman = segment(0xC4, std::string(20, '\x03'));
     const std::string input = kSoi + kJfif + kTables + first + kComment + huffman + kXmp + second + kEoi;
-    EXPECT_EQ(strip_jpeg_metadata(input), kSoi + kJfif + kTables + first + huffman + second + kEoi);
+    EXPECT_EQ(jpeg_stripped(input), kSoi + kJfif + kTables + first + huffman + second + kEoi);
     // A picture cut off after a scan keeps what it has.
-    EXPECT_EQ(strip_jpeg_metadata(kSoi + kComment + kTables + first), kSoi + kTables + first);
+    EXPECT_EQ(jpeg_stripped(kSoi + kComment + kTables + first), kSoi + kTables + first);
 }
 
 TEST(StripJpeg, FilesThatAreNotWellFormedAreLeftAlone) {
@@ -159,7 +162,7 @@ TEST(StripJpeg, FilesThatAreNotWellFormedAreLeftAlone) {
         std::string("\xFF\xD9\xFF\xD8", 4) + kComment,      // no start of image
         "\xFF\xD8\xFF",
     };
-    for (const std::string& bytes : cases) EXPECT_FALSE(strip_jpeg_metadata(bytes));
+    for (const std::string& bytes : cases) EXPECT_FALSE(jpeg_stripped(bytes));
 }
 
 // An APP2 multi-picture index over two pictures; offsets count from the
@@ -202,7 +205,7 @@ TEST(StripJpeg, FurtherPicturesLoseTheirMetadataAndTheIndexFollows) {
     EXPECT_EQ(stripped.unexamined, 0u);
     const MultiPicture expected = multi_picture("", orientation_only(3));
     EXPECT_EQ(*stripped.bytes, expected.bytes);
-    EXPECT_FALSE(strip_jpeg_metadata(*stripped.bytes));
+    EXPECT_FALSE(jpeg_stripped(*stripped.bytes));
 
     // The index of the output points at the second picture's start.
     const std::string& out = *stripped.bytes;

@@ -63,11 +63,9 @@ Result<Package> open_document(const std::filesystem::path& path, OpenErrors erro
 
 Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
                              OpenErrors errors) {
-    auto original_package = open_document(original, errors);
-    if (!original_package) return fail(std::move(original_package.error()));
-    auto revised_package = open_document(revised, errors);
-    if (!revised_package) return fail(std::move(revised_package.error()));
-    return OpenedPair{std::move(*original_package), std::move(*revised_package)};
+    VANTOREL_ASSIGN_OR_RETURN(auto original_package, open_document(original, errors));
+    VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(revised, errors));
+    return OpenedPair{std::move(original_package), std::move(revised_package)};
 }
 
 Result<DocumentKind> package_kind(const Package& original, const Package& revised) {
@@ -93,10 +91,9 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
     if (compared.kind == DocumentKind::PowerPoint) {
         if (steps.kinds == KindsTaken::ForRedlineFile)
             return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
-        auto slides = compare_presentations(original, revised, options);
-        if (!slides) return fail(std::move(slides.error()));
-        compared.summary = std::move(slides->summary);
-        compared.preview = std::move(slides->document);
+        VANTOREL_ASSIGN_OR_RETURN(auto slides, compare_presentations(original, revised, options));
+        compared.summary = std::move(slides.summary);
+        compared.preview = std::move(slides.document);
     } else {
         auto redline = build_redline(original, revised, options, steps.merge_comments);
         if (!redline) return fail(std::move(redline.error()));
@@ -143,16 +140,14 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
         if (!wanted) return compared;
         compared.preview = std::move(*preview);
     }
-    if (Status ran = run_preview_steps(compared, original, revised, options, steps); !ran)
-        return fail(std::move(ran.error()));
+    VANTOREL_TRY(run_preview_steps(compared, original, revised, options, steps));
     return compared;
 }
 
 Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
                                  const CompareOptions& options, const ComparisonSteps& steps) {
-    auto pair = open_pair(original, revised, steps.open_errors);
-    if (!pair) return fail(std::move(pair.error()));
-    return compare_opened(pair->original, pair->revised, options, steps);
+    VANTOREL_ASSIGN_OR_RETURN(auto pair, open_pair(original, revised, steps.open_errors));
+    return compare_opened(pair.original, pair.revised, options, steps);
 }
 
 OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,

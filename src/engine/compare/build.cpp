@@ -565,8 +565,8 @@ void lift_editing_protection(Package& redline, const Package& original, const Pa
 
 Result<Redline> build_redline(const Package& original, const Package& revised, const CompareOptions& options,
                               bool merge_comments) {
-    if (Status status = require_word_document(original, "A redline"); !status) return fail(std::move(status.error()));
-    if (Status status = require_word_document(revised, "A redline"); !status) return fail(std::move(status.error()));
+    VANTOREL_TRY(require_word_document(original, "A redline"));
+    VANTOREL_TRY(require_word_document(revised, "A redline"));
     Result<PackageInfo> original_info = read_package_info(original);
     if (!original_info) return fail(std::move(original_info.error()));
     Result<PackageInfo> revised_info = read_package_info(revised);
@@ -693,8 +693,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     // Committed before the comments step adds its relationships to the same
     // relationships part, which the importer would otherwise overwrite.
     if (importer.next_drawing_id) context.next_drawing_id = *importer.next_drawing_id;
-    if (Status status = commit_relationships(std::move(importer), redline.package); !status)
-        return fail(std::move(status.error()));
+    VANTOREL_TRY(commit_relationships(std::move(importer), redline.package));
 
     if (!comment_ids.empty()) {
         if (Status status = merge_original_comments(redline.package, context.revised_info.main.name, document, original,
@@ -713,8 +712,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
             !status)
             return fail(std::move(status.error()));
 
-    if (Status status = build_redline_sections(context, redline.package, std::move(sections), &document); !status)
-        return fail(std::move(status.error()));
+    VANTOREL_TRY(build_redline_sections(context, redline.package, std::move(sections), &document));
 
 #ifndef NDEBUG
     // A redline an editor cannot open is this writer's fault, not its inputs'.

@@ -766,15 +766,14 @@ Result<UntrackedFindings> compare_with_untracked(const Package& sent, const Pack
                                                  const DisplayDocument& preview,
                                                  const std::vector<RedlineChange>& changes,
                                                  const CompareOptions& options) {
-    auto report = untracked_redline(sent, received, options);
-    if (!report) return fail(std::move(report.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto report, untracked_redline(sent, received, options));
     UntrackedFindings findings;
-    findings.marks = mark_untracked_changes(preview, changes, report->preview, SharedSide::Original);
-    findings.summary = std::move(report->summary);
-    findings.tracked_by = std::move(report->tracked_by);
-    findings.tracked_changes = report->tracked_changes;
-    findings.our_open_changes = report->our_open_changes;
-    findings.sides_uncertain = report->sides_uncertain;
+    findings.marks = mark_untracked_changes(preview, changes, report.preview, SharedSide::Original);
+    findings.summary = std::move(report.summary);
+    findings.tracked_by = std::move(report.tracked_by);
+    findings.tracked_changes = report.tracked_changes;
+    findings.our_open_changes = report.our_open_changes;
+    findings.sides_uncertain = report.sides_uncertain;
     return findings;
 }
 

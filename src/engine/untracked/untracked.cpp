@@ -217,8 +217,8 @@ std::optional<XmlElement> story_part_root(const Package& package, const Part& pa
 
 Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package& received) {
     constexpr std::string_view subject = "The check for untracked changes";
-    if (Status word = require_word_document(sent, subject); !word) return fail(std::move(word.error()));
-    if (Status word = require_word_document(received, subject); !word) return fail(std::move(word.error()));
+    VANTOREL_TRY(require_word_document(sent, subject));
+    VANTOREL_TRY(require_word_document(received, subject));
 
     std::vector<TrackedRevision> sent_revisions;
     for (const Part& part : sent.parts) {
@@ -282,9 +282,8 @@ Result<UntrackedCheck> find_untracked_changes(const Package& sent, const Package
 }
 
 Result<UntrackedReport> untracked_redline(const Package& sent, const Package& received, const CompareOptions& options) {
-    auto check = find_untracked_changes(sent, received);
-    if (!check) return fail(std::move(check.error()));
-    auto redline = build_redline(sent, check->resolved, options, true);
+    VANTOREL_ASSIGN_OR_RETURN(auto check, find_untracked_changes(sent, received));
+    auto redline = build_redline(sent, check.resolved, options, true);
     if (!redline) return fail(std::move(redline.error()));
     mark_built_here(redline->package);
     add_missing_root_relationships(redline->package);
@@ -296,11 +295,11 @@ Result<UntrackedReport> untracked_redline(const Package& sent, const Package& re
     report.redline = std::move(redline->package);
     report.preview = std::move(*preview);
     report.summary = std::move(redline->summary);
-    report.resolved = std::move(check->resolved);
-    report.tracked_by = std::move(check->tracked_by);
-    report.tracked_changes = check->tracked_changes;
-    report.our_open_changes = check->our_open_changes;
-    report.sides_uncertain = check->sides_uncertain;
+    report.resolved = std::move(check.resolved);
+    report.tracked_by = std::move(check.tracked_by);
+    report.tracked_changes = check.tracked_changes;
+    report.our_open_changes = check.our_open_changes;
+    report.sides_uncertain = check.sides_uncertain;
     return report;
 }
 

@@ -27,10 +27,9 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kDefaultMaxChanges = 200;
 
 Result<std::optional<std::filesystem::path>> optional_path_arg(const Json& arguments, std::string_view name) {
-    auto text = string_arg(arguments, name);
-    if (!text) return fail(std::move(text.error()));
-    if (!*text) return std::optional<std::filesystem::path>();
-    auto path = expand_home(**text);
+    VANTOREL_ASSIGN_OR_RETURN(auto text, string_arg(arguments, name));
+    if (!text) return std::optional<std::filesystem::path>();
+    auto path = expand_home(*text);
     if (!path) return fail(std::move(path.error()));
     return std::optional<std::filesystem::path>(std::move(*path));
 }
@@ -64,31 +63,26 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChange
         return fail(fmt::format("the original document {} does not exist", display_path(*original)));
     if (!is_regular_document(*revised))
         return fail(fmt::format("the revised document {} does not exist", display_path(*revised)));
-    auto output = optional_path_arg(arguments, "output");
-    if (!output) return fail(std::move(output.error()));
-    auto pdf = optional_path_arg(arguments, "pdf");
-    if (!pdf) return fail(std::move(pdf.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto output, optional_path_arg(arguments, "output"));
+    VANTOREL_ASSIGN_OR_RETURN(auto pdf, optional_path_arg(arguments, "pdf"));
 
     auto date = string_arg(arguments, "date");
     if (!date) return fail(std::move(date.error()));
     // The date is checked before the other options are read.
-    auto options = comparison_options(std::nullopt, *date, false);
-    if (!options) return fail(std::move(options.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto options, compare_options(std::nullopt, *date, false));
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));
-    if (*author) options->author = std::move(**author);
-    auto ignore_formatting = bool_arg(arguments, "ignore_formatting");
-    if (!ignore_formatting) return fail(std::move(ignore_formatting.error()));
-    options->track_formatting = !ignore_formatting->value_or(false);
+    if (*author) options.author = std::move(**author);
+    VANTOREL_ASSIGN_OR_RETURN(auto ignore_formatting, bool_arg(arguments, "ignore_formatting"));
+    options.track_formatting = !ignore_formatting.value_or(false);
     auto max_changes = max_changes_arg(arguments);
     if (!max_changes) return fail(std::move(max_changes.error()));
     auto changes_only = bool_arg(arguments, "pdf_changes_only");
     if (!changes_only) return fail(std::move(changes_only.error()));
-    auto with_comments = bool_arg(arguments, "pdf_comments");
-    if (!with_comments) return fail(std::move(with_comments.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto with_comments, bool_arg(arguments, "pdf_comments"));
     const ReportOptions report_options{.changes_only = changes_only->value_or(false),
-                                       .word_comments = with_comments->value_or(true)};
-    ComparisonRequest request{*original, *revised, {*output, *pdf}, *options, report_options, untracked};
+                                       .word_comments = with_comments.value_or(true)};
+    ComparisonRequest request{*original, *revised, {output, pdf}, options, report_options, untracked};
     request.unnamed = UnnamedOutputs::BesideRevised;
     if (!earlier) {
         // The number issue links and turns take, beside each listed change.
@@ -101,10 +95,9 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChange
     }
     request.project = project;
     request.carry = carry;
-    auto outcome = compare_documents(request);
-    if (!outcome) return fail(std::move(outcome.error()));
-    return ToolComparison{comparison_json(outcome->request, outcome->comparison, {.max_changes = *max_changes}),
-                          std::move(outcome->carried)};
+    VANTOREL_ASSIGN_OR_RETURN(auto outcome, compare_documents(request));
+    return ToolComparison{comparison_json(outcome.request, outcome.comparison, {.max_changes = *max_changes}),
+                          std::move(outcome.carried)};
 }
 
 void add_carried_comments(ToolComparison& compared) {
@@ -125,10 +118,9 @@ Result<ToolComparison> run_comparison_tool(const Json& arguments, UntrackedChang
         }
     }
     if (paths.empty()) return compare_files_tool(arguments, untracked, std::nullopt, project, carry);
-    auto original = path_arg(arguments, "original");
-    if (!original) return fail(std::move(original.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto original, path_arg(arguments, "original"));
     EarlierVersions earlier;
-    earlier.versions.push_back({*original, std::nullopt, untracked});
+    earlier.versions.push_back({original, std::nullopt, untracked});
     for (std::filesystem::path& path : paths) earlier.versions.push_back({std::move(path), std::nullopt});
     return compare_files_tool(arguments, UntrackedChanges::Unmarked, earlier, project, carry);
 }

@@ -23,16 +23,13 @@ using Json = nlohmann::ordered_json;
 }  // namespace
 
 Result<Json> tool_sanitize_document(const Json& arguments, ToolNotes&) {
-    auto path = path_arg(arguments, "path");
-    if (!path) return fail(std::move(path.error()));
-    if (!is_regular_document(*path)) return fail(fmt::format("the document {} does not exist", display_path(*path)));
-    auto output_text = string_arg(arguments, "output");
-    if (!output_text) return fail(std::move(output_text.error()));
-    SanitizeRequest request{.input = *path};
-    if (*output_text) {
-        auto expanded = expand_home(**output_text);
-        if (!expanded) return fail(std::move(expanded.error()));
-        request.output = std::move(*expanded);
+    VANTOREL_ASSIGN_OR_RETURN(auto path, path_arg(arguments, "path"));
+    if (!is_regular_document(path)) return fail(fmt::format("the document {} does not exist", display_path(path)));
+    VANTOREL_ASSIGN_OR_RETURN(auto output_text, string_arg(arguments, "output"));
+    SanitizeRequest request{.input = path};
+    if (output_text) {
+        VANTOREL_ASSIGN_OR_RETURN(auto expanded, expand_home(*output_text));
+        request.output = std::move(expanded);
     }
     auto author = string_arg(arguments, "author");
     if (!author) return fail(std::move(author.error()));
@@ -43,9 +40,8 @@ Result<Json> tool_sanitize_document(const Json& arguments, ToolNotes&) {
     request.options = SanitizeOptions{.author = author->value_or("Author"),
                                       .accept_changes = accept_changes->value_or(false),
                                       .remove_comments = remove_comments->value_or(false)};
-    auto copy = run_sanitize(request);
-    if (!copy) return fail(std::move(copy.error()));
-    return sanitized_json(*copy);
+    VANTOREL_ASSIGN_OR_RETURN(auto copy, run_sanitize(request));
+    return sanitized_json(copy);
 }
 
 Result<Json> tool_read_document(const Json& arguments, ToolNotes&) {

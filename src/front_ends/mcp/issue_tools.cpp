@@ -33,20 +33,17 @@ using Json = nlohmann::ordered_json;
 
 // The optional string, or the first failure, read into `field`.
 Status read_text(const Json& arguments, std::string_view name, std::optional<std::string>& field) {
-    auto text = string_arg(arguments, name);
-    if (!text) return fail(std::move(text.error()));
-    field = std::move(*text);
+    VANTOREL_ASSIGN_OR_RETURN(auto text, string_arg(arguments, name));
+    field = std::move(text);
     return {};
 }
 
 // The project document the `document` argument names, when it is given.
 Result<std::optional<std::size_t>> named_document(const Project& project, const Json& arguments) {
-    auto text = string_arg(arguments, "document");
-    if (!text) return fail(std::move(text.error()));
-    if (!*text) return std::optional<std::size_t>();
-    auto document = resolve_document(project, **text);
-    if (!document) return fail(std::move(document.error()));
-    return std::optional<std::size_t>(*document);
+    VANTOREL_ASSIGN_OR_RETURN(auto text, string_arg(arguments, "document"));
+    if (!text) return std::optional<std::size_t>();
+    VANTOREL_ASSIGN_OR_RETURN(auto document, resolve_document(project, *text));
+    return std::optional<std::size_t>(document);
 }
 
 // The fields of an issue, in the order they are read; the document is the
@@ -56,7 +53,7 @@ Result<IssueUpdate> issue_field_args(const Json& arguments) {
     for (auto [name, field] :
          {std::pair{"topic", &update.topic}, std::pair{"clause", &update.clause},
           std::pair{"our_position", &update.our_position}, std::pair{"their_position", &update.their_position}})
-        if (Status read = read_text(arguments, name, *field); !read) return fail(std::move(read.error()));
+        VANTOREL_TRY(read_text(arguments, name, *field));
     auto priority = string_arg(arguments, "priority");
     if (!priority) return fail(std::move(priority.error()));
     if (*priority) {
@@ -66,13 +63,12 @@ Result<IssueUpdate> issue_field_args(const Json& arguments) {
     }
     for (auto [name, field] : {std::pair{"owner", &update.owner}, std::pair{"status", &update.status},
                                std::pair{"note", &update.note}, std::pair{"raised", &update.raised}})
-        if (Status read = read_text(arguments, name, *field); !read) return fail(std::move(read.error()));
+        VANTOREL_TRY(read_text(arguments, name, *field));
     auto response = string_arg(arguments, "response");
     if (!response) return fail(std::move(response.error()));
     if (*response) {
-        auto parsed = parse_response(**response);
-        if (!parsed) return fail(std::move(parsed.error()));
-        update.response = *parsed;
+        VANTOREL_ASSIGN_OR_RETURN(auto parsed, parse_response(**response));
+        update.response = parsed;
     }
     return update;
 }
@@ -82,23 +78,21 @@ Result<IssueUpdate> issue_field_args(const Json& arguments) {
 Result<std::optional<LinkTarget>> link_args(const Project& project, std::optional<std::size_t> document,
                                             const Json& arguments) {
     std::optional<std::string> change, group;
-    if (Status read = read_text(arguments, "change", change); !read) return fail(std::move(read.error()));
-    if (Status read = read_text(arguments, "group", group); !read) return fail(std::move(read.error()));
+    VANTOREL_TRY(read_text(arguments, "change", change));
+    VANTOREL_TRY(read_text(arguments, "group", group));
     if (!change && !group) return std::optional<LinkTarget>();
     if (!document) return fail("name the document whose comparison holds the change (`document`)");
-    auto role_text = string_arg(arguments, "role");
-    if (!role_text) return fail(std::move(role_text.error()));
-    auto role = parse_role(role_text->value_or("raised"));
-    if (!role) return fail(std::move(role.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto role_text, string_arg(arguments, "role"));
+    VANTOREL_ASSIGN_OR_RETURN(auto role, parse_role(role_text.value_or("raised")));
     std::optional<std::string> from, to;
-    if (Status read = read_text(arguments, "from", from); !read) return fail(std::move(read.error()));
-    if (Status read = read_text(arguments, "to", to); !read) return fail(std::move(read.error()));
+    VANTOREL_TRY(read_text(arguments, "from", from));
+    VANTOREL_TRY(read_text(arguments, "to", to));
     const auto view = [](const std::optional<std::string>& text) {
         return text ? std::optional<std::string_view>(*text) : std::nullopt;
     };
-    auto target = resolve_link(project, *document, view(from), view(to), view(change), view(group), *role);
-    if (!target) return fail(std::move(target.error()));
-    return std::optional<LinkTarget>(std::move(*target));
+    VANTOREL_ASSIGN_OR_RETURN(auto target,
+                              resolve_link(project, *document, view(from), view(to), view(change), view(group), role));
+    return std::optional<LinkTarget>(std::move(target));
 }
 
 // The filters of a listing or an export.
@@ -143,136 +137,100 @@ Result<std::uint32_t> issue_number_arg(const Json& arguments) {
 Result<Json> tool_list_issues(const Json& arguments, ToolNotes& notes) {
     auto project = resolve_project_arg(arguments, notes);
     if (!project) return fail(std::move(project.error()));
-    auto list = load_project_issues(project->path);
-    if (!list) return fail(std::move(list.error()));
-    auto filter = issue_filter_args(*project, *list, arguments);
-    if (!filter) return fail(std::move(filter.error()));
-    return issues_list_json(*list, &*project, *filter);
+    VANTOREL_ASSIGN_OR_RETURN(auto list, load_project_issues(project->path));
+    VANTOREL_ASSIGN_OR_RETURN(auto filter, issue_filter_args(*project, list, arguments));
+    return issues_list_json(list, &*project, filter);
 }
 
 Result<Json> tool_add_issue(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
-    auto document = named_document(*project, arguments);
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
+    auto document = named_document(project, arguments);
     if (!document) return fail(std::move(document.error()));
-    auto update = issue_field_args(arguments);
-    if (!update) return fail(std::move(update.error()));
-    if (*document) update->document = project->documents[**document].folder;
-    auto link = link_args(*project, *document, arguments);
-    if (!link) return fail(std::move(link.error()));
-    auto list = load_project_issues(project->path);
-    if (!list) return fail(std::move(list.error()));
-    auto number = create_issue_and_save(*list, *update, *link);
-    if (!number) return fail(std::move(number.error()));
-    return issue_result_json(*project, *list, *number);
+    VANTOREL_ASSIGN_OR_RETURN(auto update, issue_field_args(arguments));
+    if (*document) update.document = project.documents[**document].folder;
+    VANTOREL_ASSIGN_OR_RETURN(auto link, link_args(project, *document, arguments));
+    VANTOREL_ASSIGN_OR_RETURN(auto list, load_project_issues(project.path));
+    VANTOREL_ASSIGN_OR_RETURN(auto number, create_issue_and_save(list, update, link));
+    return issue_result_json(project, list, number);
 }
 
 Result<Json> tool_update_issue(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
-    auto number = issue_number_arg(arguments);
-    if (!number) return fail(std::move(number.error()));
-    auto list = load_project_issues(project->path);
-    if (!list) return fail(std::move(list.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
+    VANTOREL_ASSIGN_OR_RETURN(auto number, issue_number_arg(arguments));
+    VANTOREL_ASSIGN_OR_RETURN(auto list, load_project_issues(project.path));
 
-    auto remove = bool_arg(arguments, "delete");
-    if (!remove) return fail(std::move(remove.error()));
-    if (remove->value_or(false)) {
-        auto removed = remove_issue_and_save(*list, *number);
-        if (!removed) return fail(std::move(removed.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto remove, bool_arg(arguments, "delete"));
+    if (remove.value_or(false)) {
+        VANTOREL_ASSIGN_OR_RETURN(auto removed, remove_issue_and_save(list, number));
         Json result = Json::object();
-        result["deleted"] = *number;
-        result["topic"] = removed->topic;
+        result["deleted"] = number;
+        result["topic"] = removed.topic;
         return result;
     }
     // Saved on its own before the fields are read: a field refused below
     // leaves the acknowledgement on disk.
-    auto acknowledge = bool_arg(arguments, "acknowledge_drift");
-    if (!acknowledge) return fail(std::move(acknowledge.error()));
-    if (acknowledge->value_or(false))
-        if (auto accepted = accept_drift_and_save(*list, *number); !accepted) return fail(std::move(accepted.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto acknowledge, bool_arg(arguments, "acknowledge_drift"));
+    if (acknowledge.value_or(false)) VANTOREL_TRY(accept_drift_and_save(list, number));
 
-    auto update = issue_field_args(arguments);
-    if (!update) return fail(std::move(update.error()));
-    auto named = named_document(*project, arguments);
-    if (!named) return fail(std::move(named.error()));
-    std::optional<std::size_t> document = *named;
+    VANTOREL_ASSIGN_OR_RETURN(auto update, issue_field_args(arguments));
+    VANTOREL_ASSIGN_OR_RETURN(auto named, named_document(project, arguments));
+    std::optional<std::size_t> document = named;
     if (document) {
-        update->document = project->documents[*document].folder;
+        update.document = project.documents[*document].folder;
     } else {
-        auto issue = find_issue(*list, *number);
-        if (!issue) return fail(std::move(issue.error()));
-        document = issue_document(*project, **issue);
+        VANTOREL_ASSIGN_OR_RETURN(auto issue, find_issue(list, number));
+        document = issue_document(project, *issue);
     }
-    auto link = link_args(*project, document, arguments);
-    if (!link) return fail(std::move(link.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto link, link_args(project, document, arguments));
     auto unlink = bool_arg(arguments, "unlink");
     if (!unlink) return fail(std::move(unlink.error()));
-    if (unlink->value_or(false) && !*link) return fail("name the change or group to unlink with `change` or `group`");
-    auto changed = update_issue(*list, IssueEdit{*number, std::move(*update), *link, unlink->value_or(false), false});
+    if (unlink->value_or(false) && !link) return fail("name the change or group to unlink with `change` or `group`");
+    auto changed = update_issue(list, IssueEdit{number, std::move(update), link, unlink->value_or(false), false});
     if (!changed) return fail(std::move(changed.error()));
-    auto result = issue_result_json(*project, *list, *number);
+    auto result = issue_result_json(project, list, number);
     if (!result) return result;
     (*result)["links_changed"] = *changed;
     return result;
 }
 
 Result<Json> tool_check_issues(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
-    auto checked = load_checked_issues(*project);
-    if (!checked) return fail(std::move(checked.error()));
-    return check_report_json(checked->report, checked->list, *project);
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
+    VANTOREL_ASSIGN_OR_RETURN(auto checked, load_checked_issues(project));
+    return check_report_json(checked.report, checked.list, project);
 }
 
 Result<Json> tool_export_issues(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
-    auto output_text = filled_string_arg(arguments, "output");
-    if (!output_text) return fail(std::move(output_text.error()));
-    if (!*output_text) return fail("output is required: the path of a .docx or .xlsx file");
-    auto output = expand_home(**output_text);
-    if (!output) return fail(std::move(output.error()));
-    auto layout_text = string_arg(arguments, "layout");
-    if (!layout_text) return fail(std::move(layout_text.error()));
-    auto layout = parse_layout(layout_text->value_or("issues"));
-    if (!layout) return fail(std::move(layout.error()));
-    auto list = load_project_issues(project->path);
-    if (!list) return fail(std::move(list.error()));
-    auto filter = issue_filter_args(*project, *list, arguments);
-    if (!filter) return fail(std::move(filter.error()));
-    auto exported = export_issues(*list, *project, *filter, *layout, *output);
-    if (!exported) return fail(std::move(exported.error()));
-    return issues_export_json(*exported);
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
+    VANTOREL_ASSIGN_OR_RETURN(auto output_text, filled_string_arg(arguments, "output"));
+    if (!output_text) return fail("output is required: the path of a .docx or .xlsx file");
+    VANTOREL_ASSIGN_OR_RETURN(auto output, expand_home(*output_text));
+    VANTOREL_ASSIGN_OR_RETURN(auto layout_text, string_arg(arguments, "layout"));
+    VANTOREL_ASSIGN_OR_RETURN(auto layout, parse_layout(layout_text.value_or("issues")));
+    VANTOREL_ASSIGN_OR_RETURN(auto list, load_project_issues(project.path));
+    VANTOREL_ASSIGN_OR_RETURN(auto filter, issue_filter_args(project, list, arguments));
+    VANTOREL_ASSIGN_OR_RETURN(auto exported, export_issues(list, project, filter, layout, output));
+    return issues_export_json(exported);
 }
 
 Result<Json> tool_export_key_changes(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
     auto document = string_arg(arguments, "document");
     if (!document) return fail(std::move(document.error()));
     if (!*document) return fail("document is required: its number, name or folder");
-    auto output_text = filled_string_arg(arguments, "output");
-    if (!output_text) return fail(std::move(output_text.error()));
-    if (!*output_text) return fail("output is required: the path of a .pdf or .docx file");
-    auto output = expand_home(**output_text);
-    if (!output) return fail(std::move(output.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto output_text, filled_string_arg(arguments, "output"));
+    if (!output_text) return fail("output is required: the path of a .pdf or .docx file");
+    VANTOREL_ASSIGN_OR_RETURN(auto output, expand_home(*output_text));
     // A wrong extension is told before any document is opened.
-    if (auto format = memo_format(*output); !format) return fail(std::move(format.error()));
+    VANTOREL_TRY(memo_format(output));
 
-    auto found = resolve_document(*project, **document);
-    if (!found) return fail(std::move(found.error()));
-    const std::size_t d = *found;
-    auto compared = compared_versions_arg(*project, d, arguments, notes);
-    if (!compared) return fail(std::move(compared.error()));
-    auto source = open_memo_source(*project, *compared);
-    if (!source) return fail(std::move(source.error()));
-    auto status = string_arg(arguments, "status");
-    if (!status) return fail(std::move(status.error()));
-    const MemoRequest request{*output, *status};
-    auto memo = write_memo(*project, *source, request);
-    if (!memo) return fail(std::move(memo.error()));
-    return memo_json(*project, *source, request, *memo, true);
+    VANTOREL_ASSIGN_OR_RETURN(auto found, resolve_document(project, **document));
+    const std::size_t d = found;
+    VANTOREL_ASSIGN_OR_RETURN(auto compared, compared_versions_arg(project, d, arguments, notes));
+    VANTOREL_ASSIGN_OR_RETURN(auto source, open_memo_source(project, compared));
+    VANTOREL_ASSIGN_OR_RETURN(auto status, string_arg(arguments, "status"));
+    const MemoRequest request{output, status};
+    VANTOREL_ASSIGN_OR_RETURN(auto memo, write_memo(project, source, request));
+    return memo_json(project, source, request, memo, true);
 }
 
 }  // namespace vantorel

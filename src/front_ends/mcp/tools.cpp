@@ -204,21 +204,21 @@ Result<std::filesystem::path> expand_home(std::string_view text) {
     return absolute.lexically_normal();
 }
 
-Error tool_error(OperationError error) {
-    switch (error.refusal()) {
-    case Refusal::OurPartyUnset:
-        return Error(error.error.message() + ": call set_our_party, or name the version to check against in `against`");
-    case Refusal::NoSuchComment: return Error(error.error.message() + "; list_comments gives their numbers");
-    case Refusal::NothingToCompare: return Error(fmt::format("{} ({})", error.error.message(), error.subject));
-    case Refusal::NoCommentsFolder:
-    case Refusal::ClosedWithoutStatuses:
-    case Refusal::ClosedNotAStatus:
-    case Refusal::EarlierVersionsNeedReport:
-    case Refusal::PresentationRedline:
-    case Refusal::PresentationOutputNotPdf:
-    case Refusal::None: break;
+Error tool_error(Error error) {
+    switch (error.kind) {
+    case ErrorKind::OurPartyUnset:
+        return Error(error.message() + ": call set_our_party, or name the version to check against in `against`");
+    case ErrorKind::NoSuchComment: return Error(error.message() + "; list_comments gives their numbers");
+    case ErrorKind::NothingToCompare: return Error(fmt::format("{} ({})", error.message(), error.subject));
+    case ErrorKind::NoCommentsFolder:
+    case ErrorKind::ClosedWithoutStatuses:
+    case ErrorKind::ClosedNotAStatus:
+    case ErrorKind::EarlierVersionsNeedReport:
+    case ErrorKind::PresentationRedline:
+    case ErrorKind::PresentationOutputNotPdf:
+    case ErrorKind::None: break;
     }
-    return std::move(error.error);
+    return error;
 }
 
 bool is_regular_document(const std::filesystem::path& path) {

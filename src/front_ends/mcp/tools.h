@@ -19,7 +19,6 @@
 #include "records/project/project.h"
 #include "records/project/versions.h"
 #include "support/base/result.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -43,7 +42,7 @@ using ToolNotes = std::vector<std::string>;
 
 // The use case's error in the server's words: a refusal with the hint
 // naming the argument that answers it.
-Error tool_error(OperationError error);
+Error tool_error(Error error);
 
 // The member when it is there and not null; none for arguments that are not an object.
 const nlohmann::ordered_json* given_arg(const nlohmann::ordered_json& arguments, std::string_view name);

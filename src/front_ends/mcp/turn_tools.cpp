@@ -30,17 +30,15 @@ Result<std::vector<std::string>> string_list_arg(const Json& arguments, std::str
 }
 
 Result<bool> flag_arg(const Json& arguments, std::string_view name, bool absent) {
-    auto flag = bool_arg(arguments, name);
-    if (!flag) return fail(std::move(flag.error()));
-    return flag->value_or(absent);
+    VANTOREL_ASSIGN_OR_RETURN(auto flag, bool_arg(arguments, name));
+    return flag.value_or(absent);
 }
 
 }  // namespace
 
 Result<Json> tool_start_turn(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
-    auto document = document_arg(*project, arguments);
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
+    auto document = document_arg(project, arguments);
     if (!document) return fail(std::move(document.error()));
     ProjectTurnRequest request{.document = *document};
     auto to = string_arg(arguments, "to");
@@ -49,29 +47,24 @@ Result<Json> tool_start_turn(const Json& arguments, ToolNotes& notes) {
     auto from = string_arg(arguments, "from");
     if (!from) return fail(std::move(from.error()));
     request.from = std::move(*from);
-    auto turn = open_project_turn(*project, request);
-    if (!turn) return fail(std::move(turn.error()));
-    for (const std::string& warning : turn->passed_over) notes.push_back("warning: " + warning);
+    VANTOREL_ASSIGN_OR_RETURN(auto turn, open_project_turn(project, request));
+    for (const std::string& warning : turn.passed_over) notes.push_back("warning: " + warning);
     // Faults of the arguments read from here on cost a comparison, never a file.
     ProjectTurnChoices choices;
     auto use_review = flag_arg(arguments, "use_review", true);
     if (!use_review) return fail(std::move(use_review.error()));
     choices.use_review = *use_review;
-    auto declines = string_list_arg(arguments, "decline");
-    if (!declines) return fail(std::move(declines.error()));
-    choices.choices.decline = std::move(*declines);
-    auto accepts = string_list_arg(arguments, "accept");
-    if (!accepts) return fail(std::move(accepts.error()));
-    choices.choices.accept = std::move(*accepts);
+    VANTOREL_ASSIGN_OR_RETURN(auto declines, string_list_arg(arguments, "decline"));
+    choices.choices.decline = std::move(declines);
+    VANTOREL_ASSIGN_OR_RETURN(auto accepts, string_list_arg(arguments, "accept"));
+    choices.choices.accept = std::move(accepts);
     auto decline_all = flag_arg(arguments, "decline_all", false);
     if (!decline_all) return fail(std::move(decline_all.error()));
     choices.choices.decline_all = *decline_all;
-    auto list_only = flag_arg(arguments, "list_only", false);
-    if (!list_only) return fail(std::move(list_only.error()));
-    choices.list = *list_only;
-    auto result = run_project_turn(*project, *turn, choices);
-    if (!result) return fail(std::move(result.error()));
-    return project_turn_account_json(*project, *turn, *result);
+    VANTOREL_ASSIGN_OR_RETURN(auto list_only, flag_arg(arguments, "list_only", false));
+    choices.list = list_only;
+    VANTOREL_ASSIGN_OR_RETURN(auto result, run_project_turn(project, turn, choices));
+    return project_turn_account_json(project, turn, result);
 }
 
 }  // namespace vantorel

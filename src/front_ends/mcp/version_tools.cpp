@@ -50,9 +50,8 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
     auto document = document_arg(*project, arguments);
     if (!document) return fail(std::move(document.error()));
     const std::size_t d = *document;
-    auto compared = compared_versions_arg(*project, d, arguments, notes);
-    if (!compared) return fail(std::move(compared.error()));
-    ProjectVersions versions{d, compared->original, compared->revised, {}};
+    VANTOREL_ASSIGN_OR_RETURN(auto compared, compared_versions_arg(*project, d, arguments, notes));
+    ProjectVersions versions{d, compared.original, compared.revised, {}};
 
     // The comparison reads the versions' paths as a file comparison reads its arguments.
     Json derived = arguments;
@@ -61,16 +60,15 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
     derived["revised"] = display_path(version_path(*project, d, versions.revised));
     const ComparisonRequest request = project_comparison_request(*project, versions);
 
-    auto also_from = also_from_arg(arguments);
-    if (!also_from) return fail(std::move(also_from.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto also_from, also_from_arg(arguments));
     const std::filesystem::path reviews = reviews_dir(*project);
     const CommentCarry carry{version_path(*project, d, versions.original), version_path(*project, d, versions.revised),
                              reviews, reviews};
     Result<ToolComparison> result;
-    if (also_from->empty()) {
+    if (also_from.empty()) {
         result = run_comparison_tool(derived, request.untracked, &*project, carry);
     } else {
-        auto earlier = earlier_project_versions(*project, d, versions.original, versions.revised, *also_from);
+        auto earlier = earlier_project_versions(*project, d, versions.original, versions.revised, also_from);
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
         derived["original"] = display_path(version_path(*project, d, versions.earlier.front()));
@@ -93,39 +91,32 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
 }
 
 Result<Json> tool_check_untracked_changes(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
-    auto document = document_arg(*project, arguments);
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
+    auto document = document_arg(project, arguments);
     if (!document) return fail(std::move(document.error()));
     ProjectCheckRequest request{.document = *document};
-    auto version = string_arg(arguments, "version");
-    if (!version) return fail(std::move(version.error()));
-    request.received = version->value_or("latest");
+    VANTOREL_ASSIGN_OR_RETURN(auto version, string_arg(arguments, "version"));
+    request.received = version.value_or("latest");
     auto against = string_arg(arguments, "against");
     if (!against) return fail(std::move(against.error()));
     request.against = std::move(*against);
     std::optional<std::filesystem::path>* outputs[2] = {&request.outputs.redline, &request.outputs.pdf};
     const char* const keys[2] = {"output", "pdf"};
     for (int i = 0; i < 2; ++i) {
-        auto text = string_arg(arguments, keys[i]);
-        if (!text) return fail(std::move(text.error()));
-        if (!*text) continue;
-        auto path = expand_home(**text);
-        if (!path) return fail(std::move(path.error()));
-        *outputs[i] = std::move(*path);
+        VANTOREL_ASSIGN_OR_RETURN(auto text, string_arg(arguments, keys[i]));
+        if (!text) continue;
+        VANTOREL_ASSIGN_OR_RETURN(auto path, expand_home(*text));
+        *outputs[i] = std::move(path);
     }
-    auto ignore_formatting = bool_arg(arguments, "ignore_formatting");
-    if (!ignore_formatting) return fail(std::move(ignore_formatting.error()));
-    request.track_formatting = !ignore_formatting->value_or(false);
-    auto max_changes = max_changes_arg(arguments);
-    if (!max_changes) return fail(std::move(max_changes.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto ignore_formatting, bool_arg(arguments, "ignore_formatting"));
+    request.track_formatting = !ignore_formatting.value_or(false);
+    VANTOREL_ASSIGN_OR_RETURN(auto max_changes, max_changes_arg(arguments));
 
-    auto check = prepare_project_check(*project, request);
+    auto check = prepare_project_check(project, request);
     if (!check) return fail(tool_error(std::move(check.error())));
     for (const std::string& warning : check->passed_over) notes.push_back("warning: " + warning);
-    auto report = run_untracked_check(check->request);
-    if (!report) return fail(std::move(report.error()));
-    return project_check_json(*project, *check, *report, *max_changes);
+    VANTOREL_ASSIGN_OR_RETURN(auto report, run_untracked_check(check->request));
+    return project_check_json(project, *check, report, max_changes);
 }
 
 std::filesystem::path default_documents_report_path(const Project& project) {
@@ -137,33 +128,30 @@ std::filesystem::path default_documents_report_path(const Project& project) {
 }
 
 Result<Json> tool_export_documents_report(const Json& arguments, ToolNotes& notes) {
-    auto project = resolve_project_arg(arguments, notes);
-    if (!project) return fail(std::move(project.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto project, resolve_project_arg(arguments, notes));
     std::vector<std::size_t> chosen;
     if (const Json* list = given_arg(arguments, "documents")) {
         if (!list->is_array()) return fail("documents must be an array of document names");
         for (const Json& item : *list) {
             if (!item.is_string()) return fail("documents holds document names");
-            auto document = resolve_document(*project, item.get_ref<const std::string&>());
+            auto document = resolve_document(project, item.get_ref<const std::string&>());
             if (!document) return fail(std::move(document.error()));
             if (std::find(chosen.begin(), chosen.end(), *document) == chosen.end()) chosen.push_back(*document);
         }
     }
-    auto reported = documents_to_report(*project, chosen);
+    auto reported = documents_to_report(project, chosen);
     if (!reported) return fail(tool_error(std::move(reported.error())));
     for (const std::string& warning : reported->passed_over) notes.push_back("warning: " + warning);
 
-    auto title = filled_string_arg(arguments, "title");
-    if (!title) return fail(std::move(title.error()));
-    DocumentsReportRequest request{std::move(reported->comparisons), {}, title->value_or(project->name), {}, {}};
+    VANTOREL_ASSIGN_OR_RETURN(auto title, filled_string_arg(arguments, "title"));
+    DocumentsReportRequest request{std::move(reported->comparisons), {}, title.value_or(project.name), {}, {}};
     auto pdf = filled_string_arg(arguments, "pdf");
     if (!pdf) return fail(std::move(pdf.error()));
     if (*pdf) {
-        auto expanded = expand_home(**pdf);
-        if (!expanded) return fail(std::move(expanded.error()));
-        request.pdf = std::move(*expanded);
+        VANTOREL_ASSIGN_OR_RETURN(auto expanded, expand_home(**pdf));
+        request.pdf = std::move(expanded);
     } else {
-        request.pdf = default_documents_report_path(*project);
+        request.pdf = default_documents_report_path(project);
     }
     // A report over an older version that is not compared is the caller's choice here.
     const ReportOverwrite overwrite{[](const std::filesystem::path& pdf, std::string_view document) {
@@ -173,24 +161,18 @@ Result<Json> tool_export_documents_report(const Json& arguments, ToolNotes& note
                                             display_path(pdf), document);
                                     },
                                     false};
-    if (Status checked = check_report_path(*project, request, overwrite); !checked)
-        return fail(std::move(checked.error()));
+    VANTOREL_TRY(check_report_path(project, request, overwrite));
 
-    auto author = string_arg(arguments, "author");
-    if (!author) return fail(std::move(author.error()));
-    auto ignore_formatting = bool_arg(arguments, "ignore_formatting");
-    if (!ignore_formatting) return fail(std::move(ignore_formatting.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto author, string_arg(arguments, "author"));
+    VANTOREL_ASSIGN_OR_RETURN(auto ignore_formatting, bool_arg(arguments, "ignore_formatting"));
     auto changes_only = bool_arg(arguments, "pdf_changes_only");
     if (!changes_only) return fail(std::move(changes_only.error()));
-    auto with_comments = bool_arg(arguments, "pdf_comments");
-    if (!with_comments) return fail(std::move(with_comments.error()));
-    request.options = CompareOptions{author->value_or(std::string(kDefaultChangeAuthor)), now_utc_text(),
-                                     !ignore_formatting->value_or(false)};
+    VANTOREL_ASSIGN_OR_RETURN(auto with_comments, bool_arg(arguments, "pdf_comments"));
+    request.options = compare_options_now(author, !ignore_formatting.value_or(false));
     request.report =
-        ReportOptions{.changes_only = changes_only->value_or(false), .word_comments = with_comments->value_or(true)};
-    auto summaries = run_documents_report(*project, request);
-    if (!summaries) return fail(std::move(summaries.error()));
-    return documents_report_json(*project, request, *summaries, true);
+        ReportOptions{.changes_only = changes_only->value_or(false), .word_comments = with_comments.value_or(true)};
+    VANTOREL_ASSIGN_OR_RETURN(auto summaries, run_documents_report(project, request));
+    return documents_report_json(project, request, summaries, true);
 }
 
 }  // namespace vantorel

@@ -123,9 +123,8 @@ Printout check_report_text(const Project& project, const IssueList& list, const 
 }
 
 Result<nlohmann::ordered_json> issue_result_json(const Project& project, const IssueList& list, std::uint32_t number) {
-    auto issue = find_issue(list, number);
-    if (!issue) return fail(std::move(issue.error()));
-    return issue_json(list, **issue, &project);
+    VANTOREL_ASSIGN_OR_RETURN(auto issue, find_issue(list, number));
+    return issue_json(list, *issue, &project);
 }
 
 nlohmann::ordered_json issues_export_json(const IssuesExport& exported) {

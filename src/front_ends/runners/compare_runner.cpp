@@ -7,7 +7,7 @@
 namespace vantorel {
 
 Status apply_compare_output(ComparisonRequest& request, const CompareOutput& output) {
-    auto options = comparison_options(output.author, output.date, output.ignore_formatting);
+    auto options = compare_options(output.author, output.date, output.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
     request.outputs = {output.output, output.pdf};
     request.options = std::move(*options);

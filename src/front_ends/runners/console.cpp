@@ -55,27 +55,27 @@ Status finish_output(Console& console) {
         Error(std::system_category().message(console.out_error)).context("cannot write to standard output"));
 }
 
-Error command_line_error(OperationError error) {
-    switch (error.refusal()) {
-    case Refusal::OurPartyUnset:
-        return Error(error.error.message() +
+Error command_line_error(Error error) {
+    switch (error.kind) {
+    case ErrorKind::OurPartyUnset:
+        return Error(error.message() +
                      "; set it with `vantorel project set --our-party`, or name the version to check against with "
                      "--against");
-    case Refusal::NoCommentsFolder: return Error(error.error.message() + ": pass --comments-dir");
-    case Refusal::ClosedWithoutStatuses:
+    case ErrorKind::NoCommentsFolder: return Error(error.message() + ": pass --comments-dir");
+    case ErrorKind::ClosedWithoutStatuses:
         return Error("name the statuses too: --closed marks which of them close an issue");
-    case Refusal::ClosedNotAStatus:
+    case ErrorKind::ClosedNotAStatus:
         return Error(fmt::format("{} is given with --closed but is not one of the statuses", error.subject));
-    case Refusal::NothingToCompare:
-        if (!error.subject.empty()) return Error(fmt::format("{} ({})", error.error.message(), error.subject));
-        return std::move(error.error);
-    case Refusal::NoSuchComment:
-    case Refusal::EarlierVersionsNeedReport:
-    case Refusal::PresentationRedline:
-    case Refusal::PresentationOutputNotPdf:
-    case Refusal::None: break;
+    case ErrorKind::NothingToCompare:
+        if (!error.subject.empty()) return Error(fmt::format("{} ({})", error.message(), error.subject));
+        return error;
+    case ErrorKind::NoSuchComment:
+    case ErrorKind::EarlierVersionsNeedReport:
+    case ErrorKind::PresentationRedline:
+    case ErrorKind::PresentationOutputNotPdf:
+    case ErrorKind::None: break;
     }
-    return std::move(error.error);
+    return error;
 }
 
 }  // namespace vantorel

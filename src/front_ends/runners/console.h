@@ -12,7 +12,6 @@
 
 #include "front_ends/results/shown.h"
 #include "support/base/result.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -44,7 +43,7 @@ Status finish_output(Console& console);
 
 // The use case's error in the program's words: a refusal with the hint
 // naming the option that answers it.
-Error command_line_error(OperationError error);
+Error command_line_error(Error error);
 
 // The value as one compact line, invalid UTF-8 replaced.
 std::string compact_json(const nlohmann::ordered_json& value);

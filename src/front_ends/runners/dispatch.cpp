@@ -21,8 +21,7 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
             if constexpr (std::is_same_v<Command, CompareArgs>) {
                 const CompareOutput& output = command.compare_output;
                 ComparisonRequest request{.original = command.original, .revised = command.revised};
-                if (Status applied = apply_compare_output(request, output); !applied)
-                    return fail(std::move(applied.error()));
+                VANTOREL_TRY(apply_compare_output(request, output));
                 if (!output.against.empty()) {
                     request.earlier.push_back({command.original, std::nullopt});
                     for (const std::string& path : output.against) request.earlier.push_back({path, std::nullopt});

@@ -114,10 +114,9 @@ Result<std::FILE*> protect_protocol_stream(Console& console) {
 }
 
 Result<std::uint32_t> run_mcp(Console& console) {
-    auto protocol = protect_protocol_stream(console);
-    if (!protocol) return fail(std::move(protocol.error()));
-    std::unique_ptr<std::FILE, CloseFile> out(*protocol);
-    if (Status served = serve_mcp_stdio(stdin, out.get()); !served) return fail(std::move(served.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto protocol, protect_protocol_stream(console));
+    std::unique_ptr<std::FILE, CloseFile> out(protocol);
+    VANTOREL_TRY(serve_mcp_stdio(stdin, out.get()));
     return 0;
 }
 

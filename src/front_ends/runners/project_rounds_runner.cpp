@@ -38,15 +38,13 @@ void warn_all(Console& console, const std::vector<std::string>& warnings) {
 }  // namespace
 
 Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
-    auto opened = open_told_project(args.project, false, console);
-    if (!opened) return fail(std::move(opened.error()));
-    const Project& project = opened->project;
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_project(args.project, false, console));
+    const Project& project = opened.project;
     auto document = resolve_document(project, args.document);
     if (!document) return fail(std::move(document.error()));
-    auto chosen = choose_compared_versions(project, *document, args.from, args.to);
-    if (!chosen) return fail(std::move(chosen.error()));
-    warn_all(console, chosen->passed_over);
-    ProjectVersions versions{*document, chosen->versions.original, chosen->versions.revised, {}};
+    VANTOREL_ASSIGN_OR_RETURN(auto chosen, choose_compared_versions(project, *document, args.from, args.to));
+    warn_all(console, chosen.passed_over);
+    ProjectVersions versions{*document, chosen.versions.original, chosen.versions.revised, {}};
     const std::size_t d = versions.document;
     const CompareOutput& output = args.compare_output;
     if (!output.against.empty()) {
@@ -55,7 +53,7 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
         versions.earlier = std::move(*earlier);
     }
     ComparisonRequest request = project_comparison_request(project, versions);
-    if (Status applied = apply_compare_output(request, output); !applied) return fail(std::move(applied.error()));
+    VANTOREL_TRY(apply_compare_output(request, output));
     // The original's comments go to the revised version with a comparison of two.
     const std::filesystem::path reviews = reviews_dir(project);
     if (output.against.empty())
@@ -80,9 +78,8 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
 }
 
 Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
-    auto opened = open_told_project(args.project, false, console);
-    if (!opened) return fail(std::move(opened.error()));
-    const Project& project = opened->project;
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_project(args.project, false, console));
+    const Project& project = opened.project;
     std::vector<std::size_t> chosen;
     for (const std::string& reference : args.documents) {
         auto document = resolve_document(project, reference);
@@ -97,29 +94,25 @@ Result<std::uint32_t> run_project(ProjectReportArgs& args, Console& console) {
     const ReportOverwrite overwrite{[](const std::filesystem::path&, std::string_view document) {
         return fmt::format("the report would overwrite a version of {}; choose another file", document);
     }};
-    if (Status checked = check_report_path(project, request, overwrite); !checked)
-        return fail(std::move(checked.error()));
-    auto options = comparison_options(args.author, args.date, args.ignore_formatting);
+    VANTOREL_TRY(check_report_path(project, request, overwrite));
+    auto options = compare_options(args.author, args.date, args.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
     request.options = std::move(*options);
     request.report = ReportOptions{.changes_only = args.pdf_changes_only, .word_comments = !args.pdf_no_comments};
-    auto summaries = run_documents_report(project, request);
-    if (!summaries) return fail(std::move(summaries.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto summaries, run_documents_report(project, request));
     if (args.json)
-        print_json(console, documents_report_json(project, request, *summaries, false));
+        print_json(console, documents_report_json(project, request, summaries, false));
     else
-        write_out(console, documents_report_text(project, request, *summaries));
+        write_out(console, documents_report_text(project, request, summaries));
     return 0;
 }
 
 Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
-    auto opened = open_told_project(args.project, true, console);
-    if (!opened) return fail(std::move(opened.error()));
-    const Project& project = opened->project;
-    auto document = resolve_document(project, args.document);
-    if (!document) return fail(std::move(document.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_project(args.project, true, console));
+    const Project& project = opened.project;
+    VANTOREL_ASSIGN_OR_RETURN(auto document, resolve_document(project, args.document));
     const UntrackedOutput& output = args.untracked_output;
-    auto check = prepare_project_check(project, ProjectCheckRequest{*document,
+    auto check = prepare_project_check(project, ProjectCheckRequest{document,
                                                                     args.version,
                                                                     args.against,
                                                                     {output.output, output.pdf},
@@ -129,19 +122,17 @@ Result<std::uint32_t> run_project(ProjectCheckArgs& args, Console& console) {
     if (!check) return fail(command_line_error(std::move(check.error())));
     warn_all(console, check->passed_over);
     if (!output.json) write_out(console, project_check_heading(project, *check));
-    auto status = run_untracked(check->request, output, project_check_fields(project, *check), console);
-    if (!status) return fail(std::move(status.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto status,
+                              run_untracked(check->request, output, project_check_fields(project, *check), console));
     if (!output.json) write_out(console, drifted_issues_text(*check));
-    return *status;
+    return status;
 }
 
 Result<std::uint32_t> run_project(ProjectTurnArgs& args, Console& console) {
-    auto opened = open_told_project(args.project, false, console);
-    if (!opened) return fail(std::move(opened.error()));
-    Project& project = opened->project;
-    auto document = resolve_document(project, args.document);
-    if (!document) return fail(std::move(document.error()));
-    auto turn = open_project_turn(project, ProjectTurnRequest{*document, args.to, args.from});
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_project(args.project, false, console));
+    Project& project = opened.project;
+    VANTOREL_ASSIGN_OR_RETURN(auto document, resolve_document(project, args.document));
+    auto turn = open_project_turn(project, ProjectTurnRequest{document, args.to, args.from});
     if (!turn) return fail(std::move(turn.error()));
     warn_all(console, turn->passed_over);
     const TurnDecisions& decisions = args.turn_decisions;

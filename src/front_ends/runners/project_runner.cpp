@@ -35,17 +35,14 @@ Result<std::uint32_t> run_project(ProjectCommand::New& args, Console& console) {
 }
 
 Result<std::uint32_t> run_project(ProjectCommand::Set& args, Console& console) {
-    auto project = load_project(args.project);
-    if (!project) return fail(std::move(project.error()));
-    if (args.our_party)
-        if (Status set = commit_our_party(*project, *args.our_party); !set) return fail(std::move(set.error()));
-    write_out(console, our_party_text(*project));
+    VANTOREL_ASSIGN_OR_RETURN(auto project, load_project(args.project));
+    if (args.our_party) VANTOREL_TRY(commit_our_party(project, *args.our_party));
+    write_out(console, our_party_text(project));
     return 0;
 }
 
 Result<std::uint32_t> run_project(ProjectCommand::AddDocument& args, Console& console) {
-    auto project = load_project(args.project);
-    if (!project) return fail(std::move(project.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto project, load_project(args.project));
     // Without a folder a missing name goes to the store as the empty text,
     // so that its own message answers it.
     std::optional<std::string> folder;
@@ -55,9 +52,8 @@ Result<std::uint32_t> run_project(ProjectCommand::AddDocument& args, Console& co
         name = *args.name;
     else if (!folder)
         name = std::string_view();
-    auto added = commit_new_document(*project, folder, name);
-    if (!added) return fail(std::move(added.error()));
-    write_out(console, added_document_text(*project, *added));
+    VANTOREL_ASSIGN_OR_RETURN(auto added, commit_new_document(project, folder, name));
+    write_out(console, added_document_text(project, added));
     return 0;
 }
 

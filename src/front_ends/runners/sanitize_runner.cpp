@@ -9,12 +9,11 @@ namespace vantorel {
 
 Result<std::uint32_t> run_sanitize(SanitizeArgs args, Console& console) {
     const SanitizeRequest request{args.input, args.output, {args.author, args.accept_changes, args.remove_comments}};
-    auto copy = run_sanitize(request);
-    if (!copy) return fail(std::move(copy.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto copy, run_sanitize(request));
     if (args.json)
-        print_json(console, sanitized_json(*copy));
+        print_json(console, sanitized_json(copy));
     else
-        print(console, sanitized_text(request, *copy));
+        print(console, sanitized_text(request, copy));
     return 0;
 }
 

@@ -17,12 +17,11 @@ Result<std::uint32_t> run_turn(TurnArgs args, Console& console) {
                                   turn_choices(args.turn_decisions),
                                   !args.ignore_formatting,
                                   args.turn_decisions.list};
-    auto result = run_file_turn(request);
-    if (!result) return fail(std::move(result.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto result, run_file_turn(request));
     if (args.turn_decisions.json)
-        print_json(console, file_turn_json(request, *result));
+        print_json(console, file_turn_json(request, result));
     else
-        write_out(console, file_turn_text(request, *result));
+        write_out(console, file_turn_text(request, result));
     return 0;
 }
 

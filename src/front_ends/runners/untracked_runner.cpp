@@ -3,22 +3,20 @@
 #include <utility>
 
 #include "front_ends/results/untracked.h"
-#include "support/base/time.h"
 
 namespace vantorel {
 
 Result<std::uint32_t> run_untracked(UntrackedCheckRequest request, const UntrackedOutput& output,
                                     const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
     request.outputs = {output.output, output.pdf};
-    request.options = CompareOptions{output.author, now_utc_text(), !output.ignore_formatting};
-    auto report = run_untracked_check(request);
-    if (!report) return fail(std::move(report.error()));
+    request.options = compare_options_now(output.author, !output.ignore_formatting);
+    VANTOREL_ASSIGN_OR_RETURN(auto report, run_untracked_check(request));
     if (output.json) {
-        nlohmann::ordered_json json = untracked_check_json(request, *report);
+        nlohmann::ordered_json json = untracked_check_json(request, report);
         merge_extra_fields(json, extra_fields);
         print_json(console, json);
     } else {
-        write_out(console, untracked_check_text(request, *report));
+        write_out(console, untracked_check_text(request, report));
     }
     return 0;
 }

@@ -284,12 +284,11 @@ struct WantedEntry {
 Result<std::vector<WantedEntry>> wanted_entries(const std::vector<ZipEntry>& entries) {
     std::vector<WantedEntry> wanted;
     for (const ZipEntry& entry : entries) {
-        if (auto s = check_zip_entry(entry); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(check_zip_entry(entry));
         if (is_folder_entry(entry.name)) continue;
         wanted.push_back({&entry, part_name_of(entry.name)});
     }
-    if (auto s = check_distinct_part_names(wanted | std::views::transform(&WantedEntry::name)); !s)
-        return fail(std::move(s.error()));
+    VANTOREL_TRY(check_distinct_part_names(wanted | std::views::transform(&WantedEntry::name)));
     for (WantedEntry& named : wanted)
         if (is_content_types_name(named.name)) named.name = std::string(kContentTypesPart);
     return wanted;
@@ -303,9 +302,7 @@ Status check_read_budgets(const std::vector<WantedEntry>& wanted) {
         if (!named.read) continue;
         const ZipEntry& entry = *named.entry;
         if (auto s = check_zip_entry_limits(entry, ZipLimits{}, declared); !s) return fail(std::move(s.error()));
-        if (is_xml_part_name(named.name))
-            if (auto s = check_xml_part_size(named.name, entry.uncompressed_size); !s)
-                return fail(std::move(s.error()));
+        if (is_xml_part_name(named.name)) VANTOREL_TRY(check_xml_part_size(named.name, entry.uncompressed_size));
         declared += entry.uncompressed_size;
     }
     return {};
@@ -337,8 +334,7 @@ Result<Package> read_package_in_place(const std::shared_ptr<const ArchiveBytes>&
     ArchiveZipSource source(archive);
     auto entries = read_zip_directory(source);
     if (!entries) return fail(std::move(entries.error()).context("not a zip archive"));
-    auto wanted = wanted_entries(*entries);
-    if (!wanted) return fail(std::move(wanted.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto wanted, wanted_entries(*entries));
     const auto read_entry = [&](const ZipEntry& entry) -> Result<std::string> {
         Result<StoredEntry> stored = stored_entry(archive, entry);
         if (!stored) return fail(std::move(stored.error()));
@@ -346,13 +342,13 @@ Result<Package> read_package_in_place(const std::shared_ptr<const ArchiveBytes>&
     };
     // The two small parts that name the main part and the parts' content
     // types are read first: they tell which parts are XML.
-    std::vector<std::optional<std::string>> data(wanted->size());
+    std::vector<std::optional<std::string>> data(wanted.size());
     const auto small_part = [&](std::string_view name) -> Result<std::optional<std::string_view>> {
-        for (std::size_t i = 0; i < wanted->size(); ++i) {
-            if ((*wanted)[i].name != name) continue;
-            const ZipEntry& entry = *(*wanted)[i].entry;
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if ((wanted)[i].name != name) continue;
+            const ZipEntry& entry = *(wanted)[i].entry;
             if (auto s = check_zip_entry_limits(entry, ZipLimits{}, 0); !s) return fail(std::move(s.error()));
-            if (auto s = check_xml_part_size(name, entry.uncompressed_size); !s) return fail(std::move(s.error()));
+            VANTOREL_TRY(check_xml_part_size(name, entry.uncompressed_size));
             Result<std::string> read = read_entry(entry);
             if (!read) return fail(std::move(read.error()));
             data[i] = std::move(*read);
@@ -367,20 +363,20 @@ Result<Package> read_package_in_place(const std::shared_ptr<const ArchiveBytes>&
     const std::optional<XmlElement> types = parse_if_present(*types_data);
     const std::optional<MainPart> main = locate_main_part(
         [&](std::string_view name) {
-            return std::ranges::any_of(*wanted, [&](const WantedEntry& named) { return named.name == name; });
+            return std::ranges::any_of(wanted, [&](const WantedEntry& named) { return named.name == name; });
         },
         *rels_data, *types_data);
-    for (WantedEntry& named : *wanted) {
+    for (WantedEntry& named : wanted) {
         const std::optional<std::string_view> type =
             types ? content_type_of(*types, named.name) : std::optional<std::string_view>();
         named.read = xml_by_name(named.name) || (type && xml_content_type(*type)) ||
                      (main && main->name == named.name) || named.entry->method == kZipZstd;
     }
-    if (auto s = check_read_budgets(*wanted); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(check_read_budgets(wanted));
     Package package;
-    package.parts.reserve(wanted->size());
-    for (std::size_t i = 0; i < wanted->size(); ++i) {
-        WantedEntry& named = (*wanted)[i];
+    package.parts.reserve(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        WantedEntry& named = (wanted)[i];
         Part part{std::move(named.name), {}};
         if (data[i]) {
             part.data = std::move(*data[i]);
@@ -395,7 +391,7 @@ Result<Package> read_package_in_place(const std::shared_ptr<const ArchiveBytes>&
         }
         package.parts.push_back(std::move(part));
     }
-    if (auto s = check_main_part(package); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(check_main_part(package));
     return package;
 }
 
@@ -404,17 +400,15 @@ Result<Package> read_package_in_place(const std::shared_ptr<const ArchiveBytes>&
 Result<Package> read_package(std::string_view bytes) {
     auto reader = ZipReader::open(bytes);
     if (!reader) return fail(std::move(reader.error()).context("not a zip archive"));
-    auto wanted = wanted_entries(reader->entries());
-    if (!wanted) return fail(std::move(wanted.error()));
-    if (auto s = check_read_budgets(*wanted); !s) return fail(std::move(s.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto wanted, wanted_entries(reader->entries()));
+    VANTOREL_TRY(check_read_budgets(wanted));
     Package package;
-    package.parts.reserve(wanted->size());
-    for (WantedEntry& named : *wanted) {
-        auto data = reader->read(*named.entry);
-        if (!data) return fail(std::move(data.error()));
-        package.parts.push_back(Part{std::move(named.name), std::move(*data)});
+    package.parts.reserve(wanted.size());
+    for (WantedEntry& named : wanted) {
+        VANTOREL_ASSIGN_OR_RETURN(auto data, reader->read(*named.entry));
+        package.parts.push_back(Part{std::move(named.name), std::move(data)});
     }
-    if (auto s = check_main_part(package); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(check_main_part(package));
     return package;
 }
 
@@ -441,13 +435,12 @@ Status check_document_file_size(const std::filesystem::path& path) {
 }  // namespace
 
 Result<std::string> read_document_file(const std::filesystem::path& path) {
-    if (Status size = check_file_size(path, kWholeFileLimit, "a document read whole may be", "MiB", 20); !size)
-        return fail(std::move(size.error()));
+    VANTOREL_TRY(check_file_size(path, kWholeFileLimit, "a document read whole may be", "MiB", 20));
     return path_read_context(read_file(path, kWholeFileLimit), path);
 }
 
 Result<Package> open_package(const std::filesystem::path& path) {
-    if (Status size = check_document_file_size(path); !size) return fail(std::move(size.error()));
+    VANTOREL_TRY(check_document_file_size(path));
     auto archive = open_archive_file(path);
     if (!archive) return fail(std::move(archive.error()).context(fmt::format("cannot read {}", display_path(path))));
     auto package = with_context(read_package_in_place(*archive), fmt::format("cannot open {}", display_path(path)));
@@ -603,15 +596,15 @@ Status write_parts(ZipWriter& writer, const Package& package, const std::functio
     // with; of two (an exact one put over one that differs in case), the
     // exact one.
     if (const Part* types = content_types_part(package)) {
-        if (auto s = add(kContentTypesPart, *types); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(add(kContentTypesPart, *types));
     } else {
         Package made;
         write_xml_part(made, kContentTypesPart, default_content_types(package));
-        if (auto s = writer.add(kContentTypesPart, made.parts.front().data); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(writer.add(kContentTypesPart, made.parts.front().data));
     }
     for (const Part& part : package.parts) {
         if (is_content_types_name(part.name)) continue;
-        if (auto s = add(part.name, part); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(add(part.name, part));
     }
     return {};
 }
@@ -641,7 +634,7 @@ Result<XmlElement> read_content_types(const Package& package) {
 Result<std::string> package_bytes(const Package& package) {
     const DosTime now = writer_time(nullptr);
     ZipWriter writer(now);
-    if (Status s = write_parts(writer, package, part_time(nullptr, now)); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(write_parts(writer, package, part_time(nullptr, now)));
     return writer.finish();
 }
 
@@ -660,8 +653,7 @@ Result<PartTimes> read_part_times(std::string_view bytes) {
 
 Result<std::string> package_bytes(const Package& package, const PartTimes& times) {
     ZipWriter writer(writer_time(&times));
-    if (Status s = write_parts(writer, package, part_time(&times, writer_time(&times))); !s)
-        return fail(std::move(s.error()));
+    VANTOREL_TRY(write_parts(writer, package, part_time(&times, writer_time(&times))));
     return writer.finish();
 }
 
@@ -913,7 +905,7 @@ bool is_spreadsheet_file(const std::filesystem::path& path) {
 Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
     // Every command refuses to read a file this large, so none may become a
     // version or be taken up by a scan.
-    if (Status size = check_document_file_size(path); !size) return fail(std::move(size.error()));
+    VANTOREL_TRY(check_document_file_size(path));
     auto kind = document_kind_of_file(path);
     if (!kind) return kind;
     const std::string extension = display_path(path.extension());

@@ -309,8 +309,7 @@ Result<WordCommentsWritten> write_word_comments(Package& package, std::span<cons
     write_xml_part(package, part, root);
     if (!related) add_part_relationship(package, info->main.name, comments_relationship_type, part);
     if (!existed) {
-        if (Status added = add_content_type_override(package, part, comments_content_type); !added)
-            return fail(std::move(added.error()));
+        VANTOREL_TRY(add_content_type_override(package, part, comments_content_type));
     }
 
     WordCommentsWritten written;

@@ -234,7 +234,7 @@ Result<IssueTable> export_issue_table(const IssueList& list, const Project& proj
     if (auto document = document_of_version_file(project, path))
         return fail(fmt::format("the issues list would overwrite a version of {}; choose another file", *document));
     IssueTable table = build_issue_table(list, &project, issues, layout);
-    if (Status written = write_issue_table(table, path); !written) return fail(std::move(written.error()));
+    VANTOREL_TRY(write_issue_table(table, path));
     return table;
 }
 

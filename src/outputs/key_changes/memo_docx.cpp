@@ -218,7 +218,7 @@ Result<KeyChangesMemo> export_key_changes_memo(const Project& project, const Ver
     if (auto document = document_of_version_file(project, path))
         return fail(
             fmt::format("the key-changes memo would overwrite a version of {}; choose another file", *document));
-    if (Status written = write_key_changes_memo(*memo, path); !written) return fail(std::move(written.error()));
+    VANTOREL_TRY(write_key_changes_memo(*memo, path));
     return memo;
 }
 

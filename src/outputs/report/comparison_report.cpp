@@ -37,7 +37,7 @@ Result<std::vector<std::uint8_t>> write_comparison_report(const DisplayDocument&
                                                           const ChangeCounts& counts, const Review* review,
                                                           const ReportComparison& comparison,
                                                           const ReportOptions& options) {
-    if (Status words = check_report_words(preview); !words) return fail(std::move(words.error()));
+    VANTOREL_TRY(check_report_words(preview));
     auto fonts = load_builtin_fonts();
     if (!fonts) return fail(std::move(fonts.error()));
     std::optional<DocumentFonts> document;

@@ -231,12 +231,10 @@ Result<std::vector<std::uint8_t>> build_report(const std::vector<ReportCompariso
         return write_comparison_report(entry.preview, entry.comments, entry.counts,
                                        entry.review ? &*entry.review : nullptr, entry, options);
     }
-    for (const ReportComparison& entry : entries)
-        if (Status words = check_report_words(entry.preview); !words) return fail(std::move(words.error()));
-    auto loaded = load_builtin_fonts();
-    if (!loaded) return fail(std::move(loaded.error()));
-    const auto documents = entry_fonts(entries, project_name, *loaded);
-    auto fonts = std::make_shared<const ReportFonts>(std::move(*loaded));
+    for (const ReportComparison& entry : entries) VANTOREL_TRY(check_report_words(entry.preview));
+    VANTOREL_ASSIGN_OR_RETURN(auto loaded, load_builtin_fonts());
+    const auto documents = entry_fonts(entries, project_name, loaded);
+    auto fonts = std::make_shared<const ReportFonts>(std::move(loaded));
     const bool project = project_name.has_value();
 
     ReportWriter writer = make_report_writer(fonts);

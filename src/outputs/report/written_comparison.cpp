@@ -28,16 +28,14 @@ Status write_redline_and_report(const Comparison& comparison, const ComparisonOu
                                 const ReportComparison& entry, const ReportOptions& options) {
     std::optional<std::vector<std::uint8_t>> bytes;
     if (outputs.pdf) {
-        auto rendered = comparison_report_bytes(comparison, entry, options);
-        if (!rendered) return fail(std::move(rendered.error()));
-        bytes = std::move(*rendered);
+        VANTOREL_ASSIGN_OR_RETURN(auto rendered, comparison_report_bytes(comparison, entry, options));
+        bytes = std::move(rendered);
     }
     if (outputs.redline) {
-        if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
-            return fail(std::move(saved.error()));
+        VANTOREL_TRY(save_package(*comparison.redline, *outputs.redline));
     }
     if (outputs.pdf) {
-        if (Status written = write_pdf(*outputs.pdf, *bytes); !written) return fail(std::move(written.error()));
+        VANTOREL_TRY(write_pdf(*outputs.pdf, *bytes));
     }
     return {};
 }

@@ -54,9 +54,8 @@ constexpr std::string_view kTimestamps = "change or comment timestamps";
 // properties is a finding too, under its own name.
 Status check_properties(const Package& package, std::string_view part_name, std::span<const PropertyLabel> labels,
                         bool others, std::vector<std::string>& out) {
-    auto root = read_xml_part_as_written(package, part_name);
-    if (!root) return fail(std::move(root.error()));
-    for (const XmlNode& node : root->children) {
+    VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, part_name));
+    for (const XmlNode& node : root.children) {
         const XmlElement* element = node.as_element();
         if (!element) continue;
         const std::string_view local = local_name(element->name);
@@ -98,17 +97,15 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
         out.emplace_back("custom XML parts (customXml/)");
     if (!signature_parts(package).empty()) out.emplace_back("a digital signature (_xmlsignatures/)");
     for (const std::string& name : parts_of_kind(package, kCorePropertiesKind))
-        if (auto s = check_properties(package, name, kCoreProperties, true, out); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(check_properties(package, name, kCoreProperties, true, out));
     for (const std::string& name : parts_of_kind(package, kExtendedPropertiesKind))
-        if (auto s = check_properties(package, name, kExtendedLabels, false, out); !s)
-            return fail(std::move(s.error()));
+        VANTOREL_TRY(check_properties(package, name, kExtendedLabels, false, out));
 
     constexpr std::array<std::string_view, 1> comment_names = {"w:comment"};
     for (const std::string& name : document_xml_parts(package)) {
         // Names are read by namespace, so that no prefix hides them.
-        auto named = read_named_part(package, name, NameSet::Word);
-        if (!named) return fail(std::move(named.error()));
-        const XmlElement* root = &named->root;
+        VANTOREL_ASSIGN_OR_RETURN(auto named, read_named_part(package, name, NameSet::Word));
+        const XmlElement* root = &named.root;
         std::set<std::string> findings;
         find_identifying_markup(*root, options, findings);
         if (options.accept_changes && is_story_root(root->name) && count_named(kRevisionNames, *root) != 0)
@@ -120,13 +117,12 @@ Result<std::vector<std::string>> remaining_identifying_data(const Package& packa
 }
 
 Status check_read_back(const Package& read_back, const SanitizeOptions& options) {
-    auto remaining = remaining_identifying_data(read_back, options);
-    if (!remaining) return fail(std::move(remaining.error()));
-    if (remaining->empty()) return {};
+    VANTOREL_ASSIGN_OR_RETURN(auto remaining, remaining_identifying_data(read_back, options));
+    if (remaining.empty()) return {};
     std::string list;
-    for (std::size_t i = 0; i < remaining->size(); ++i) {
+    for (std::size_t i = 0; i < remaining.size(); ++i) {
         if (i) list += "\n  - ";
-        list += (*remaining)[i];
+        list += (remaining)[i];
     }
     return fail(
         fmt::format("the sanitized document still contains identifying data, so nothing was written:\n  - {}", list));
@@ -136,11 +132,10 @@ Result<SanitizedPackage> final_check(const Package& package, SanitizeReport repo
     // No part has a time of its own: each gets the earliest time ZIP holds.
     auto bytes = package_bytes(package, PartTimes{});
     if (!bytes) return fail(std::move(bytes.error()));
-    auto read_back = read_package(*bytes);
-    if (!read_back) return fail(std::move(read_back.error()));
-    mark_built_here(*read_back);
-    if (Status checked = check_read_back(*read_back, options); !checked) return fail(std::move(checked.error()));
-    return SanitizedPackage{std::move(*read_back), std::move(report), std::move(*bytes)};
+    VANTOREL_ASSIGN_OR_RETURN(auto read_back, read_package(*bytes));
+    mark_built_here(read_back);
+    VANTOREL_TRY(check_read_back(read_back, options));
+    return SanitizedPackage{std::move(read_back), std::move(report), std::move(*bytes)};
 }
 
 }  // namespace vantorel

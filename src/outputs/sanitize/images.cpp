@@ -349,8 +349,6 @@ JpegStripped strip_jpeg(std::string_view d) {
     return result;
 }
 
-std::optional<std::string> strip_jpeg_metadata(std::string_view data) { return strip_jpeg(data).bytes; }
-
 PictureStripped strip_png(std::string_view d) {
     constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
     const std::size_t n = d.size();

@@ -29,9 +29,6 @@ struct JpegStripped {
 // (multi-picture files), and keeps the multi-picture index pointing at them.
 JpegStripped strip_jpeg(std::string_view data);
 
-// strip_jpeg's bytes alone.
-std::optional<std::string> strip_jpeg_metadata(std::string_view data);
-
 // Drops the "eXIf", "iTXt", "zTXt", "tEXt" and "tIME" chunks, private
 // ancillary chunks and anything after "IEND"; none when nothing went or the
 // file is not a well-formed PNG.

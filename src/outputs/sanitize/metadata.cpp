@@ -179,17 +179,16 @@ Status remove_parts_with_links(Package& package, const std::function<bool(std::s
     }
 
     if (has_part(package, kContentTypes)) {
-        auto root = read_xml_part_as_written(package, kContentTypes);
-        if (!root) return fail(std::move(root.error()));
-        const std::size_t before = root->children.size();
-        std::erase_if(root->children, [&](const XmlNode& node) {
+        VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, kContentTypes));
+        const std::size_t before = root.children.size();
+        std::erase_if(root.children, [&](const XmlNode& node) {
             const XmlElement* element = node.as_element();
             if (!element || local_name(element->name) != "Override") return false;
             std::string_view part_name = attr(*element, "PartName").value_or("");
             while (part_name.starts_with('/')) part_name.remove_prefix(1);
             return removed(part_name);
         });
-        if (root->children.size() != before) write_xml_part(package, kContentTypes, *root);
+        if (root.children.size() != before) write_xml_part(package, kContentTypes, root);
     }
     return {};
 }
@@ -270,14 +269,13 @@ void add_warning_once(std::vector<std::string>& warnings, std::string warning) {
 }
 
 Status clean_core_part(SanitizeRun& run, std::string_view name) {
-    auto root = read_xml_part_as_written(run.package, name);
-    if (!root) return fail(std::move(root.error()));
-    const XmlElement before = *root;
+    VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(run.package, name));
+    const XmlElement before = root;
     // Elements outside the table (dc:contributor, dc:publisher, dc:rights
     // and the rest) name people as those in it do; only the title and the
     // revision number stay.
-    drop_properties(*root, kCoreProperties, run.report.document_properties, nullptr, true);
-    for (XmlNode& node : root->children) {
+    drop_properties(root, kCoreProperties, run.report.document_properties, nullptr, true);
+    for (XmlNode& node : root.children) {
         XmlElement* element = node.as_element();
         if (!element) continue;
         const std::string_view local = local_name(element->name);
@@ -297,7 +295,7 @@ Status clean_core_part(SanitizeRun& run, std::string_view name) {
             }
         }
     }
-    write_back(run.package, name, *root, before);
+    write_back(run.package, name, root, before);
     return {};
 }
 
@@ -345,18 +343,17 @@ void drop_property_lists(XmlElement& root, std::vector<RemovedProperty>& report)
 }
 
 Status clean_extended_part(SanitizeRun& run, std::string_view name) {
-    auto root = read_xml_part_as_written(run.package, name);
-    if (!root) return fail(std::move(root.error()));
-    const XmlElement before = *root;
+    VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(run.package, name));
+    const XmlElement before = root;
     // No editing time at all says nothing about anyone.
-    drop_properties(*root, kExtendedTable, run.report.document_properties,
+    drop_properties(root, kExtendedTable, run.report.document_properties,
                     [](std::string_view reported, std::string_view value) {
                         return reported.starts_with("Total") && value == "0";
                     });
-    drop_property_lists(*root, run.report.document_properties);
+    drop_property_lists(root, run.report.document_properties);
     // What is left stays only when it is one of the statistics and flags
     // Word keeps, which name no one; anything else is reported and goes.
-    std::erase_if(root->children, [&](const XmlNode& node) {
+    std::erase_if(root.children, [&](const XmlNode& node) {
         const XmlElement* element = node.as_element();
         if (!element) return false;
         const std::string_view local = local_name(element->name);
@@ -367,7 +364,7 @@ Status clean_extended_part(SanitizeRun& run, std::string_view name) {
             run.report.document_properties.push_back({property_display_name(local), std::move(value)});
         return true;
     });
-    write_back(run.package, name, *root, before);
+    write_back(run.package, name, root, before);
     return {};
 }
 
@@ -433,16 +430,15 @@ Status clean_settings(SanitizeRun& run, XmlElement& root, std::string_view part_
     if (template_id) {
         const std::string rels_name = relationships_part_name(part_name);
         if (has_part(run.package, rels_name)) {
-            auto rels = read_xml_part_as_written(run.package, rels_name);
-            if (!rels) return fail(std::move(rels.error()));
-            std::erase_if(rels->children, [&](const XmlNode& node) {
+            VANTOREL_ASSIGN_OR_RETURN(auto rels, read_xml_part_as_written(run.package, rels_name));
+            std::erase_if(rels.children, [&](const XmlNode& node) {
                 const XmlElement* element = node.as_element();
                 if (!element || attr(*element, "Id") != *template_id) return false;
                 const auto target = attr(*element, "Target");
                 report.attached_template = target ? std::optional<std::string>(*target) : std::nullopt;
                 return true;
             });
-            write_xml_part(run.package, rels_name, *rels);
+            write_xml_part(run.package, rels_name, rels);
         }
     }
 

@@ -196,9 +196,8 @@ Status restore_names(XmlElement& root, const NamedPart& named) {
 }
 
 Result<NamedPart> read_named_part(const Package& package, std::string_view part_name, NameSet set) {
-    auto root = read_xml_part_as_written(package, part_name);
-    if (!root) return fail(std::move(root.error()));
-    return read_names(std::move(*root), part_name, set);
+    VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, part_name));
+    return read_names(std::move(root), part_name, set);
 }
 
 }  // namespace vantorel

@@ -541,11 +541,10 @@ bool binds_to_properties(const XmlElement& binding) {
 }
 
 Status clean_part(SanitizeRun& run, const std::string& name) {
-    auto written = read_xml_part_as_written(run.package, name);
-    if (!written) return fail(std::move(written.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto written, read_xml_part_as_written(run.package, name));
     const bool markup_changed = clean_markup(
-        *written, name, find_part(run.package, name)->data.find("AlternateContent") != std::string::npos, run);
-    NamedPart parsed = read_names(std::move(*written), name, NameSet::Word);
+        written, name, find_part(run.package, name)->data.find("AlternateContent") != std::string::npos, run);
+    NamedPart parsed = read_names(std::move(written), name, NameSet::Word);
     XmlElement& root = parsed.root;
     const XmlElement before = root;
     const SanitizeOptions& options = run.options;
@@ -619,9 +618,8 @@ Status clean_part(SanitizeRun& run, const std::string& name) {
 Status scan_links(SanitizeRun& run) {
     for (const Part& part : run.package.parts) {
         if (!std::string_view(part.name).ends_with(".rels")) continue;
-        auto rels = read_named_part(run.package, part.name, NameSet::Relationships);
-        if (!rels) return fail(std::move(rels.error()));
-        const std::vector<Relationship> relationships = parse_relationships(rels->root.children);
+        VANTOREL_ASSIGN_OR_RETURN(auto rels, read_named_part(run.package, part.name, NameSet::Relationships));
+        const std::vector<Relationship> relationships = parse_relationships(rels.root.children);
         for (const Relationship& relationship : relationships)
             if (relationship.external && local_or_network_target(relationship.target))
                 run.flagged_targets.insert(relationship.target);
@@ -739,7 +737,7 @@ Status add_warnings(SanitizeRun& run) {
 }  // namespace
 
 Result<CleanedPackage> clean_package(const Package& package, const SanitizeOptions& options) {
-    if (auto s = require_word_document(package, "sanitize"); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(require_word_document(package, "sanitize"));
     if (is_blank_text(options.author)) return fail("the replacement author name may not be empty");
 
     SanitizeRun run{.options = options, .package = package};
@@ -752,16 +750,15 @@ Result<CleanedPackage> clean_package(const Package& package, const SanitizeOptio
          {remove_custom_xml, remove_custom_properties, clean_core_properties, clean_extended_properties,
           remove_signatures, remove_printer_settings, remove_thumbnails, remove_labels, remove_unreferenced_parts,
           remove_customer_data, rename_media_parts, survey_parts})
-        if (auto s = step(run); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(step(run));
 
-    for (const std::string& name : document_xml_parts(run.package))
-        if (auto s = clean_part(run, name); !s) return fail(std::move(s.error()));
+    for (const std::string& name : document_xml_parts(run.package)) VANTOREL_TRY(clean_part(run, name));
     for (Status (*step)(SanitizeRun&) : {judge_relationships, renumber_relationship_ids, clean_content_types})
-        if (auto s = step(run); !s) return fail(std::move(s.error()));
+        VANTOREL_TRY(step(run));
 
     clean_svg_pictures(run);
-    if (auto s = remove_xml_comments(run); !s) return fail(std::move(s.error()));
-    if (auto s = strip_image_metadata(run); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(remove_xml_comments(run));
+    VANTOREL_TRY(strip_image_metadata(run));
     // SVG pictures and the others, in package order.
     std::vector<std::string> cleaned;
     const std::vector<std::string>& listed = run.report.image_metadata;
@@ -773,7 +770,7 @@ Result<CleanedPackage> clean_package(const Package& package, const SanitizeOptio
         if (author != options.author) run.report.authors_replaced.push_back(author);
     run.report.tracked_changes_accepted = options.accept_changes;
     run.report.comments_removed = options.remove_comments;
-    if (auto s = add_warnings(run); !s) return fail(std::move(s.error()));
+    VANTOREL_TRY(add_warnings(run));
     // No editor opens a package without its relationships; a package read
     // by its names is given them once it is cleaned.
     add_missing_root_relationships(run.package);

@@ -94,15 +94,14 @@ Status drop_unused_defaults(Package& package, const std::vector<std::string>& re
             unused.emplace_back(extension);
     }
     if (unused.empty()) return {};
-    auto root = read_xml_part_as_written(package, kTypesPart);
-    if (!root) return fail(std::move(root.error()));
-    const std::size_t before = root->children.size();
-    std::erase_if(root->children, [&](const XmlNode& node) {
+    VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, kTypesPart));
+    const std::size_t before = root.children.size();
+    std::erase_if(root.children, [&](const XmlNode& node) {
         const XmlElement* element = node.as_element();
         return element && local_name(element->name) == "Default" &&
                in_names(unused, attr(*element, "Extension").value_or(""));
     });
-    if (root->children.size() != before) write_xml_part(package, kTypesPart, *root);
+    if (root.children.size() != before) write_xml_part(package, kTypesPart, root);
     return {};
 }
 
@@ -258,15 +257,14 @@ Status remove_signatures(SanitizeRun& run) {
     // The signature origin's extension keeps a default content type of its
     // own; with the parts gone it names nothing.
     if (has_part(run.package, kTypesPart)) {
-        auto root = read_xml_part_as_written(run.package, kTypesPart);
-        if (!root) return fail(std::move(root.error()));
-        const std::size_t before = root->children.size();
-        std::erase_if(root->children, [](const XmlNode& node) {
+        VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(run.package, kTypesPart));
+        const std::size_t before = root.children.size();
+        std::erase_if(root.children, [](const XmlNode& node) {
             const XmlElement* element = node.as_element();
             return element && local_name(element->name) == "Default" &&
                    attr(*element, "ContentType").value_or("").starts_with(kSignatureTypes);
         });
-        if (root->children.size() != before) write_xml_part(run.package, kTypesPart, *root);
+        if (root.children.size() != before) write_xml_part(run.package, kTypesPart, root);
     }
     run.signature_removed = true;
     return {};

@@ -112,9 +112,8 @@ Status survey_parts(SanitizeRun& run) {
     std::map<std::string, StyleSeen> styles;
     std::vector<std::string> bookmark_order, block_order;
     for (const std::string& name : document_xml_parts(run.package)) {
-        auto parsed = read_named_part(run.package, name, NameSet::Word);
-        if (!parsed) return fail(std::move(parsed.error()));
-        const XmlElement& root = parsed->root;
+        VANTOREL_ASSIGN_OR_RETURN(auto parsed, read_named_part(run.package, name, NameSet::Word));
+        const XmlElement& root = parsed.root;
         survey_stories(root, run);
         if (is_story_root(root.name)) {
             add_field_words(root, used);
@@ -921,10 +920,9 @@ Status rename_media_parts(SanitizeRun& run) {
         if (changed) write_xml_part(run.package, rels_name, *rels);
     }
     if (has_part(run.package, "[Content_Types].xml")) {
-        auto types = read_xml_part(run.package, "[Content_Types].xml");
-        if (!types) return fail(std::move(types.error()));
+        VANTOREL_ASSIGN_OR_RETURN(auto types, read_xml_part(run.package, "[Content_Types].xml"));
         bool changed = false;
-        walk_elements(*types, [&](XmlElement& element) {
+        walk_elements(types, [&](XmlElement& element) {
             if (local_name(element.name) != "Override") return;
             const auto name = attr(element, "PartName");
             if (!name) return;
@@ -935,7 +933,7 @@ Status rename_media_parts(SanitizeRun& run) {
             set_attr(element, "PartName", "/" + it->second);
             changed = true;
         });
-        if (changed) write_xml_part(run.package, "[Content_Types].xml", *types);
+        if (changed) write_xml_part(run.package, "[Content_Types].xml", types);
     }
     for (Part& part : run.package.parts)
         if (const auto it = renamed.find(part.name); it != renamed.end()) {

@@ -89,10 +89,9 @@ Status judge_relationships(SanitizeRun& run) {
     const std::optional<MainPart> main = main_part(package);
     for (const std::string& rels_name : rels_parts) {
         const std::string source = relationship_source(rels_name);
-        auto root = read_xml_part_as_written(package, rels_name);
-        if (!root) return fail(std::move(root.error()));
+        VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, rels_name));
         std::set<std::string, std::less<>> ids;
-        for (const XmlNode& node : root->children)
+        for (const XmlNode& node : root.children)
             if (const XmlElement* element = node.as_element())
                 if (relationship_use(attr(*element, "Type").value_or("")) != RelationshipUse::Implied)
                     ids.emplace(attr(*element, "Id").value_or(""));
@@ -101,7 +100,7 @@ Status judge_relationships(SanitizeRun& run) {
             return !referred_ids || referred_ids->contains(std::string(id));
         };
         bool changed = false;
-        std::erase_if(root->children, [&](const XmlNode& node) {
+        std::erase_if(root.children, [&](const XmlNode& node) {
             const XmlElement* element = node.as_element();
             if (!element) return false;
             if (local_name(element->name) != "Relationship") {
@@ -140,7 +139,7 @@ Status judge_relationships(SanitizeRun& run) {
             return true;
         });
         // A relationship holds its four attributes alone.
-        for (XmlNode& node : root->children)
+        for (XmlNode& node : root.children)
             if (XmlElement* element = node.as_element()) {
                 const auto before = element->attributes.size();
                 std::erase_if(element->attributes, [](const XmlAttribute& a) {
@@ -152,7 +151,7 @@ Status judge_relationships(SanitizeRun& run) {
                 }
             }
         if (changed) {
-            write_xml_part(package, rels_name, *root);
+            write_xml_part(package, rels_name, root);
             removed_any = true;
         }
     }
@@ -167,14 +166,13 @@ Status renumber_relationship_ids(SanitizeRun& run) {
     for (const Part& part : package.parts)
         if (std::string_view(part.name).ends_with(".rels")) rels_parts.push_back(part.name);
     for (const std::string& rels_name : rels_parts) {
-        auto root = read_xml_part_as_written(package, rels_name);
-        if (!root) return fail(std::move(root.error()));
+        VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, rels_name));
         std::set<std::string> taken;
-        for (const XmlNode& node : root->children)
+        for (const XmlNode& node : root.children)
             if (const XmlElement* element = node.as_element()) taken.emplace(attr(*element, "Id").value_or(""));
         std::map<std::string, std::string> renamed;
         std::size_t counter = 0;
-        for (XmlNode& node : root->children) {
+        for (XmlNode& node : root.children) {
             XmlElement* element = node.as_element();
             if (!element) continue;
             const std::string id(attr(*element, "Id").value_or(""));
@@ -210,11 +208,11 @@ Status renumber_relationship_ids(SanitizeRun& run) {
             });
             if (changed) write_xml_part(package, source, *written);
         }
-        for (XmlNode& node : root->children)
+        for (XmlNode& node : root.children)
             if (XmlElement* element = node.as_element())
                 if (const auto it = renamed.find(std::string(attr(*element, "Id").value_or(""))); it != renamed.end())
                     set_attr(*element, "Id", it->second);
-        write_xml_part(package, rels_name, *root);
+        write_xml_part(package, rels_name, root);
         count_cleaned(run, "relationship ids that held words", renamed.size());
     }
     return {};
@@ -223,8 +221,7 @@ Status renumber_relationship_ids(SanitizeRun& run) {
 Status clean_content_types(SanitizeRun& run) {
     Package& package = run.package;
     if (!has_part(package, kContentTypesPart)) return {};
-    auto root = read_xml_part_as_written(package, kContentTypesPart);
-    if (!root) return fail(std::move(root.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto root, read_xml_part_as_written(package, kContentTypesPart));
     std::set<std::string> extensions;  // lower-cased
     for (const Part& part : package.parts) {
         const std::string_view name = part.name;
@@ -234,7 +231,7 @@ Status clean_content_types(SanitizeRun& run) {
         if (dot != std::string_view::npos) extensions.insert(unicode_lower(file.substr(dot + 1)));
     }
     bool changed = false;
-    std::erase_if(root->children, [&](const XmlNode& node) {
+    std::erase_if(root.children, [&](const XmlNode& node) {
         const XmlElement* element = node.as_element();
         if (!element) return false;
         const std::string_view local = local_name(element->name);
@@ -253,7 +250,7 @@ Status clean_content_types(SanitizeRun& run) {
         changed = true;
         return true;
     });
-    for (XmlNode& node : root->children)
+    for (XmlNode& node : root.children)
         if (XmlElement* element = node.as_element()) {
             const auto before = element->attributes.size();
             std::erase_if(element->attributes, [](const XmlAttribute& a) {
@@ -265,7 +262,7 @@ Status clean_content_types(SanitizeRun& run) {
                 tell_removed(run, kContentTypesPart, "attributes a content type does not have");
             }
         }
-    if (changed) write_xml_part(package, kContentTypesPart, *root);
+    if (changed) write_xml_part(package, kContentTypesPart, root);
     return {};
 }
 

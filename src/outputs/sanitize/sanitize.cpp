@@ -117,10 +117,9 @@ Result<SanitizeReport> sanitize_file(const std::filesystem::path& input, const s
     bool refused = false;
     Status written = replace_file_streamed(output, [&](const StreamedFile& file) -> Status {
         if (Status s = write_package(cleaned->package, &no_times, file.sink()); !s) return s;
-        auto read_back = open_package(file.temporary());
-        if (!read_back) return fail(std::move(read_back.error()));
-        mark_built_here(*read_back);
-        Status checked = check_read_back(*read_back, options);
+        VANTOREL_ASSIGN_OR_RETURN(auto read_back, open_package(file.temporary()));
+        mark_built_here(read_back);
+        Status checked = check_read_back(read_back, options);
         refused = !checked;
         return checked;
     });

@@ -191,7 +191,7 @@ void join_last_paragraphs(const XmlElement& root, UnionFind& sets) {
 }  // namespace
 
 Result<std::size_t> latest_from_other_side(const Project& project, std::size_t document) {
-    if (Status believed = check_document_folder(project, document); !believed) return fail(std::move(believed.error()));
+    VANTOREL_TRY(check_document_folder(project, document));
     const Document& d = project.documents[document];
     const std::optional<std::size_t> draft =
         newest_version_where(project, document, d.versions.size(),
@@ -303,10 +303,9 @@ LinkedGroups linked_groups(const ChangeWalk& walk) {
 }
 
 Result<LinkedGroups> linked_changes(const Package& redline) {
-    if (Status word = require_word_document(redline, "A working copy"); !word) return fail(std::move(word.error()));
-    auto walk = mark_turn_changes(redline);
-    if (!walk) return fail(std::move(walk.error()));
-    return linked_groups(*walk);
+    VANTOREL_TRY(require_word_document(redline, "A working copy"));
+    VANTOREL_ASSIGN_OR_RETURN(auto walk, mark_turn_changes(redline));
+    return linked_groups(walk);
 }
 
 std::size_t turn_change_count(const TurnComparison& turn) { return changed_blocks(turn.preview.stories).size(); }
@@ -319,9 +318,8 @@ Result<std::vector<std::size_t>> resolve_change_references(const TurnComparison&
                                                            std::span<const std::string> references) {
     std::vector<std::size_t> indices;
     for (const std::string& reference : references) {
-        auto index = resolve_change_reference(turn, reference);
-        if (!index) return fail(std::move(index.error()));
-        indices.push_back(*index);
+        VANTOREL_ASSIGN_OR_RETURN(auto index, resolve_change_reference(turn, reference));
+        indices.push_back(index);
     }
     return indices;
 }

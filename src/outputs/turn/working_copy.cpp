@@ -69,38 +69,37 @@ void drop_unreferenced_notes(StoryXml& notes, const XmlElement& body) {
 }  // namespace
 
 Result<WorkingCopy> resolve_tracked_changes(const Package& redline, const DeclinedSet& declined) {
-    if (Status word = require_word_document(redline, "A working copy"); !word) return fail(std::move(word.error()));
+    VANTOREL_TRY(require_word_document(redline, "A working copy"));
     WorkingCopy copy;
     copy.package = without_turn_marks(redline);
-    auto walk = stamp_turn_marks(copy.package);
-    if (!walk) return fail(std::move(walk.error()));
-    copy.total = walk->change_count;
+    VANTOREL_ASSIGN_OR_RETURN(auto walk, stamp_turn_marks(copy.package));
+    copy.total = walk.change_count;
     for (std::size_t index : declined) {
-        if (index >= walk->change_count)
+        if (index >= walk.change_count)
             return fail(
-                fmt::format("there is no change {}: the comparison has {} changes", index + 1, walk->change_count));
+                fmt::format("there is no change {}: the comparison has {} changes", index + 1, walk.change_count));
     }
     DeclinedSet closed = declined;
-    close_over_groups(closed, linked_groups(*walk));
+    close_over_groups(closed, linked_groups(walk));
     copy.declined = closed.size();
 
     const RevisionDecider decider = [](const XmlElement& element) {
         return attr(element, decline_attribute).has_value();
     };
-    for (StoryXml& story : walk->stories) {
+    for (StoryXml& story : walk.stories) {
         mark_declines(story.root, closed);
         resolve_revisions(story.root, decider);
         if (has_tracked_change(story.root))
             return fail(fmt::format("a tracked change could not be resolved in {}", story.source.part));
     }
-    const auto body = std::find_if(walk->stories.begin(), walk->stories.end(),
+    const auto body = std::find_if(walk.stories.begin(), walk.stories.end(),
                                    [](const StoryXml& story) { return story.source.kind == StoryKind::Body; });
-    if (body != walk->stories.end()) {
-        for (StoryXml& story : walk->stories)
+    if (body != walk.stories.end()) {
+        for (StoryXml& story : walk.stories)
             if (story.source.kind == StoryKind::Footnotes || story.source.kind == StoryKind::Endnotes)
                 drop_unreferenced_notes(story, body->root);
     }
-    for (const StoryXml& story : walk->stories) write_xml_part(copy.package, story.source.part, story.root);
+    for (const StoryXml& story : walk.stories) write_xml_part(copy.package, story.source.part, story.root);
     return copy;
 }
 
@@ -132,8 +131,7 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
         std::filesystem::create_directories(folder, error);
         if (error) return fail(Error(error.message()).context(fmt::format("cannot create {}", display_path(folder))));
     }
-    auto bytes = package_bytes(copy->package);
-    if (!bytes) return fail(std::move(bytes.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, package_bytes(copy->package));
     const std::string note = working_copy_note(project, document, draft, copy->total, copy->declined);
     // The copy is written whole under a hidden name, recorded, and only then
     // given its free name, all under one hold of the project's lock: a copy
@@ -144,7 +142,7 @@ Result<PreparedWorkingCopy> prepare_working_copy(Project& project, std::size_t d
         project, document,
         [&](const Project& current) -> Result<PendingFile> {
             const std::filesystem::path path = new_file_path_in_document(current, document, name);
-            Result<PendingFile> pending = write_pending_file(path, *bytes);
+            Result<PendingFile> pending = write_pending_file(path, bytes);
             if (!pending) return fail(write_context(fail(std::move(pending.error())), path).error());
             return pending;
         },

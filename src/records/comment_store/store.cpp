@@ -128,10 +128,6 @@ Status write_comment_file(const fs::path& folder, std::string_view key, std::str
     return store_comment_file(comment_file_path(folder, key), document_name, file);
 }
 
-Status save_comment_store(const DocumentComments& store) {
-    return write_comment_file(store.folder, store.key, path_file_name(store.path), store.file);
-}
-
 CommentFile new_comment_file() {
     CommentFile file;
     for (std::string_view tag : {"Technical", "Pricing", "Liability", "Term", "For client"}) intern_tag(file.tags, tag);

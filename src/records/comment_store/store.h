@@ -86,9 +86,6 @@ Status store_comment_file(const std::filesystem::path& path, std::string_view do
 Status write_comment_file(const std::filesystem::path& folder, std::string_view key, std::string_view document_name,
                           const CommentFile& file);
 
-// Stores an opened document's comments under its own file name.
-Status save_comment_store(const DocumentComments& store);
-
 // The default tags "Technical", "Pricing", "Liability", "Term", "For
 // client"; no colours, no comments, next id 1.
 CommentFile new_comment_file();

@@ -278,11 +278,6 @@ Result<std::uint32_t> create_issue_and_save(IssueList& list, const IssueUpdate& 
     return edit_issues(list, [&](IssueList& fresh) { return create_linked_issue(fresh, update, target); });
 }
 
-Result<bool> edit_issue_and_save(IssueList& list, std::uint32_t number, const IssueUpdate& update,
-                                 const std::optional<LinkTarget>& target, bool unlink) {
-    return edit_issues(list, [&](IssueList& fresh) { return edit_issue(fresh, number, update, target, unlink); });
-}
-
 Result<bool> accept_drift_and_save(IssueList& list, std::uint32_t number) {
     return edit_issues(list, [&](IssueList& fresh) -> Result<bool> {
         auto issue = find_issue(fresh, number);

@@ -131,8 +131,6 @@ auto edit_issues(IssueList& list, Step&& step) -> std::invoke_result_t<Step&, Is
 
 Result<std::uint32_t> create_issue_and_save(IssueList& list, const IssueUpdate& update,
                                             const std::optional<LinkTarget>& target);
-Result<bool> edit_issue_and_save(IssueList& list, std::uint32_t number, const IssueUpdate& update,
-                                 const std::optional<LinkTarget>& target, bool unlink);
 Result<bool> accept_drift_and_save(IssueList& list, std::uint32_t number);
 Result<Issue> remove_issue_and_save(IssueList& list, std::uint32_t number);
 // The same as remove_issue_and_save, under the name the command line and the pane use.

@@ -107,9 +107,8 @@ Result<PendingFile> copy_version_file(const fs::path& from, const fs::path& to) 
     std::error_code ec;
     const fs::file_time_type modified = fs::last_write_time(from, ec);
     if (ec) return fail(ec.message());
-    auto bytes = read_file(from);
-    if (!bytes) return fail(std::move(bytes.error()));
-    return write_pending_file(to, *bytes, modified);
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, read_file(from));
+    return write_pending_file(to, bytes, modified);
 }
 
 // A recorded version whose file is gone, of the folder's copy that a killed
@@ -160,7 +159,7 @@ Result<Project> create_project_file(const fs::path& folder, std::string_view nam
     const std::string trimmed = trim_whitespace(name);
     if (trimmed.empty()) return fail("the project needs a name");
     const std::string file_name = fmt::format("{}.{}", safe_file_name(trimmed, "Project"), project_file_extension);
-    if (Status fits = check_name_length("project", file_name); !fits) return fail(std::move(fits.error()));
+    VANTOREL_TRY(check_name_length("project", file_name));
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return fail(cannot_create(folder, ec));
@@ -202,7 +201,7 @@ Status check_document_name(std::string_view name) {
 }
 
 Result<std::size_t> create_document(Project& project, std::string_view name) {
-    if (Status checked = check_document_name(name); !checked) return fail(std::move(checked.error()));
+    VANTOREL_TRY(check_document_name(name));
     const std::string trimmed = trim_whitespace(name);
     if (has_document_named(project, trimmed))
         return fail(fmt::format("the project already has a document named {}", trimmed));
@@ -220,7 +219,7 @@ Result<std::size_t> create_document(Project& project, std::string_view name) {
                            [&](const Document& d) { return equal_ignoring_ascii_case(d.folder, candidate); });
     };
     for (std::size_t n = 2; taken(folder); ++n) folder = fmt::format("{} ({})", base, n);
-    if (Status fits = check_name_length("document", folder); !fits) return fail(std::move(fits.error()));
+    VANTOREL_TRY(check_name_length("document", folder));
 
     const fs::path path = join_stored_path(project_folder(project), folder);
     std::error_code ec;
@@ -308,7 +307,7 @@ Result<std::size_t> add_version_file(Project& project, std::size_t document, con
         return fail(fmt::format("{} is not a Word document or a PowerPoint presentation", name));
     if (!is_recordable_name(name_path)) return fail(fmt::format("{} cannot be a version's file name", name));
 
-    if (Status believed = check_document_folder(project, document); !believed) return fail(std::move(believed.error()));
+    VANTOREL_TRY(check_document_folder(project, document));
     const fs::path folder = document_folder_path(project, document);
     Document& target = project.documents[document];
     fs::path parent = file.parent_path();

@@ -105,9 +105,8 @@ Result<std::optional<FolderChanges>> pick_up_folder_changes(Project& project, st
         unwritten = unwritten || !unwritten_kept_names(scanned, i).empty();
     }
     if (found.added.empty() && found.renamed.empty() && !unwritten) return std::optional<FolderChanges>();
-    auto saved = refresh_project(project, suffix);
-    if (!saved) return fail(std::move(saved.error()));
-    return std::optional<FolderChanges>(std::move(*saved));
+    VANTOREL_ASSIGN_OR_RETURN(auto saved, refresh_project(project, suffix));
+    return std::optional<FolderChanges>(std::move(saved));
 }
 
 bool picked_up_new_files(const std::optional<FolderChanges>& changes) { return changes && !changes->added.empty(); }
@@ -191,9 +190,8 @@ Result<WrittenWorkingCopy> write_and_commit_working_copy(
         [&](Project& p) -> Result<std::size_t> {
             if (document >= p.documents.size()) return fail(no_such_document_error(p, std::to_string(document + 1)));
             tidy_pending_copies(p, document);
-            auto file = write(p);
-            if (!file) return fail(std::move(file.error()));
-            written.push_back(std::move(*file));
+            VANTOREL_ASSIGN_OR_RETURN(auto file, write(p));
+            written.push_back(std::move(file));
             return mark_working_copy(p, document, add_pending_version(p, document, written.back()), note);
         },
         [&] { return publish_copies(written); });

@@ -106,7 +106,7 @@ std::optional<std::size_t> answered_version(const Project& project, std::size_t 
 
 Result<std::size_t> resolve_version_name(const Project& project, std::size_t document, std::string_view name) {
     // A version of a folder others may add to may be anything they put there.
-    if (Status believed = check_document_folder(project, document); !believed) return fail(std::move(believed.error()));
+    VANTOREL_TRY(check_document_folder(project, document));
     const auto& versions = project.documents[document].versions;
     const std::size_t n = versions.size();
     const std::string trimmed = trim_whitespace(name);
@@ -288,14 +288,11 @@ Result<std::size_t> resolve_original_version(const Project& project, std::size_t
 
 Result<ComparedVersions> resolve_compared_versions(const Project& project, std::string_view document,
                                                    std::string_view from, std::string_view to) {
-    auto d = resolve_document(project, document);
-    if (!d) return fail(std::move(d.error()));
-    auto revised = resolve_version_name(project, *d, to);
-    if (!revised) return fail(std::move(revised.error()));
-    auto original = resolve_original_version(project, *d, from, *revised);
-    if (!original) return fail(std::move(original.error()));
-    if (*original == *revised) return fail("choose two different versions to compare");
-    return ComparedVersions{*d, *original, *revised};
+    VANTOREL_ASSIGN_OR_RETURN(auto d, resolve_document(project, document));
+    VANTOREL_ASSIGN_OR_RETURN(auto revised, resolve_version_name(project, d, to));
+    VANTOREL_ASSIGN_OR_RETURN(auto original, resolve_original_version(project, d, from, revised));
+    if (original == revised) return fail("choose two different versions to compare");
+    return ComparedVersions{d, original, revised};
 }
 
 std::optional<std::string> document_of_version_file(const Project& project, const std::filesystem::path& path) {

@@ -353,10 +353,9 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
 
 Status replace_file_streamed(const std::filesystem::path& path,
                              const std::function<Status(const StreamedFile&)>& write) {
-    auto target = write_target(path);
-    if (!target) return fail(std::move(target.error()));
-    remove_stale_temporaries(target->parent_path());
-    return replace_file_with(*target, temporary_beside(*target, ""), write);
+    VANTOREL_ASSIGN_OR_RETURN(auto target, write_target(path));
+    remove_stale_temporaries(target.parent_path());
+    return replace_file_with(target, temporary_beside(target, ""), write);
 }
 
 Status write_bytes_atomically(const std::filesystem::path& path, std::string_view bytes) {
@@ -394,7 +393,7 @@ Result<bool> create_new_file(const std::filesystem::path& path, std::string_view
     ::unlink(temporary.c_str());
     if (!status) return fail(std::move(status.error()));
     if (taken) return false;
-    if (Status synced = sync_folder(path); !synced) return fail(std::move(synced.error()));
+    VANTOREL_TRY(sync_folder(path));
     return true;
 }
 
@@ -409,7 +408,7 @@ Result<bool> move_to_free_name(const std::filesystem::path& from, const std::fil
         }
         ::unlink(from.c_str());
     }
-    if (Status synced = sync_folder(to); !synced) return fail(std::move(synced.error()));
+    VANTOREL_TRY(sync_folder(to));
     return true;
 }
 
@@ -460,7 +459,7 @@ Result<PendingFile> write_pending_file(const std::filesystem::path& target, std:
     }
     // Dropped on a failure below, the file is removed.
     PendingFile pending(held.release(), temporary, target);
-    if (Status written = write_all(file.get(), bytes); !written) return fail(std::move(written.error()));
+    VANTOREL_TRY(write_all(file.get(), bytes));
     if (modified) {
         const auto since_epoch = std::chrono::file_clock::to_sys(*modified).time_since_epoch();
         const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
@@ -471,7 +470,7 @@ Result<PendingFile> write_pending_file(const std::filesystem::path& target, std:
         if (::futimens(file.get(), times) != 0) return fail(os_error_text(errno));
     }
     if (::fsync(file.get()) != 0) return fail(os_error_text(errno));
-    if (Status closed = file.close(); !closed) return fail(std::move(closed.error()));
+    VANTOREL_TRY(file.close());
     return pending;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Failures travel as values: an Error holds the chain of context messages,
 // outermost first ("cannot open x.docx" -> "not a zip archive" -> cause),
-// and the kind of failure, which a front end reads to word a hint in its own
-// terms (a flag on the command line, an argument over MCP) rather than
-// reading the messages.
+// and the kind of failure with the value it concerns, which a front end
+// reads to word a hint in its own terms (a flag on the command line, an
+// argument over MCP) rather than reading the messages.
 
 #include <cstdint>
 #include <expected>
@@ -34,9 +34,13 @@ struct Error {
     std::vector<std::string> messages;
     // Kept through every context added above it.
     ErrorKind kind = ErrorKind::None;
+    // The value a kind of failure concerns, when the front end's hint names
+    // it (a comment's number, a status); kept like the kind.
+    std::string subject{};
 
     Error() = default;
-    explicit Error(std::string message, ErrorKind of = ErrorKind::None) : kind(of) {
+    explicit Error(std::string message, ErrorKind of = ErrorKind::None, std::string concerning = {})
+        : kind(of), subject(std::move(concerning)) {
         messages.push_back(std::move(message));
     }
 
@@ -75,8 +79,10 @@ inline std::unexpected<Error> fail(std::string message) { return std::unexpected
 
 inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(std::move(error)); }
 
-inline std::unexpected<Error> fail(ErrorKind kind, std::string message) {
-    return std::unexpected<Error>(Error(std::move(message), kind));
+// A kind of failure, in the use case's own statement of it, and the value
+// it concerns when the hint names one.
+inline std::unexpected<Error> fail(ErrorKind kind, std::string message, std::string subject = {}) {
+    return std::unexpected<Error>(Error(std::move(message), kind, std::move(subject)));
 }
 
 // Wraps the error of a failed result in an outer context message.
@@ -94,3 +100,26 @@ Result<T> error_unless(std::optional<T> value, std::string message) {
 }
 
 }  // namespace vantorel
+
+// The error of a failed step passed on unchanged, in a function that gives a
+// Result or a Status: VANTOREL_TRY(save(x)); evaluates the step once and
+// returns its error, if any.
+#define VANTOREL_TRY(...)                                                        \
+    do {                                                                         \
+        if (auto vantorel_tried_ = (__VA_ARGS__); !vantorel_tried_) [[unlikely]] \
+            return ::vantorel::fail(std::move(vantorel_tried_).error());         \
+    } while (false)
+
+// A step's value taken into `lhs` (a declaration, `auto x` or `const T x`, or
+// a name already declared), or its error returned unchanged. Two statements:
+// never the lone statement of an unbraced if, and `lhs` holds no comma.
+#define VANTOREL_ASSIGN_OR_RETURN(lhs, ...) \
+    VANTOREL_ASSIGN_OR_RETURN_(VANTOREL_JOIN_(vantorel_result_, __COUNTER__), lhs, __VA_ARGS__)
+
+#define VANTOREL_JOIN_(a, b) VANTOREL_JOIN_TEXT_(a, b)
+#define VANTOREL_JOIN_TEXT_(a, b) a##b
+#define VANTOREL_ASSIGN_OR_RETURN_(result, lhs, ...)        \
+    auto result = (__VA_ARGS__);                            \
+    if (!result) [[unlikely]]                               \
+        return ::vantorel::fail(std::move(result).error()); \
+    lhs = std::move(*result)

@@ -29,6 +29,4 @@ private:
     std::uint64_t total_ = 0;
 };
 
-std::uint64_t siphash13(std::span<const std::uint8_t> bytes, std::uint64_t k0 = 0, std::uint64_t k1 = 0);
-
 }  // namespace vantorel

@@ -39,9 +39,9 @@ Status reply_to_comment(DocumentComments& store, const CommentReply& reply) {
     });
 }
 
-OperationStatus require_comment(const CommentFile& file, std::uint64_t id) {
+Status require_comment(const CommentFile& file, std::uint64_t id) {
     if (find_comment(file, id) != nullptr) return {};
-    return refuse(Refusal::NoSuchComment, fmt::format("there is no comment {}", id), std::to_string(id));
+    return fail(ErrorKind::NoSuchComment, fmt::format("there is no comment {}", id), std::to_string(id));
 }
 
 Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author) {
@@ -61,15 +61,22 @@ Status remove_comment(DocumentComments& store, std::uint32_t id) {
     });
 }
 
-Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
-    OperationFiles files{{{store.path, "the document"}}, {}};
-    if (request.word_copy) {
-        files.outputs.push_back({*request.word_copy, "the Word copy", {OutputKind::WordDocument}});
-        files.worded.push_back({*request.word_copy, store.path, std::string(kCopyOverDocumentRefusal)});
+OperationFiles comments_export_files(const std::filesystem::path& document,
+                                     const std::optional<std::filesystem::path>& word_copy,
+                                     const std::optional<std::filesystem::path>& markdown) {
+    OperationFiles files{{{document, "the document"}}, {}};
+    if (word_copy) {
+        files.outputs.push_back({*word_copy, "the Word copy", {OutputKind::WordDocument}});
+        files.worded.push_back({*word_copy, document, std::string(kCopyOverDocumentRefusal)});
     }
-    if (request.markdown) files.outputs.push_back({*request.markdown, "the Markdown brief", {OutputKind::Markdown}});
-    auto kept = guard_outputs(std::move(files));
-    if (!kept) return fail(std::move(kept.error()));
+    if (markdown) files.outputs.push_back({*markdown, "the Markdown brief", {OutputKind::Markdown}});
+    return files;
+}
+
+Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request) {
+    // Held while the outputs are written, so that no scan takes them up as documents.
+    VANTOREL_ASSIGN_OR_RETURN(const KeptOutputs kept,
+                              guard_outputs(comments_export_files(store.path, request.word_copy, request.markdown)));
     CommentsExported exported;
     exported.brief = format_comment_list(store.file, path_file_name(store.path), request.all);
     if (request.word_copy) {
@@ -78,19 +85,18 @@ Result<CommentsExported> export_comments(const DocumentComments& store, const Co
         exported.count = *count;
     }
     if (request.markdown) {
-        if (Status saved = write_bytes_atomically(*request.markdown, exported.brief); !saved)
-            return fail(std::move(saved.error()));
+        VANTOREL_TRY(write_bytes_atomically(*request.markdown, exported.brief));
     }
     return exported;
 }
 
-OperationResult<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                                    const std::optional<std::filesystem::path>& given,
-                                                    std::vector<std::string>* warnings) {
+Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                           const std::optional<std::filesystem::path>& given,
+                                           std::vector<std::string>* warnings) {
     if (given) return *given;
     if (std::optional<Project> project = find_enclosing_project(document, warnings)) return reviews_dir(*project);
     if (std::optional<std::filesystem::path> reviews = default_reviews_dir()) return *reviews;
-    return refuse(Refusal::NoCommentsFolder, "no folder to keep comments in");
+    return fail(ErrorKind::NoCommentsFolder, "no folder to keep comments in");
 }
 
 std::string comment_author(const std::optional<std::string>& author) {

@@ -11,8 +11,8 @@
 
 #include "records/comment_store/listings.h"
 #include "records/comment_store/store.h"
+#include "support/base/operation_files.h"
 #include "support/base/result.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -37,8 +37,8 @@ struct CommentReply {
 // Errors: "the reply is empty", those of saving. The comment must exist.
 Status reply_to_comment(DocumentComments& store, const CommentReply& reply);
 
-// Error: Refusal::NoSuchComment, "there is no comment {id}".
-OperationStatus require_comment(const CommentFile& file, std::uint64_t id);
+// Error: ErrorKind::NoSuchComment, "there is no comment {id}".
+Status require_comment(const CommentFile& file, std::uint64_t id);
 
 // Resolved by the author, or open again; saved.
 Status resolve_comment(DocumentComments& store, std::uint32_t id, bool reopen, const std::string& author);
@@ -60,17 +60,24 @@ struct CommentsExported {
     std::optional<std::size_t> count{};  // Word comments written into the copy
 };
 
+// The files of an export of the document's comments: the document; "the
+// Word copy" and "the Markdown brief", each when its path is given, the copy
+// refused first over the document in kCopyOverDocumentRefusal's words.
+OperationFiles comments_export_files(const std::filesystem::path& document,
+                                     const std::optional<std::filesystem::path>& word_copy,
+                                     const std::optional<std::filesystem::path>& markdown);
+
 // Neither output may be the document itself, a version of a project holding
-// it or the other output (guard_outputs). Errors: that refusal, those of
-// writing the copy and the brief.
+// it or the other output (guard_outputs over comments_export_files). Errors:
+// that refusal, those of writing the copy and the brief.
 Result<CommentsExported> export_comments(const DocumentComments& store, const CommentsExport& request);
 
 // The folder of each document's comments for a carry: the one given, else
 // the reviews folder of the project holding it (the lookup's warnings added
-// to `warnings`), else the application's. Error: Refusal::NoCommentsFolder.
-OperationResult<std::filesystem::path> carry_folder(const std::filesystem::path& document,
-                                                    const std::optional<std::filesystem::path>& given,
-                                                    std::vector<std::string>* warnings = nullptr);
+// to `warnings`), else the application's. Error: ErrorKind::NoCommentsFolder.
+Result<std::filesystem::path> carry_folder(const std::filesystem::path& document,
+                                           const std::optional<std::filesystem::path>& given,
+                                           std::vector<std::string>* warnings = nullptr);
 
 // The author argument when it holds anything but white space (as given);
 // else USER when set and UTF-8 (even empty), else USERNAME on the same

@@ -6,7 +6,8 @@
 #include "outputs/comment_export/export.h"
 #include "records/comment_store/store.h"
 #include "support/base/content_hash.h"
-#include "support/base/operation_files.h"
+#include "support/base/file.h"
+#include "use_cases/comments_case/comments.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
@@ -20,16 +21,20 @@ std::optional<CarryReport> carry_into_shown(std::string_view earlier_bytes, std:
 }
 
 Result<std::size_t> save_comments_copy(const CommentsCopy& copy) {
-    OperationFiles files;
-    files.inputs.push_back({copy.document, "the document"});
-    files.outputs.push_back({copy.target, "the copy with comments"});
-    Result<DocumentComments> opened = open_comment_store(copy.document, copy.comments_folder);
-    if (!opened) return fail(std::move(opened.error()));
     // The names kept out of scans are held until the copy is written.
-    Result<KeptOutputs> kept = keep_outputs_out_of_scans(files, copy.project);
-    if (!kept) return fail(std::move(kept.error()));
-    opened->file = copy.comments.value_or(new_comment_file());
-    return export_word_comments(*opened, copy.target, copy.author, false);
+    VANTOREL_ASSIGN_OR_RETURN(
+        const KeptOutputs kept,
+        guard_outputs(comments_export_files(copy.document, copy.target, std::nullopt), copy.project));
+    VANTOREL_ASSIGN_OR_RETURN(DocumentComments opened, open_comment_store(copy.document, copy.comments_folder));
+    opened.file = copy.comments.value_or(new_comment_file());
+    return export_word_comments(opened, copy.target, copy.author, false);
+}
+
+Status save_comments_brief(const std::filesystem::path& document, std::string_view text,
+                           const std::filesystem::path& target, const Project* project) {
+    VANTOREL_ASSIGN_OR_RETURN(const KeptOutputs kept,
+                              guard_outputs(comments_export_files(document, std::nullopt, target), project));
+    return write_file_atomically(target, std::string(text));
 }
 
 }  // namespace vantorel

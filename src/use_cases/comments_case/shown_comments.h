@@ -41,11 +41,21 @@ struct CommentsCopy {
     const Project* project = nullptr;
 };
 
-// The document's comment store opened, the copy kept out of the scans
-// (until it is written: a copy not written leaves the ignored files again)
-// and written. The target is the caller's to check against the document.
-// Errors: those of opening the store, of keeping the copy out of the scans
-// and of writing it.
+// The copy refused what the command line refuses of "the Word copy"
+// (comments_export_files: the document, a version, a file the app keeps, a
+// hard link, a file of another kind), in its words, then the document's
+// comment store opened, the copy kept out of the scans (until it is
+// written: a copy not written leaves the ignored files again) and written.
+// Errors: the refusals, those of opening the store, of keeping the copy out
+// of the scans and of writing it.
 Result<std::size_t> save_comments_copy(const CommentsCopy& copy);
+
+// The Markdown brief of the document's comments, as the window built it,
+// refused what the command line refuses of "the Markdown brief" in its
+// words, kept out of the scans and written through a temporary file renamed
+// over the target. `project` as CommentsCopy's. Errors: the refusals, those
+// of keeping it out of the scans and of writing it.
+Status save_comments_brief(const std::filesystem::path& document, std::string_view text,
+                           const std::filesystem::path& target, const Project* project);
 
 }  // namespace vantorel

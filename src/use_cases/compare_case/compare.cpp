@@ -25,7 +25,6 @@
 #include "support/base/file.h"
 #include "support/base/paths.h"
 #include "support/base/text_rules.h"
-#include "support/base/time.h"
 #include "support/base/utf8.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -74,9 +73,8 @@ bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline 
 Status name_outputs(ComparisonRequest& request) {
     if (request.unnamed == UnnamedOutputs::Left) return {};
     ComparisonOutputs& outputs = request.outputs;
-    auto kind = document_kind_of_file(request.original);
-    if (!kind) return fail(std::move(kind.error()));
-    if (*kind == DocumentKind::Word) {
+    VANTOREL_ASSIGN_OR_RETURN(auto kind, document_kind_of_file(request.original));
+    if (kind == DocumentKind::Word) {
         if (!outputs.redline) outputs.redline = default_redline_path(request.revised);
     } else if (outputs.redline) {
         const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8(outputs.redline->extension().native()), ".pdf");
@@ -121,20 +119,6 @@ std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
 
 }  // namespace
 
-Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
-                                          const std::optional<std::string>& date, bool ignore_formatting) {
-    CompareOptions options{author.value_or(std::string(kDefaultChangeAuthor)), {}, !ignore_formatting};
-    if (!date) {
-        options.date = now_utc_text();
-        return options;
-    }
-    if (Status checked = check_date_time(*date); !checked)
-        return fail(std::move(checked.error())
-                        .context(fmt::format("date {} is not of the form YYYY-MM-DDThh:mm:ssZ", quoted_text(*date))));
-    options.date = *date;
-    return options;
-}
-
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     std::vector<OperationFiles> files;
@@ -147,6 +131,13 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     // All in the first set, tried before any of the guard's own checks.
     files.front().worded = worded_refusals(request);
     return files;
+}
+
+Status refuse_output_overwrites(const ComparisonRequest& request) {
+    if (!writes_anything(request.outputs)) return {};
+    for (OperationFiles& files : operation_files(request))
+        VANTOREL_TRY(refuse_version_overwrites(std::move(files), request.project));
+    return {};
 }
 
 Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
@@ -163,11 +154,7 @@ Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
         if (presentation(request.revised) && (!request.earlier.empty() || presentation(request.original)))
             return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
     }
-    // Nothing to write is nothing to refuse.
-    if (writes_anything(outputs))
-        for (OperationFiles& files : operation_files(request))
-            if (Status refused = refuse_version_overwrites(std::move(files), request.project); !refused)
-                return fail(std::move(refused.error()));
+    VANTOREL_TRY(refuse_output_overwrites(request));
     if (request.earlier.empty()) return compare_two_files(request);
     return compare_with_earlier_versions(request.revised, request.earlier, outputs.redline.has_value(), request.options,
                                          request.report.word_comments, request.reviews);
@@ -175,12 +162,10 @@ Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
 
 Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
     ComparisonOutcome outcome{request, {}, {}};
-    if (Status named = name_outputs(outcome.request); !named) return fail(std::move(named.error()));
-    auto run = run_comparison(outcome.request);
-    if (!run) return fail(std::move(run.error()));
-    if (Status written = write_comparison_outputs(outcome.request, *run); !written)
-        return fail(std::move(written.error()));
-    outcome.comparison = std::move(run->comparison);
+    VANTOREL_TRY(name_outputs(outcome.request));
+    VANTOREL_ASSIGN_OR_RETURN(auto run, run_comparison(outcome.request));
+    VANTOREL_TRY(write_comparison_outputs(outcome.request, run));
+    outcome.comparison = std::move(run.comparison);
     // Carried once the outputs are known not to replace an input, since it
     // writes; a failure to carry the comments does not fail the comparison.
     if (const std::optional<CommentCarry>& carry = request.carry)
@@ -199,9 +184,8 @@ Status write_comparison_outputs(const ComparisonRequest& request, const Comparis
     // version.
     KeptOutputs kept;
     for (const OperationFiles& files : operation_files(request)) {
-        auto added = keep_outputs_out_of_scans(files, request.project);
-        if (!added) return fail(std::move(added.error()));
-        kept.add(std::move(*added));
+        VANTOREL_ASSIGN_OR_RETURN(auto added, keep_outputs_out_of_scans(files, request.project));
+        kept.add(std::move(added));
     }
     if (request.earlier.empty()) {
         ReportComparison entry;
@@ -213,13 +197,11 @@ Status write_comparison_outputs(const ComparisonRequest& request, const Comparis
         }
         return write_redline_and_report(comparison, outputs, entry, request.report);
     }
-    auto bytes = earlier_versions_report(run.report_entries, request.report);
-    if (!bytes) return fail(std::move(bytes.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, earlier_versions_report(run.report_entries, request.report));
     if (outputs.redline) {
-        if (Status saved = save_package(*comparison.redline, *outputs.redline); !saved)
-            return fail(std::move(saved.error()));
+        VANTOREL_TRY(save_package(*comparison.redline, *outputs.redline));
     }
-    return write_pdf(*outputs.pdf, *bytes);
+    return write_pdf(*outputs.pdf, bytes);
 }
 
 Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport request) {
@@ -258,9 +240,8 @@ Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport requ
     for (ReportComparison& entry : earlier_version_entries(request.revised, earlier, older, older_rounds, dated))
         entries.push_back(std::move(entry));
 
-    auto bytes = build_report(entries, std::nullopt, request.report);
-    if (!bytes) return fail(std::move(bytes.error()));
-    if (Status written = write_pdf(request.pdf, *bytes); !written) return fail(std::move(written.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, build_report(entries, std::nullopt, request.report));
+    VANTOREL_TRY(write_pdf(request.pdf, bytes));
     return gaps;
 }
 
@@ -276,9 +257,8 @@ Result<std::vector<std::size_t>> earlier_project_versions(const Project& project
                 return fail(fmt::format("{} has no base version", version_display_name(project, document, revised)));
             version = *answered;
         } else {
-            auto named = resolve_version_name(project, document, name);
-            if (!named) return fail(std::move(named.error()));
-            version = *named;
+            VANTOREL_ASSIGN_OR_RETURN(auto named, resolve_version_name(project, document, name));
+            version = named;
         }
         if (version == revised)
             return fail(fmt::format("{} is the version compared; name an earlier one",
@@ -345,8 +325,7 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
     const CarryReport report = carry_open_comments(**earlier_file, content_hash_text(*earlier_bytes),
                                                    path_file_name(earlier), target, preview);
     if (report.carried == 0) return std::optional<CarryReport>(report);
-    if (Status written = write_comment_file(later_folder, *later_bytes, path_file_name(later), target); !written)
-        return fail(std::move(written.error()));
+    VANTOREL_TRY(write_comment_file(later_folder, *later_bytes, path_file_name(later), target));
     return std::optional<CarryReport>(report);
 }
 
@@ -422,13 +401,12 @@ Result<ReportedComparison> compare_for_report(const std::filesystem::path& earli
                                               UntrackedChanges untracked, const CompareOptions& options,
                                               bool with_comments, const std::optional<std::filesystem::path>& reviews,
                                               FailurePolicy failures) {
-    auto earlier_package = open_document(earlier, OpenErrors::Named);
-    if (!earlier_package) return fail(std::move(earlier_package.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto earlier_package, open_document(earlier, OpenErrors::Named));
     ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = untracked};
     // A report needs the view: a lenient comparison could leave it out.
     steps.failures = failures == FailurePolicy::Lenient ? FailurePolicy::UntrackedOptional : failures;
     if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
-    auto compared = compare_opened(*earlier_package, revised_package, options, steps);
+    auto compared = compare_opened(earlier_package, revised_package, options, steps);
     if (!compared) return fail(std::move(compared.error()));
 
     ReportedComparison comparison;
@@ -449,12 +427,11 @@ Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path&
                                                     const CompareOptions& options, bool with_comments,
                                                     const std::optional<std::filesystem::path>& reviews) {
     if (earlier.empty()) return fail("there is no earlier version to compare with");
-    auto revised_package = open_document(revised, OpenErrors::Named);
-    if (!revised_package) return fail(std::move(revised_package.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(revised, OpenErrors::Named));
 
     std::vector<ReportedComparison> comparisons;
     for (const EarlierVersion& version : earlier) {
-        auto comparison = compare_for_report(version.path, revised, *revised_package, version.untracked, options,
+        auto comparison = compare_for_report(version.path, revised, revised_package, version.untracked, options,
                                              with_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()));
         if (!comparisons.empty() && comparisons.back().presentation != comparison->presentation)

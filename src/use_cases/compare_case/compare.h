@@ -127,12 +127,6 @@ struct ComparisonOutcome {
 inline constexpr std::string_view kEarlierVersionsNeedReport =
     "comparing with several earlier versions writes a PDF report";
 
-// The author given or kDefaultChangeAuthor, the date given (checked) or now,
-// formatting tracked unless ignored. Error: "date {quoted} is not of the
-// form YYYY-MM-DDThh:mm:ssZ" above the parser's message.
-Result<CompareOptions> comparison_options(const std::optional<std::string>& author,
-                                          const std::optional<std::string>& date, bool ignore_formatting);
-
 // The one entry of a comparison that writes: the outputs the request leaves
 // unnamed named as it says, the comparison run (its outputs refused first
 // when they would replace an input or a version), its outputs written and
@@ -150,6 +144,11 @@ Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request);
 // overwrite the {original|revised} document; choose another path", "the
 // PDF report {} would overwrite the earlier version {}; choose another path".
 std::vector<OperationFiles> operation_files(const ComparisonRequest& request);
+
+// Each set of operation_files refused as refuse_version_overwrites refuses
+// it, with the request's project; the first refusal ends it. A request that
+// writes nothing is refused nothing. Reads no document; writes nothing.
+Status refuse_output_overwrites(const ComparisonRequest& request);
 
 // The comparison the request asks for, its outputs checked against its
 // inputs (and the project's versions) before anything is read; nothing is

@@ -89,6 +89,12 @@ RedlineComments redline_comments(const DisplayDocument& view,
 
 Status save_shown_redline(const ShownRedline& save) {
     if (!save.redline) return fail("the comparison has no redline");
+    // Checked and written as the command line's redline output is.
+    const ComparisonRequest request{.original = save.original,
+                                    .revised = save.revised,
+                                    .outputs = {save.target, std::nullopt},
+                                    .project = save.project ? &*save.project : nullptr};
+    VANTOREL_TRY(refuse_output_overwrites(request));
     Comparison saved;
     saved.redline = *save.redline;
     for (const std::vector<NewWordComment>* comments : {&save.comments.annotations, &save.comments.text_comments}) {
@@ -96,8 +102,6 @@ Status save_shown_redline(const ShownRedline& save) {
         Result<WordCommentsWritten> written = write_word_comments(*saved.redline, *comments, save.author, save.date);
         if (!written) return fail(std::move(written.error()));
     }
-    // Written as every comparison's redline is.
-    const ComparisonRequest request{.outputs = {save.target, std::nullopt}};
     return write_comparison_outputs(request, ComparisonRun{std::move(saved), {}});
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "outputs/comment_export/word_writer.h"
+#include "records/project/project.h"
 #include "support/base/result.h"
 
 namespace vantorel {
@@ -54,12 +55,20 @@ struct ShownRedline {
     std::filesystem::path target{};
     std::string author{};
     std::string date{};  // "%Y-%m-%dT%H:%M:%SZ", for every comment written
+    // The documents compared, and the project open beside them (a copy: the
+    // save runs apart from the window), whose versions no save replaces.
+    std::filesystem::path original{};
+    std::filesystem::path revised{};
+    std::optional<Project> project{};
 };
 
 // Writes the redline, with the comments in a copy when there are any,
-// through a temporary file renamed over the target. The target is the
-// caller's to check. Errors: "the comparison has no redline", those of
-// writing the comments and of writing the redline.
+// through a temporary file renamed over the target, once the target is
+// refused nothing a comparison's redline output is refused (the compared
+// documents, a version, a file the app keeps, a hard link, a file of
+// another kind), in the same words; kept out of the scans as a
+// comparison's redline is. Errors: "the comparison has no redline", the
+// refusals, those of writing the comments and of writing the redline.
 Status save_shown_redline(const ShownRedline& save);
 
 }  // namespace vantorel

@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/comments/word_comments.h"
 #include "document/display/model.h"
 #include "engine/redline/state.h"
 #include "outputs/report/inputs.h"
+#include "records/project/project.h"
 #include "records/review/review.h"
 #include "support/base/result.h"
 
@@ -44,13 +46,27 @@ struct ShownReport {
     std::vector<PlacedComment> comments{};
     Review review{};
     std::filesystem::path target{};
+    // The project open beside the comparison (a copy: the export runs apart
+    // from the window), whose versions no report replaces.
+    std::optional<Project> project{};
 };
 
 // Renders the report and writes it through a temporary file renamed over
-// the target, so that a failed write leaves a file that was there whole.
-// The target is the caller's to guard. Errors: "the comparison has no view
-// to report", those of rendering and of writing.
+// the target, so that a failed write leaves a file that was there whole,
+// once the target is refused nothing a comparison's PDF report is refused,
+// in the same words (the compared documents, a version, a file the app
+// keeps, a hard link, a file of another kind); kept out of the scans until
+// it is written. Errors: "the comparison has no view to report", the
+// refusals, those of rendering and of writing.
 Status write_shown_report(const ShownReport& report);
+
+// The Markdown of the shown comparison's review, as the window built it,
+// refused as write_shown_report's target is, but as "the Markdown review",
+// a Markdown file; then kept out of the scans and written as the report is.
+// `project` as ShownReport's. Errors: the refusals, those of keeping it out
+// of the scans and of writing.
+Status write_shown_review(const std::filesystem::path& original, const std::filesystem::path& revised,
+                          std::string_view text, const std::filesystem::path& target, const Project* project);
 
 // Sets the system font database up now, for a caller with a thread to
 // spare before the shown view's pages are laid out or a report looks

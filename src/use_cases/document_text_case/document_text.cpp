@@ -21,21 +21,20 @@ Status check_view(const std::string& view) {
 }  // namespace
 
 Result<DocumentText> run_document_text(const DocumentTextRequest& request) {
-    auto package = open_document(request.path, OpenErrors::Named);
-    if (!package) return fail(std::move(package.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto package, open_document(request.path, OpenErrors::Named));
     DocumentText text;
-    const std::optional<MainPart> main = main_part(*package);
+    const std::optional<MainPart> main = main_part(package);
     if (!main || main->kind == DocumentKind::Word) {
-        auto document = read_xml_part(*package, main ? main->name : std::string(word_main_part));
-        if (!document) return fail(std::move(document.error()));
-        if (Status checked = check_view(request.view); !checked) return fail(std::move(checked.error()));
-        resolve_revisions(*document, request.view == "accepted" ? accept_all : reject_all);
-        paragraph_texts(*document, text.paragraphs);
+        VANTOREL_ASSIGN_OR_RETURN(auto document,
+                                  read_xml_part(package, main ? main->name : std::string(word_main_part)));
+        VANTOREL_TRY(check_view(request.view));
+        resolve_revisions(document, request.view == "accepted" ? accept_all : reject_all);
+        paragraph_texts(document, text.paragraphs);
         return text;
     }
     // The view is checked before the slides are read: it changes nothing in them.
-    if (Status checked = check_view(request.view); !checked) return fail(std::move(checked.error()));
-    auto slides = presentation_text(*package);
+    VANTOREL_TRY(check_view(request.view));
+    auto slides = presentation_text(package);
     if (!slides) return fail(std::move(slides.error()));
     for (const std::vector<std::string>& slide : *slides)
         text.paragraphs.insert(text.paragraphs.end(), slide.begin(), slide.end());

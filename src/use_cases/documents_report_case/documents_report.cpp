@@ -14,7 +14,7 @@
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
-OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {
+Result<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen) {
     DefaultComparisons comparisons = default_comparisons(project, chosen);
     if (!comparisons.pairs.empty()) {
         ReportedDocuments reported{std::move(comparisons), {}};
@@ -27,7 +27,7 @@ OperationResult<ReportedDocuments> documents_to_report(const Project& project, c
     for (const LeftOut& left : comparisons.left_out)
         reasons +=
             fmt::format("{}{}: {}", reasons.empty() ? "" : "; ", project.documents.at(left.document).name, left.reason);
-    return refuse(Refusal::NothingToCompare, "no document has two versions to compare", reasons);
+    return fail(ErrorKind::NothingToCompare, "no document has two versions to compare", reasons);
 }
 
 Status check_report_path(const Project& project, const DocumentsReportRequest& request, const ReportOverwrite& rule) {
@@ -41,8 +41,7 @@ Status check_report_path(const Project& project, const DocumentsReportRequest& r
     files.own_versions_guarded = rule.other_versions_refused;
     files.outputs.push_back({request.pdf, "the PDF report", {OutputKind::Pdf}});
     // A PDF report is no document a scan takes up: nothing is kept out of one.
-    auto kept = guard_outputs(std::move(files), &project);
-    if (!kept) return fail(std::move(kept.error()));
+    VANTOREL_TRY(guard_outputs(std::move(files), &project));
     return {};
 }
 
@@ -70,17 +69,14 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
                                                                  const ReportOptions& report_options,
                                                                  const std::optional<std::filesystem::path>& reviews) {
     if (pairs.empty()) return fail("there is no document to compare");
-    for (const VersionPair& pair : pairs)
-        if (Status checked = check_outputs(pair.original, pair.revised, std::nullopt, pdf); !checked)
-            return fail(std::move(checked.error()));
+    for (const VersionPair& pair : pairs) VANTOREL_TRY(check_outputs(pair.original, pair.revised, std::nullopt, pdf));
 
     std::vector<ComparisonSummary> summaries;
     std::vector<ReportedComparison> comparisons;
     for (const VersionPair& pair : pairs) {
-        auto revised_package = open_document(pair.revised, OpenErrors::Named);
-        if (!revised_package) return fail(std::move(revised_package.error()));
+        VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(pair.revised, OpenErrors::Named));
         const UntrackedChanges untracked = pair.mark_untracked ? UntrackedChanges::Marked : UntrackedChanges::Unmarked;
-        auto comparison = compare_for_report(pair.original, pair.revised, *revised_package, untracked, options,
+        auto comparison = compare_for_report(pair.original, pair.revised, revised_package, untracked, options,
                                              report_options.word_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
         summaries.push_back(summary_of(*comparison, std::nullopt));
@@ -88,9 +84,8 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
         comparisons.push_back(std::move(*comparison));
     }
     const std::vector<ReportComparison> entries = project_report_entries(pairs, comparisons, options);
-    auto bytes = build_report(entries, project_name, report_options);
-    if (!bytes) return fail(std::move(bytes.error()));
-    if (Status written = write_pdf(pdf, *bytes); !written) return fail(std::move(written.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto bytes, build_report(entries, project_name, report_options));
+    VANTOREL_TRY(write_pdf(pdf, bytes));
     return summaries;
 }
 

@@ -15,7 +15,6 @@
 #include "records/project/project.h"
 #include "records/project/versions.h"
 #include "support/base/result.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -34,9 +33,9 @@ struct ReportedDocuments {
     std::vector<std::string> passed_over{};
 };
 
-// Error: Refusal::NothingToCompare, "no document has two versions to
+// Error: ErrorKind::NothingToCompare, "no document has two versions to
 // compare", with the reasons the documents were left out.
-OperationResult<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen);
+Result<ReportedDocuments> documents_to_report(const Project& project, const std::vector<std::size_t>& chosen);
 
 // How a front end refuses a report over a compared version: in its own
 // words (given the PDF path and the document's name), and whether the

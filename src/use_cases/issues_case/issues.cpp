@@ -37,14 +37,14 @@ Result<IssuesExport> export_issues(const IssueList& list, const Project& project
                        {{output, "the issues list", {OutputKind::WordDocument, OutputKind::Spreadsheet}}}},
         &project);
     if (!kept) return fail(std::move(kept.error()));
-    auto table = export_issue_table(list, project, filtered_issues(list, filter), layout, output);
-    if (!table) return fail(std::move(table.error()));
-    return IssuesExport{output, layout, table->rows.size()};
+    VANTOREL_ASSIGN_OR_RETURN(auto table,
+                              export_issue_table(list, project, filtered_issues(list, filter), layout, output));
+    return IssuesExport{output, layout, table.rows.size()};
 }
 
-OperationStatus edit_statuses(IssueList& list, const StatusesEdit& edit) {
+Status edit_statuses(IssueList& list, const StatusesEdit& edit) {
     if (edit.names.empty() && !edit.closed.empty())
-        return refuse(Refusal::ClosedWithoutStatuses, "the closing statuses are named without the statuses");
+        return fail(ErrorKind::ClosedWithoutStatuses, "the closing statuses are named without the statuses");
     if (!edit.names.empty()) {
         std::vector<std::pair<std::string, bool>> flags;
         for (const std::string& entry : edit.closed) {
@@ -52,8 +52,8 @@ OperationStatus edit_statuses(IssueList& list, const StatusesEdit& edit) {
             for (const std::string& name : edit.names) found = found || same_status_name(entry, name);
             if (!found) {
                 const std::string quoted = quoted_text(entry, true);
-                return refuse(Refusal::ClosedNotAStatus,
-                              fmt::format("{} is marked as closing but is not one of the statuses", quoted), quoted);
+                return fail(ErrorKind::ClosedNotAStatus,
+                            fmt::format("{} is marked as closing but is not one of the statuses", quoted), quoted);
             }
         }
         for (const std::string& name : edit.names) {
@@ -80,7 +80,7 @@ OperationStatus edit_statuses(IssueList& list, const StatusesEdit& edit) {
             }
             return set_statuses(fresh, flags);
         };
-        if (Status saved = edit_issues(list, set); !saved) return fail(std::move(saved.error()));
+        VANTOREL_TRY(edit_issues(list, set));
     }
     if (edit.decisions) {
         const std::string_view text = *edit.decisions;

@@ -17,7 +17,6 @@
 #include "records/issues/operations.h"
 #include "records/project/project.h"
 #include "support/base/result.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -47,14 +46,14 @@ Result<IssuesExport> export_issues(const IssueList& list, const Project& project
 
 // The statuses to keep, each with whether it closes an issue (named among
 // the closing ones, both trimmed, ASCII case ignored); and the status whose
-// decisions the key-changes memo lists. Errors: Refusal::ClosedWithoutStatuses,
-// Refusal::ClosedNotAStatus, an issue left on a status no longer named,
+// decisions the key-changes memo lists. Errors: ErrorKind::ClosedWithoutStatuses,
+// ErrorKind::ClosedNotAStatus, an issue left on a status no longer named,
 // those of the list.
 struct StatusesEdit {
     std::vector<std::string> names{};
     std::vector<std::string> closed{};
     std::optional<std::string> decisions{};
 };
-OperationStatus edit_statuses(IssueList& list, const StatusesEdit& edit);
+Status edit_statuses(IssueList& list, const StatusesEdit& edit);
 
 }  // namespace vantorel

@@ -10,11 +10,10 @@
 namespace vantorel {
 
 Result<MemoSource> open_memo_source(const Project& project, const ComparedVersions& versions) {
-    auto issues = load_project_issues(project.path);
-    if (!issues) return fail(std::move(issues.error()));
-    auto comparison = open_comparison(project, versions.document, versions.original, versions.revised);
-    if (!comparison) return fail(std::move(comparison.error()));
-    return MemoSource{versions, std::move(*issues), std::move(*comparison)};
+    VANTOREL_ASSIGN_OR_RETURN(auto issues, load_project_issues(project.path));
+    VANTOREL_ASSIGN_OR_RETURN(auto comparison,
+                              open_comparison(project, versions.document, versions.original, versions.revised));
+    return MemoSource{versions, std::move(issues), std::move(comparison)};
 }
 
 Result<KeyChangesMemo> write_memo(const Project& project, const MemoSource& source, const MemoRequest& request) {

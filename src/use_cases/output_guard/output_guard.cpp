@@ -277,8 +277,7 @@ Result<KeptOutputs> guard_outputs(OperationFiles files, const Project* project) 
     if (files.outputs.empty()) return KeptOutputs{};
     // The projects are looked for once, for both steps.
     std::vector<Project> projects = projects_of(files, project);
-    if (Status refused = refuse_overwrites_in(files, projects, project); !refused)
-        return fail(std::move(refused.error()));
+    VANTOREL_TRY(refuse_overwrites_in(files, projects, project));
     return keep_out_of_scans(files, projects);
 }
 

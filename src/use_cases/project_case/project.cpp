@@ -98,9 +98,8 @@ Result<Project> create_project(const NewProject& request) {
     if (request.name) {
         name = *request.name;
     } else {
-        auto from_folder = project_name_from_folder(request.folder);
-        if (!from_folder) return fail(std::move(from_folder.error()));
-        name = std::move(*from_folder);
+        VANTOREL_ASSIGN_OR_RETURN(auto from_folder, project_name_from_folder(request.folder));
+        name = std::move(from_folder);
     }
     // A project's store and a document's folder hold files the app and
     // scans read as their own: no project starts in them.
@@ -110,8 +109,7 @@ Result<Project> create_project(const NewProject& request) {
         return fail(fmt::format("{}; start the project in a folder of its own", *inside));
     // Every name is checked before anything is written: a refusal must leave
     // no project file behind for a retry to trip over.
-    for (const std::string& document : request.documents)
-        if (Status checked = check_document_name(document); !checked) return fail(std::move(checked.error()));
+    for (const std::string& document : request.documents) VANTOREL_TRY(check_document_name(document));
     // What a failure takes back: the folders that did not exist before.
     const FoldersMade made = folders_to_make(request.folder);
     auto created = create_project_file(request.folder, name);
@@ -139,25 +137,23 @@ Result<AddedVersion> add_project_version(Project& project, VersionRequest reques
                             .context(fmt::format("date {} is not of the form YYYY-MM-DD", *request.fields.date)));
     // A file named like a document must open as one of its kind, or every
     // later comparison of the version fails.
-    if (auto kind = document_file_kind(std::filesystem::path(request.file)); !kind)
-        return fail(std::move(kind.error()));
-    auto added = commit_new_version(project, request.document, request.file, request.create_document, request.ours,
-                                    std::move(request.fields));
-    if (!added) return fail(std::move(added.error()));
-    return AddedVersion{added->document, added->version, load_checked_issues(project)};
+    VANTOREL_TRY(document_file_kind(std::filesystem::path(request.file)));
+    VANTOREL_ASSIGN_OR_RETURN(
+        auto added, commit_new_version(project, request.document, request.file, request.create_document, request.ours,
+                                       std::move(request.fields)));
+    return AddedVersion{added.document, added.version, load_checked_issues(project)};
 }
 
 Result<ChosenVersions> choose_compared_versions(const Project& project, std::size_t document,
                                                 const std::optional<std::string>& from,
                                                 const std::optional<std::string>& to) {
-    auto revised = resolve_version_name(project, document, to.value_or("latest"));
-    if (!revised) return fail(std::move(revised.error()));
-    auto original = resolve_original_version(project, document, from.value_or("base"), *revised);
-    if (!original) return fail(std::move(original.error()));
-    if (*original == *revised) return fail("choose two different versions to compare");
+    VANTOREL_ASSIGN_OR_RETURN(auto revised, resolve_version_name(project, document, to.value_or("latest")));
+    VANTOREL_ASSIGN_OR_RETURN(auto original,
+                              resolve_original_version(project, document, from.value_or("base"), revised));
+    if (original == revised) return fail("choose two different versions to compare");
     return ChosenVersions{
-        {document, *original, *revised},
-        passed_over_in_choice(project, document, *original, *revised, is_base_word(from.value_or("base")),
+        {document, original, revised},
+        passed_over_in_choice(project, document, original, revised, is_base_word(from.value_or("base")),
                               is_version_keyword(to.value_or("latest")))};
 }
 

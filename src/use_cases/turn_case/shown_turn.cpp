@@ -27,10 +27,9 @@ Result<KeptWorkingCopy> keep_working_copy(const std::filesystem::path& output, c
     if (!project || !version ||
         !same_path_text(output.parent_path(), document_folder_path(*project, version->document)))
         return kept;
-    auto added = add_working_copy_version(*project, version->document, version->version, output, written.total,
-                                          written.declined);
-    if (!added) return fail(std::move(added.error()));
-    kept.version = *added;
+    VANTOREL_ASSIGN_OR_RETURN(auto added, add_working_copy_version(*project, version->document, version->version,
+                                                                   output, written.total, written.declined));
+    kept.version = added;
     return kept;
 }
 

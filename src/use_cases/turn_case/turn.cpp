@@ -10,8 +10,6 @@
 #include "records/project/versions.h"
 #include "records/review/fingerprint.h"
 #include "records/review/review.h"
-#include "support/base/defaults.h"
-#include "support/base/time.h"
 #include "use_cases/issues_case/carry_over.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -21,10 +19,9 @@ namespace {
 // The working copy of the redline with the declined changes undone, saved.
 Result<WrittenTurn> write_working_copy(const Package& redline, const DeclinedSet& declined,
                                        const std::filesystem::path& output) {
-    auto copy = resolve_tracked_changes(redline, declined);
-    if (!copy) return fail(std::move(copy.error()));
-    if (Status saved = save_package(copy->package, output); !saved) return fail(std::move(saved.error()));
-    return WrittenTurn{copy->total, copy->declined};
+    VANTOREL_ASSIGN_OR_RETURN(auto copy, resolve_tracked_changes(redline, declined));
+    VANTOREL_TRY(save_package(copy.package, output));
+    return WrittenTurn{copy.total, copy.declined};
 }
 
 }  // namespace
@@ -47,19 +44,16 @@ Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, c
         .preview = true, .merge_comments = false, .kinds = KindsTaken::WordOnly, .open_errors = OpenErrors::Named};
     auto compared = compare_paths(original, revised, options, steps);
     if (!compared) return fail(std::move(compared.error()));
-    auto linked = linked_changes(*compared->redline);
-    if (!linked) return fail(std::move(linked.error()));
-    return TurnComparison{std::move(*compared->redline), std::move(*compared->preview), std::move(*linked),
+    VANTOREL_ASSIGN_OR_RETURN(auto linked, linked_changes(*compared->redline));
+    return TurnComparison{std::move(*compared->redline), std::move(*compared->preview), std::move(linked),
                           std::nullopt};
 }
 
 Result<DeclinedSet> resolve_turn_decisions(const TurnComparison& turn, const Review* review,
                                            const TurnChoices& choices) {
-    auto declines = resolve_change_references(turn, choices.decline);
-    if (!declines) return fail(std::move(declines.error()));
-    auto accepts = resolve_change_references(turn, choices.accept);
-    if (!accepts) return fail(std::move(accepts.error()));
-    return declined_change_set(turn, review, *declines, *accepts, choices.decline_all);
+    VANTOREL_ASSIGN_OR_RETURN(auto declines, resolve_change_references(turn, choices.decline));
+    VANTOREL_ASSIGN_OR_RETURN(auto accepts, resolve_change_references(turn, choices.accept));
+    return declined_change_set(turn, review, declines, accepts, choices.decline_all);
 }
 
 Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
@@ -71,54 +65,48 @@ Result<FileTurnResult> run_file_turn(const FileTurnRequest& request) {
                              {{output, "the working copy", {OutputKind::WordDocument}}}};
         for (const std::filesystem::path& read : {request.sent, request.received})
             files.worded.push_back({output, read, "the working copy would overwrite one of the two documents"});
-        auto guarded = guard_outputs(std::move(files));
-        if (!guarded) return fail(std::move(guarded.error()));
-        kept = std::move(*guarded);
+        VANTOREL_ASSIGN_OR_RETURN(auto guarded, guard_outputs(std::move(files)));
+        kept = std::move(guarded);
     }
-    const CompareOptions options{std::string(kDefaultChangeAuthor), now_utc_text(), request.track_formatting};
-    auto turn = compare_for_turn(request.sent, request.received, options);
-    if (!turn) return fail(std::move(turn.error()));
-    auto declined = resolve_turn_decisions(*turn, nullptr, request.choices);
+    const CompareOptions options = compare_options_now(std::nullopt, request.track_formatting);
+    VANTOREL_ASSIGN_OR_RETURN(auto turn, compare_for_turn(request.sent, request.received, options));
+    auto declined = resolve_turn_decisions(turn, nullptr, request.choices);
     if (!declined) return fail(std::move(declined.error()));
     FileTurnResult result;
     result.declined = std::move(*declined);
     if (request.list) {
-        result.listed = std::move(*turn);
+        result.listed = std::move(turn);
         return result;
     }
-    auto written = write_working_copy(turn->redline, result.declined, output);
-    if (!written) return fail(std::move(written.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto written, write_working_copy(turn.redline, result.declined, output));
     result.output = std::move(output);
-    result.total = written->total;
-    result.declined_count = written->declined;
+    result.total = written.total;
+    result.declined_count = written.declined;
     return result;
 }
 
 Result<WrittenTurn> run_decided_turn(const DecidedTurnRequest& request) {
-    auto turn = compare_for_turn(request.sent, request.received, request.options);
-    if (!turn) return fail(std::move(turn.error()));
-    if (change_fingerprints(turn->preview) != request.fingerprints)
+    VANTOREL_ASSIGN_OR_RETURN(auto turn, compare_for_turn(request.sent, request.received, request.options));
+    if (change_fingerprints(turn.preview) != request.fingerprints)
         return fail("the documents have changed since they were compared; compare them again");
     if (const std::filesystem::path folder = request.output.parent_path(); !folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) return fail(error.message());
     }
-    return write_working_copy(turn->redline, request.declined, request.output);
+    return write_working_copy(turn.redline, request.declined, request.output);
 }
 
 Result<ProjectTurn> open_project_turn(const Project& project, const ProjectTurnRequest& request) {
     const std::size_t d = request.document;
-    auto draft = request.to ? resolve_version_name(project, d, *request.to) : latest_from_other_side(project, d);
-    if (!draft) return fail(std::move(draft.error()));
+    VANTOREL_ASSIGN_OR_RETURN(
+        auto draft, request.to ? resolve_version_name(project, d, *request.to) : latest_from_other_side(project, d));
     std::optional<std::string_view> from;
     if (request.from) from = *request.from;
-    auto sent = resolve_sent_version(project, d, from, *draft);
-    if (!sent) return fail(std::move(sent.error()));
-    auto turn = compare_versions_for_turn(project, d, *sent, *draft);
-    if (!turn) return fail(std::move(turn.error()));
-    ProjectTurn opened{d, *sent, *draft, std::move(*turn), {}};
-    opened.passed_over = passed_over_in_choice(project, d, *sent, *draft, !request.from || is_base_word(*request.from),
+    VANTOREL_ASSIGN_OR_RETURN(auto sent, resolve_sent_version(project, d, from, draft));
+    VANTOREL_ASSIGN_OR_RETURN(auto turn, compare_versions_for_turn(project, d, sent, draft));
+    ProjectTurn opened{d, sent, draft, std::move(turn), {}};
+    opened.passed_over = passed_over_in_choice(project, d, sent, draft, !request.from || is_base_word(*request.from),
                                                !request.to || is_version_keyword(*request.to));
     return opened;
 }
@@ -131,11 +119,11 @@ Result<ProjectTurnResult> run_project_turn(Project& project, ProjectTurn& turn, 
     if (!declined) return fail(std::move(declined.error()));
     ProjectTurnResult result{std::move(*declined), std::nullopt};
     if (choices.list) return result;
-    auto prepared = prepare_working_copy(project, turn.document, turn.draft, turn.turn.redline, result.declined);
-    if (!prepared) return fail(std::move(prepared.error()));
+    VANTOREL_ASSIGN_OR_RETURN(
+        auto prepared, prepare_working_copy(project, turn.document, turn.draft, turn.turn.redline, result.declined));
     // The issues follow their clauses into the working copy; the copy is
     // written and recorded whatever becomes of them.
-    result.written = ProjectTurnCopy{std::move(*prepared), load_checked_issues(project)};
+    result.written = ProjectTurnCopy{std::move(prepared), load_checked_issues(project)};
     return result;
 }
 

@@ -12,7 +12,6 @@
 #include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
-#include "support/base/time.h"
 #include "support/base/utf8.h"
 #include "use_cases/output_guard/output_guard.h"
 
@@ -28,16 +27,15 @@ Status make_parent_folders(const std::filesystem::path& path) {
 
 // The version sent, by name, else the last one from our party before the
 // received one.
-OperationResult<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
-                                                  const std::optional<std::string>& sent) {
+Result<CheckedVersions> checked_versions(const Project& project, std::size_t document, std::size_t received,
+                                         const std::optional<std::string>& sent) {
     CheckedVersions versions{document, 0, received};
     if (sent) {
-        auto named = resolve_version_name(project, document, *sent);
-        if (!named) return fail(std::move(named.error()));
-        versions.sent = *named;
+        VANTOREL_ASSIGN_OR_RETURN(auto named, resolve_version_name(project, document, *sent));
+        versions.sent = named;
     } else {
         if (project.our_party.empty())
-            return refuse(Refusal::OurPartyUnset, "the project does not say which party we act for");
+            return fail(ErrorKind::OurPartyUnset, "the project does not say which party we act for");
         const std::optional<std::size_t> ours = last_sent_before(project, document, versions.received);
         if (!ours)
             return fail(fmt::format("no version from {} comes before {}", project.our_party,
@@ -69,9 +67,8 @@ OperationFiles operation_files(const UntrackedCheckRequest& request) {
 Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request) {
     KeptOutputs kept;
     if (!request.own_output) {
-        auto guarded = guard_outputs(operation_files(request));
-        if (!guarded) return fail(std::move(guarded.error()));
-        kept = std::move(*guarded);
+        VANTOREL_ASSIGN_OR_RETURN(auto guarded, guard_outputs(operation_files(request)));
+        kept = std::move(guarded);
     }
     auto pair = open_pair(request.sent, request.received, OpenErrors::Plain);
     if (!pair) return fail(std::move(pair.error()));
@@ -82,8 +79,7 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
             return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
                                     display_path(*path)));
     }
-    auto check = find_untracked_changes(pair->original, pair->revised);
-    if (!check) return fail(std::move(check.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto check, find_untracked_changes(pair->original, pair->revised));
     // What is left between the draft sent and the received one with its
     // tracked changes resolved was made without tracking.
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
@@ -91,26 +87,23 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
                                 .word_comments = request.outputs.pdf.has_value(),
                                 .redline_written = request.outputs.redline.has_value(),
                                 .kinds = KindsTaken::WordOnly};
-    auto compared = compare_opened(pair->original, check->resolved, request.options, steps);
-    if (!compared) return fail(std::move(compared.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto compared, compare_opened(pair->original, check.resolved, request.options, steps));
 
     ComparisonOutputs outputs = request.outputs;
-    if (request.own_output && compared->summary.changes.empty()) outputs = {};
+    if (request.own_output && compared.summary.changes.empty()) outputs = {};
     if (request.own_output)
         for (const std::optional<std::filesystem::path>& output : {outputs.redline, outputs.pdf})
-            if (output)
-                if (Status made = make_parent_folders(*output); !made) return fail(std::move(made.error()));
+            if (output) VANTOREL_TRY(make_parent_folders(*output));
     ReportComparison entry = new_report_comparison(request.sent, request.received, request.options.date);
     entry.original_caption = file_display_name(request.sent);
     entry.revised_caption = fmt::format("{} (changes made without tracking)", file_display_name(request.received));
-    if (Status written = write_redline_and_report(*compared, outputs, entry, report_options); !written)
-        return fail(std::move(written.error()));
+    VANTOREL_TRY(write_redline_and_report(compared, outputs, entry, report_options));
     UntrackedReport report;
-    report.summary = std::move(compared->summary);
-    report.tracked_by = std::move(check->tracked_by);
-    report.tracked_changes = check->tracked_changes;
-    report.our_open_changes = check->our_open_changes;
-    report.sides_uncertain = check->sides_uncertain;
+    report.summary = std::move(compared.summary);
+    report.tracked_by = std::move(check.tracked_by);
+    report.tracked_changes = check.tracked_changes;
+    report.our_open_changes = check.our_open_changes;
+    report.sides_uncertain = check.sides_uncertain;
     return report;
 }
 
@@ -118,12 +111,11 @@ Result<UntrackedFindings> mark_shown_comparison(const std::filesystem::path& sen
                                                 const std::filesystem::path& received, const DisplayDocument& preview,
                                                 const std::vector<RedlineChange>& changes,
                                                 const CompareOptions& options) {
-    auto pair = open_pair(sent, received, OpenErrors::Plain);
-    if (!pair) return fail(std::move(pair.error()));
-    return compare_with_untracked(pair->original, pair->revised, preview, changes, options);
+    VANTOREL_ASSIGN_OR_RETURN(auto pair, open_pair(sent, received, OpenErrors::Plain));
+    return compare_with_untracked(pair.original, pair.revised, preview, changes, options);
 }
 
-OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request) {
+Result<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request) {
     const std::size_t d = request.document;
     auto received = resolve_version_name(project, d, request.received);
     if (!received) return fail(std::move(received.error()));
@@ -136,7 +128,7 @@ OperationResult<ProjectCheck> prepare_project_check(const Project& project, cons
     check.request.sent = version_path(project, d, versions->sent);
     check.request.received = version_path(project, d, versions->received);
     check.request.outputs = request.outputs;
-    check.request.options = CompareOptions{request.author, now_utc_text(), request.track_formatting};
+    check.request.options = compare_options_now(request.author, request.track_formatting);
     // Refused before a line is printed or the issues are read.
     auto kept = guard_outputs(operation_files(check.request), &project);
     if (!kept) return fail(std::move(kept.error()));

@@ -17,10 +17,8 @@
 #include "engine/untracked/untracked.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
-#include "support/base/defaults.h"
 #include "support/base/result.h"
 #include "use_cases/output_guard/output_guard.h"
-#include "use_cases/refusals/refusal.h"
 
 namespace vantorel {
 
@@ -75,7 +73,7 @@ struct ProjectCheckRequest {
     std::string received{"latest"};        // the version checked, by name
     std::optional<std::string> against{};  // the version sent, by name; none: the last from our party before
     ComparisonOutputs outputs{};
-    std::string author{kDefaultChangeAuthor};
+    std::optional<std::string> author{};  // none: the default author
     bool track_formatting = true;
     bool drifted_issues = false;  // the issues file read for the document's issues whose clause changed
 };
@@ -95,9 +93,9 @@ struct ProjectCheck {
 // The versions resolved, the outputs refused before anything is read (as
 // guard_outputs refuses them for the project), the issues read when asked;
 // then run_untracked_check runs the request. Errors: those of resolving the
-// versions, Refusal::OurPartyUnset, "no version from {party} comes before
+// versions, ErrorKind::OurPartyUnset, "no version from {party} comes before
 // {received}", "choose two different versions", the refusal of an output,
 // those of reading the issues.
-OperationResult<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request);
+Result<ProjectCheck> prepare_project_check(const Project& project, const ProjectCheckRequest& request);
 
 }  // namespace vantorel

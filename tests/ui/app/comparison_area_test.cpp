@@ -328,7 +328,7 @@ TEST(ComparisonAreaLegend, CountsWhatTheReportCoverCounts) {
     ASSERT_TRUE(area.shown);
 
     const fs::path pdf = folder.path / "report.pdf";
-    const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", true);
+    const Result<CompareOptions> options = compare_options("vantorel", "2024-07-01T00:00:00Z", true);
     ASSERT_TRUE(options);
     ASSERT_TRUE(test::compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
     const std::optional<std::string> cover = command_output("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -");

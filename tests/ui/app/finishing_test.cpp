@@ -1,8 +1,9 @@
 // Finishing the job from the window, with fake services: saving the redline
 // (the dialog's suggestion, the target checks, the write and its notice, a
-// save that outlives its comparison), the PDF of two presentations, the
-// document menu, the notices of the background file tasks, the toolbar's
-// controls, documents arriving together and the window's shares of width.
+// save that outlives its comparison, the refusals the command line makes),
+// the PDF of two presentations, the document menu, the notices of the
+// background file tasks, the toolbar's controls, documents arriving
+// together and the window's shares of width.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,11 @@
 
 #include "app_fixtures.h"
 #include "fake_services.h"
+#include "matter_folder.h"
 #include "panel/fixture.h"
+#include "process.h"
 #include "sample_comparison.h"
+#include "support/base/file.h"
 #include "support/libreoffice.h"
 #include "support/tools.h"
 #include "ui/app/assembly/window_start.h"
@@ -30,6 +34,7 @@
 #include "ui/window/compare_window/file_tasks.h"
 #include "ui/window/compare_window/folder_browser.h"
 #include "ui/window/compare_window/untracked_marks.h"
+#include "ui/window/exports/comparison_exports.h"
 #include "ui/window/exports/redline_save.h"
 #include "ui/window/window_views/comparison_area.h"
 #include "ui/window/window_views/document_menu.h"
@@ -281,6 +286,110 @@ TEST_F(SavingTheRedline, TwoPresentationsExportTheirPdfInstead) {
     ASSERT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("reviews"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("writes"), std::string::npos) << text.out;
+}
+
+// The window's writers refuse what the command line refuses of the same
+// output over the same pair, in its words, and leave the file as it was.
+class GuardedSaves : public testing::MatterFolderTest {
+protected:
+    void SetUp() override {
+        MatterFolderTest::SetUp();
+        original_ = offer_ / "Offer v2.docx";
+        revised_ = offer_ / "Offer v3.docx";
+        make_project({"Offer v1.docx", "Offer v2.docx", "Offer v3.docx"}, {}, "");
+        window_.view = build_app_view({original_, revised_}, std::nullopt, window_.services());
+        window_.run_jobs();
+        ASSERT_EQ(window_.view.comparison.kind, ComparisonState::Kind::Done) << window_.view.comparison.message;
+    }
+
+    // The command line's refusal: its error line without "error: ".
+    static std::string command_line_refusal(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{VANTOREL_CLI_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const testing::ProcessResult ran = testing::run_process(argv);
+        EXPECT_NE(ran.status, 0) << ran.out;
+        EXPECT_TRUE(ran.err.starts_with("error: ") && ran.err.ends_with("\n")) << ran.err;
+        return ran.err.size() > 8 ? ran.err.substr(7, ran.err.size() - 8) : ran.err;
+    }
+
+    testing::FakeWindow window_;
+    fs::path original_;
+    fs::path revised_;
+};
+
+TEST_F(GuardedSaves, EachWriterRefusesAsTheCommandLineDoes) {
+    const fs::path version = offer_ / "Offer v1.docx";
+    const fs::path notes = root_ / "notes.txt";
+    std::ofstream(notes) << "my own notes\n";
+    const fs::path not_word = root_ / "x.docx";
+    std::ofstream(not_word) << "not a Word document\n";
+    const fs::path kept = root_ / "kept.docx";
+    fs::copy_file(kFixtures / "offer-original.docx", kept);
+    const fs::path linked = root_ / "linked.docx";
+    fs::create_hard_link(kept, linked);
+
+    enum class Writer { Redline, Report, Review, CopyWithComments, CommentsBrief };
+    struct Row {
+        Writer writer;
+        fs::path target;
+    };
+    const std::vector<Row> rows{
+        {Writer::Redline, version},  {Writer::Redline, project_file()},   {Writer::Redline, notes},
+        {Writer::Redline, not_word}, {Writer::Redline, linked},           {Writer::Report, version},
+        {Writer::Review, version},   {Writer::CopyWithComments, version}, {Writer::CommentsBrief, version},
+    };
+    const std::string original = original_.string(), revised = revised_.string();
+    for (const Row& row : rows) {
+        const std::string target = row.target.string();
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(row.writer) << " over " << target);
+        const Result<std::string> before = read_file(row.target);
+        ASSERT_TRUE(before);
+        window_.shown.clear();
+        switch (row.writer) {
+        case Writer::Redline: {
+            const std::string refusal = command_line_refusal({"compare", original, revised, "-o", target});
+            save_redline_to(window_.view, window_.services(), row.target);
+            window_.run_jobs();
+            const RedlineSave& save = window_.view.comparison.done->redline_save;
+            EXPECT_EQ(save.kind, RedlineSave::Kind::SaveFailed);
+            EXPECT_EQ(save.error, refusal);
+            EXPECT_TRUE(window_.shown.empty());
+            break;
+        }
+        case Writer::Report:
+        case Writer::Review: {
+            // The review's Markdown has no command of its own: refused as the report is, under its own name.
+            std::string refusal = command_line_refusal({"compare", original, revised, "--pdf", target});
+            if (row.writer == Writer::Review) {
+                ASSERT_TRUE(refusal.starts_with("the PDF report ")) << refusal;
+                refusal.replace(0, 14, "the Markdown review");
+                export_review(window_.view, window_.services());
+            } else {
+                export_comparison_report(window_.view, window_.services());
+            }
+            window_.dialogs.back()(window_.view, window_.services(), row.target);
+            window_.run_jobs();
+            EXPECT_EQ(window_.shown,
+                      (std::vector<kit::Notification>{{Kind::Error, "Could not write " + target + ": " + refusal}}));
+            break;
+        }
+        case Writer::CopyWithComments:
+            finish_copy_with_comments(window_.view, window_.services(), revised_, std::nullopt, "Ann", row.target);
+            EXPECT_EQ(window_.shown,
+                      (std::vector<kit::Notification>{
+                          {Kind::Error, command_line_refusal({"comments", "export", revised, "-o", target})}}));
+            break;
+        case Writer::CommentsBrief:
+            finish_comments_brief(window_.view, window_.services(), revised_, "# Comments\n", row.target);
+            EXPECT_EQ(window_.shown,
+                      (std::vector<kit::Notification>{
+                          {Kind::Error, command_line_refusal({"comments", "export", revised, "--markdown", target})}}));
+            break;
+        }
+        EXPECT_TRUE(read_file(row.target).value_or("") == *before) << "the file was written over";
+    }
+    EXPECT_EQ(fs::hard_link_count(linked), 2u);
+    EXPECT_TRUE(window_.jobs.empty());
 }
 
 std::vector<std::string> menu_labels(const std::vector<MenuEntryModel>& menu) {

@@ -290,13 +290,13 @@ TEST_F(ProjectPane, LaunchDocumentsAndDropsOpenTheirProject) {
     {  // A dropped project file opens it and leaves the slots; a dropped version opens its project.
         testing::FakeWindow window;
         window.view = build_app_view({loose}, std::nullopt, window.services());
-        add_dropped_document(window.view, window.services(), project.path);
+        add_dropped_documents(window.view, window.services(), {project.path});
         EXPECT_TRUE(window.view.project_pane.project);
         EXPECT_EQ(window.view.original_path, loose);
         EXPECT_FALSE(window.view.revised_path);
 
         testing::FakeWindow dropped;
-        add_dropped_document(dropped.view, dropped.services(), v1);
+        add_dropped_documents(dropped.view, dropped.services(), {v1});
         dropped.run_jobs();  // the lookup of its project
         EXPECT_TRUE(dropped.view.project_pane.project);
         EXPECT_EQ(dropped.view.original_path, v1);

@@ -312,17 +312,17 @@ TEST_F(WindowLogic, DropsFillTheSlotsAndAStaleResultIsDropped) {
     window.view = build_app_view({}, std::nullopt, window.services());
     EXPECT_EQ(window.view.focus, Focus::OriginalInput);
     const Services services = window.services();
-    add_dropped_document(window.view, services, original_);
+    add_dropped_documents(window.view, services, {original_});
     EXPECT_EQ(window.view.next_slot, Slot::Revised);
     EXPECT_FALSE(window.view.comparison.running());
     ASSERT_EQ(window.jobs.size(), 1u);  // the lookup of the document's project, which finds none
     window.run_jobs();
-    add_dropped_document(window.view, services, revised_);
+    add_dropped_documents(window.view, services, {revised_});
     EXPECT_TRUE(window.view.comparison.running());
     EXPECT_EQ(window.jobs.size(), 2u);  // the comparison, then the lookup
     EXPECT_EQ(window.view.focus, Focus::View);
     // Running: the third replaces the revised slot without discarding or starting anything.
-    add_dropped_document(window.view, services, third);
+    add_dropped_documents(window.view, services, {third});
     EXPECT_EQ(window.jobs.size(), 3u);  // its lookup alone more
     EXPECT_EQ(window.shown.size(), 3u);
     EXPECT_EQ(window.shown[2], (kit::Notification{kit::NotificationKind::Info, "Added as the revised document"}));
@@ -336,7 +336,7 @@ TEST_F(WindowLogic, DropsFillTheSlotsAndAStaleResultIsDropped) {
     EXPECT_EQ(window.view.comparison.done->request.revised, third);
 
     // A project file dropped on the window leaves the slots alone.
-    add_dropped_document(window.view, services, root_ / "Deal.VANTOREL");
+    add_dropped_documents(window.view, services, {root_ / "Deal.VANTOREL"});
     EXPECT_EQ(window.view.revised_path, third);
     EXPECT_EQ(window.view.comparison.kind, ComparisonState::Kind::Done);
 }

@@ -164,7 +164,7 @@ TEST_F(ComparisonOnX11, ThePanelsLayoutsBesideTheReport) {
         fs::copy_file(pair.revised, copies.back().second);
         // The report of the same comparison, its pages as pictures when poppler is there.
         const fs::path pdf = shots_ / ("report-" + pair.name + ".pdf");
-        const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
+        const Result<CompareOptions> options = compare_options("vantorel", "2024-07-01T00:00:00Z", false);
         ASSERT_TRUE(options);
         ASSERT_TRUE(
             test::compare_and_write(copies.back().first, copies.back().second, std::nullopt, pdf, *options, {}));

@@ -65,7 +65,7 @@ protected:
     // poppler is there.
     void write_report(const std::string& name, const fs::path& original, const fs::path& revised) {
         const fs::path pdf = shots_ / ("page-report-" + name + ".pdf");
-        const Result<CompareOptions> options = comparison_options("vantorel", "2024-07-01T00:00:00Z", false);
+        const Result<CompareOptions> options = compare_options("vantorel", "2024-07-01T00:00:00Z", false);
         ASSERT_TRUE(options);
         ASSERT_TRUE(test::compare_and_write(original, revised, std::nullopt, pdf, *options, {}));
         QProcess pages;

@@ -148,10 +148,6 @@ void open_project_of(WindowState& view, const Services& services, const fs::path
 
 }  // namespace
 
-void add_dropped_document(WindowState& view, const Services& services, const fs::path& path) {
-    add_dropped_documents(view, services, {path});
-}
-
 void add_dropped_documents(WindowState& view, const Services& services, const std::vector<fs::path>& paths) {
     std::vector<const fs::path*> documents;
     for (const fs::path& path : paths) {

@@ -22,14 +22,9 @@ struct Services;
 WindowState build_app_view(const std::vector<std::filesystem::path>& documents,
                            const std::optional<std::filesystem::path>& review, const Services& services);
 
-// A document dropped outside the slot rows, or handed over by a later
-// launch: the original slot when it is empty, else the revised one. A
-// project file opens its project instead; a document of a project opens
-// that project when none is open.
-void add_dropped_document(WindowState& view, const Services& services, const std::filesystem::path& path);
-
-// Documents that arrive together (one drop, one later launch's request), in
-// their order: each as add_dropped_document places it, except that two or
+// Documents dropped outside the slot rows or handed over by a later launch,
+// arriving together (one drop, one request), in their order. One document
+// goes into the original slot when it is empty, else the revised one; two or
 // more documents together are a new pair: the first goes into the original
 // slot even while it holds a document, the last into the revised one. The
 // slots change once for them all, with a notice per document for up to

@@ -165,9 +165,8 @@ bool answer(Client& client, RequestSender& sender, const InstanceLimits& limits)
 }  // namespace
 
 Result<fs::path> instance_socket_path() {
-    auto folder = instance_socket_folder();
-    if (!folder) return fail(std::move(folder.error()));
-    return *folder / instance_pipe_name();
+    VANTOREL_ASSIGN_OR_RETURN(auto folder, instance_socket_folder());
+    return folder / instance_pipe_name();
 }
 
 void serve_instance_requests(UniqueFd listener, RequestSender sender, const InstanceLimits& limits) {

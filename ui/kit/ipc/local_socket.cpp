@@ -202,7 +202,7 @@ Status send_all(int fd, std::string_view bytes, Deadline deadline) {
 
 Result<std::size_t> receive_some(int fd, char* buffer, std::size_t size, Deadline deadline) {
     for (;;) {
-        if (Status ready = wait_for(fd, POLLIN, deadline); !ready) return fail(std::move(ready.error()));
+        VANTOREL_TRY(wait_for(fd, POLLIN, deadline));
         const ssize_t got = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;

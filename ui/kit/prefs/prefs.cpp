@@ -60,9 +60,8 @@ Result<std::size_t> read_word(const json::Decoder& d, const json::Value& value,
 }
 
 Result<std::filesystem::path> read_path(const json::Decoder& d, const json::Value& value) {
-    auto text = json::read_string(d, value);
-    if (!text) return fail(std::move(text.error()));
-    return fs::path(std::move(*text));
+    VANTOREL_ASSIGN_OR_RETURN(auto text, json::read_string(d, value));
+    return fs::path(std::move(text));
 }
 
 Status read_field(const json::Decoder& d, std::size_t field, const json::Value& value, Prefs& prefs) {
@@ -74,16 +73,14 @@ Status read_field(const json::Decoder& d, std::size_t field, const json::Value& 
         return {};
     }
     case kLayout: {
-        auto index = read_word(d, value, kLayoutWords);
-        if (!index) return fail(std::move(index.error()));
-        prefs.layout = static_cast<Layout>(*index);
+        VANTOREL_ASSIGN_OR_RETURN(auto index, read_word(d, value, kLayoutWords));
+        prefs.layout = static_cast<Layout>(index);
         return {};
     }
     case kFolderPane: return json::assign(json::read_bool(d, value), prefs.folder_pane);
     case kSidePanelWidth: {
-        auto width = json::read_u32(d, value);
-        if (!width) return fail(std::move(width.error()));
-        prefs.side_panel_width = *width;
+        VANTOREL_ASSIGN_OR_RETURN(auto width, json::read_u32(d, value));
+        prefs.side_panel_width = width;
         return {};
     }
     case kChangeAuthor: return json::assign(json::read_string(d, value), prefs.change_author);
@@ -168,11 +165,10 @@ std::optional<fs::path> settings_path() {
 }
 
 Result<Prefs> read_prefs(std::string_view bytes) {
-    auto tree = json::parse(bytes);
-    if (!tree) return fail(std::move(tree.error()));
+    VANTOREL_ASSIGN_OR_RETURN(auto tree, json::parse(bytes));
     const json::Decoder d(bytes);
     Prefs prefs = default_prefs();
-    Status read = json::read_record(d, *tree, kShape, [&](std::size_t field, const json::Value& value) {
+    Status read = json::read_record(d, tree, kShape, [&](std::size_t field, const json::Value& value) {
         return read_field(d, field, value, prefs);
     });
     if (!read) return fail(std::move(read.error()));

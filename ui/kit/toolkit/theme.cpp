@@ -120,10 +120,9 @@ Rgba Theme::colour(std::string_view key) const {
 }
 
 Status ThemeRegistry::load_themes(std::string_view json_text) {
-    auto parsed = json::parse(json_text);
-    if (!parsed) return fail(std::move(parsed.error()));
-    if (parsed->kind != json::Kind::Object) return fail("a theme file must be an object");
-    const json::Value* themes = member(*parsed, "themes");
+    VANTOREL_ASSIGN_OR_RETURN(auto parsed, json::parse(json_text));
+    if (parsed.kind != json::Kind::Object) return fail("a theme file must be an object");
+    const json::Value* themes = member(parsed, "themes");
     if (!themes || themes->kind != json::Kind::Array) return fail("a theme file must have an array \"themes\"");
     std::vector<Theme> loaded;
     for (const json::Value& item : themes->items) {

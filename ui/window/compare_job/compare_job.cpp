@@ -6,9 +6,7 @@
 
 #include "office/package/package.h"
 #include "records/project/storage.h"
-#include "support/base/defaults.h"
 #include "support/base/run_beside.h"
-#include "support/base/text_rules.h"
 #include "ui/kit/prefs/data_folder.h"
 #include "ui/window/compare_job/later_pages.h"
 #include "use_cases/comments_case/copied_comments.h"
@@ -110,10 +108,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
 
 std::optional<fs::path> application_reviews_folder() { return data_item_path("reviews"); }
 
-std::string change_author(const Prefs& prefs) {
-    std::string author = trim_whitespace(prefs.change_author);
-    return author.empty() ? std::string(kDefaultChangeAuthor) : author;
-}
+std::string change_author(const Prefs& prefs) { return author_or_default(author_setting(prefs.change_author)); }
 
 CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& prefs, DataReviewsFolder data_reviews,
                                   const Project* open_project) {

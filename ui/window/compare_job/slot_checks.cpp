@@ -4,8 +4,8 @@
 
 #include <system_error>
 
+#include "engine/redline/options.h"
 #include "records/project/project.h"
-#include "support/base/defaults.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
 
@@ -85,7 +85,7 @@ std::optional<CompareRequest> lone_document(const std::optional<fs::path>& origi
     if (original.has_value() == revised.has_value()) return std::nullopt;
     const fs::path& path = original ? *original : *revised;
     if (!existing_document(path) || kind_from_extension(path) != DocumentKindByName::Word) return std::nullopt;
-    return CompareRequest{path, path, std::string(kDefaultChangeAuthor), now, true, true};
+    return CompareRequest{path, path, author_or_default(std::nullopt), now, true, true};
 }
 
 std::optional<SlotRefusal> check_save_target(const CompareRequest& request, const fs::path& target) {

@@ -63,8 +63,10 @@ void comments_edited(WindowState& view, const Services& services) {
 }
 
 void save_review_if_unchanged(WindowState& view, const Services& services, std::uint64_t counter) {
+    // A later edit has a save of its own waiting.
     if (view.review_state.edit_counter != counter) return;
-    save_review_now(view, services);
+    view.review_save_pending = false;
+    warn(services, "review", save_review_when_idle(view.review_state, counter));
 }
 
 void save_comments_if_unchanged(WindowState& view, const Services& services, std::uint64_t counter) {

@@ -12,10 +12,8 @@
 #include "records/project/documents.h"
 #include "records/project/project.h"
 #include "records/project/versions.h"
-#include "support/base/defaults.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
-#include "support/base/time.h"
 #include "ui/window/compare_job/compare_job.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/services.h"
@@ -36,8 +34,7 @@ bool same_pair(const std::pair<fs::path, fs::path>& pair, const fs::path& origin
 
 Result<UntrackedCheckFindings> run_check(const fs::path& sent, const fs::path& draft, const fs::path& output) {
     // The check's own settings, not the user's: it must find every difference.
-    UntrackedCheckRequest request{
-        sent, draft, {output, std::nullopt}, {std::string(kDefaultChangeAuthor), now_utc_text(), true}, true};
+    UntrackedCheckRequest request{sent, draft, {output, std::nullopt}, default_compare_options(), true};
     Result<UntrackedReport> report = run_untracked_check(request);
     if (!report) return fail(std::move(report.error()));
     UntrackedCheckFindings findings;

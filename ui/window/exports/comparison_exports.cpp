@@ -29,6 +29,11 @@ bool done_with_preview(const WindowState& view) {
     return view.comparison.kind == ComparisonState::Kind::Done && view.comparison.done && view.preview;
 }
 
+// The project open in the pane, whose versions no export replaces.
+const Project* open_project(const WindowState& view) {
+    return view.project_pane.project ? &*view.project_pane.project : nullptr;
+}
+
 }  // namespace
 
 void export_comparison_report(WindowState& view, const Services& services) {
@@ -62,6 +67,7 @@ void finish_comparison_report(WindowState& view, const Services& services, Shown
         return;
     }
     if (!services.spawn) return;
+    job.project = view.project_pane.project;
     services.spawn([job = std::move(job)]() -> ViewTask {
         std::optional<std::string> error = comparison_report_job(job);
         return [target = job.target, error = std::move(error)](WindowState& view, const Services& services) {
@@ -99,7 +105,7 @@ void finish_review_export(WindowState& view, const Services& services, const fs:
     // A review written over one of its documents would lose that document.
     if (same_slot_file(target, original) || same_slot_file(target, revised))
         result.error = "the review would overwrite one of the compared documents";
-    else if (Status written = replace_file(target, text); !written)
+    else if (Status written = write_shown_review(original, revised, text, target, open_project(view)); !written)
         result.error = written.error().to_string();
     file_task_done(view, services, result);
 }
@@ -147,13 +153,12 @@ void finish_copy_with_comments(WindowState& view, const Services& services, cons
     // A copy saved into a document's folder of a project is no new version
     // of that document: it is kept out of the folder's scans, as the other
     // exports are, before it is written.
-    const Project* project = view.project_pane.project ? &*view.project_pane.project : nullptr;
     if (Result<std::size_t> written = save_comments_copy({.document = document,
                                                           .comments_folder = export_start_folder(document),
                                                           .comments = store,
                                                           .author = author,
                                                           .target = target,
-                                                          .project = project});
+                                                          .project = open_project(view)});
         written)
         result.count = *written;
     else
@@ -184,14 +189,14 @@ void export_comments_brief(WindowState& view, const Services& services) {
                        });
 }
 
-void finish_comments_brief(WindowState&, const Services& services, const fs::path& document, const std::string& text,
-                           const fs::path& target) {
+void finish_comments_brief(WindowState& view, const Services& services, const fs::path& document,
+                           const std::string& text, const fs::path& target) {
     // As the copy with comments: the brief never replaces the document it describes.
     if (same_slot_file(target, document)) {
         notify(services, kit::NotificationKind::Error, std::string(kBriefOverDocumentMessage));
         return;
     }
-    if (Status written = write_file_atomically(target, text); !written)
+    if (Status written = save_comments_brief(document, text, target, open_project(view)); !written)
         notify(services, kit::NotificationKind::Error, written.error().to_string());
     else
         notify(services, kit::NotificationKind::Success, "Comments written to " + display_path(target));

@@ -32,7 +32,10 @@ struct Services;
 void export_comparison_report(WindowState& view, const Services& services);
 
 // The chosen target: refused when it is one of the compared documents (by
-// file identity), otherwise written by the job in the background.
+// file identity), otherwise written by the job in the background, which
+// refuses what the command line refuses of a PDF report (a version of the
+// open project or another, a file the app keeps, a hard link, a file of
+// another kind) in its words.
 void finish_comparison_report(WindowState& view, const Services& services, ShownReport job);
 
 // The job: the report written by its use case (write_shown_report). The
@@ -46,7 +49,8 @@ void export_review(WindowState& view, const Services& services);
 
 // The chosen target: refused when it is one of the compared documents,
 // otherwise written through a temporary file renamed over it, so that a
-// failed write leaves a file that was there whole.
+// failed write leaves a file that was there whole, unless the guard of the
+// comparison's outputs refuses it (write_shown_review).
 void finish_review_export(WindowState& view, const Services& services, const std::filesystem::path& target,
                           const std::string& text, const std::filesystem::path& original,
                           const std::filesystem::path& revised);
@@ -64,7 +68,10 @@ inline constexpr std::string_view kCopyOverDocumentMessage =
 inline constexpr std::string_view kBriefOverDocumentMessage =
     "Save the comments under another name: the document itself stays as it is";
 
-// The steps once the save dialog has answered with a target.
+// The steps once the save dialog has answered with a target: the window's
+// own refusal of the document itself, then the command line's refusals of
+// the Word copy and the Markdown brief (save_comments_copy,
+// save_comments_brief).
 void finish_copy_with_comments(WindowState& view, const Services& services, const std::filesystem::path& document,
                                const std::optional<CommentFile>& store, const std::string& author,
                                const std::filesystem::path& target);

@@ -97,6 +97,9 @@ void save_redline_to(WindowState& view, const Services& services, const fs::path
     job.save.target = target;
     job.save.date = services.now ? utc_text(services.now()) : now_utc_text();
     job.save.redline = done->redline;
+    job.save.original = done->request.original;
+    job.save.revised = done->request.revised;
+    job.save.project = view.project_pane.project;
     job.generation = done->generation;
     if (!services.spawn) return;
     services.spawn([job = std::move(job)]() -> ViewTask {

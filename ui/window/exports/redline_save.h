@@ -36,7 +36,10 @@ std::filesystem::path default_redline_target(const WindowState& view, const std:
 
 // The chosen target, on the UI thread: checked against the compared
 // documents (by file identity) and its folder, the save marked as under
-// way, the comments placed (redline_comments) and the job started.
+// way, the comments placed (redline_comments) and the job started. The job
+// refuses what the command line refuses of a redline output (a version of
+// the open project or another, a file the app keeps, a hard link, a file of
+// another kind): the save then fails with the command line's words.
 void save_redline_to(WindowState& view, const Services& services, const std::filesystem::path& target);
 
 // What the background job owns.

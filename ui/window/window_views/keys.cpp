@@ -93,10 +93,6 @@ std::vector<kit::KeyBinding> compare_key_bindings() {
     return out;
 }
 
-void bind_compare_keys(kit::AppContext& app_context) {
-    kit::bind_keys(app_context, window_bindings());
-    kit::bind_keys(app_context, settings_bindings());
-    kit::bind_keys(app_context, tag_bindings());
-}
+void bind_compare_keys(kit::AppContext& app_context) { kit::bind_keys(app_context, compare_key_bindings()); }
 
 }  // namespace vantorel
