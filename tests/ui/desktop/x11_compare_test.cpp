@@ -278,7 +278,16 @@ TEST_F(ComparisonOnX11, FilteringDecidingANoteAndALayoutAreSavedAsTheReview) {
 // What a person does with the mouse and the keyboard, through the X server
 // when xdotool is there, else through the toolkit's test events.
 void person_clicks(QWidget* widget) {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    // A layout still pending (a tag just added re-lays the card out) would
+    // move the widget after its place was read and the click land on its
+    // neighbour: the place is read once it has stayed put for 50 ms.
+    QPoint at = widget->mapToGlobal(widget->rect().center());
+    for (int tries = 0; tries < 40; ++tries) {
+        QTest::qWait(50);
+        const QPoint now = widget->mapToGlobal(widget->rect().center());
+        if (now == at) break;
+        at = now;
+    }
     QProcess xdotool;
     xdotool.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) QTest::mouseClick(widget, Qt::LeftButton);
@@ -290,6 +299,9 @@ void person_clicks(QWidget* widget) {
 void person_clicks_into(QWidget* input, QWidget* area) {
     person_clicks(area);
     if (!QTest::qWaitFor([&] { return input->hasFocus(); }, 2000)) {
+        // A click the X server delivered late, over a neighbouring menu
+        // button, opened that menu: it is closed before the click is made again.
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         QTest::mouseClick(area, Qt::LeftButton);
         input->setFocus(Qt::MouseFocusReason);
     }
