@@ -276,9 +276,7 @@ ComparisonRequest project_comparison_request(const Project& project, const Proje
     request.original = version_path(project, d, versions.original);
     request.revised = version_path(project, d, versions.revised);
     // A draft from the other side read against the last version we sent.
-    if (is_from_other_side(project, d, versions.revised) &&
-        last_sent_before(project, d, versions.revised) == versions.original)
-        request.untracked = UntrackedChanges::Marked;
+    if (marks_untracked(project, d, versions.original, versions.revised)) request.untracked = UntrackedChanges::Marked;
     if (!versions.earlier.empty()) {
         for (std::size_t version : versions.earlier) {
             request.earlier.push_back(earlier_version_entry(project, d, versions.revised, version));
