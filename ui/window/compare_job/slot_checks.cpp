@@ -23,15 +23,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
-// An entry that exists, is not a folder and is not a symbolic link; an
-// unreadable entry is simply not there.
-bool existing_document(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error || !fs::exists(status)) return false;
-    return !fs::is_directory(status) && !fs::is_symlink(status);
-}
-
 }  // namespace
 
 DocumentKindByName kind_from_extension(const fs::path& path) {
@@ -53,8 +44,8 @@ std::variant<CompareRequest, SlotRefusal> comparison_request(const std::optional
     using Kind = SlotRefusal::Kind;
     if (!original) return SlotRefusal{Kind::OriginalMissing};
     if (!revised) return SlotRefusal{Kind::RevisedMissing};
-    if (!existing_document(*original)) return SlotRefusal{Kind::NotFound, Slot::Original, *original};
-    if (!existing_document(*revised)) return SlotRefusal{Kind::NotFound, Slot::Revised, *revised};
+    if (!is_existing_file(*original, FileLinks::Refused)) return SlotRefusal{Kind::NotFound, Slot::Original, *original};
+    if (!is_existing_file(*revised, FileLinks::Refused)) return SlotRefusal{Kind::NotFound, Slot::Revised, *revised};
     if (same_slot_file(*original, *revised)) return SlotRefusal{Kind::SameFile};
     const DocumentKindByName a = kind_from_extension(*original);
     const DocumentKindByName b = kind_from_extension(*revised);
@@ -84,7 +75,8 @@ std::optional<CompareRequest> lone_document(const std::optional<fs::path>& origi
                                             const std::optional<fs::path>& revised, const std::string& now) {
     if (original.has_value() == revised.has_value()) return std::nullopt;
     const fs::path& path = original ? *original : *revised;
-    if (!existing_document(path) || kind_from_extension(path) != DocumentKindByName::Word) return std::nullopt;
+    if (!is_existing_file(path, FileLinks::Refused) || kind_from_extension(path) != DocumentKindByName::Word)
+        return std::nullopt;
     return CompareRequest{path, path, author_or_default(std::nullopt), now, true, true};
 }
 
