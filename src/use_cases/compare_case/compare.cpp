@@ -370,13 +370,14 @@ void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages) {
 }
 
 Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
-    Result<Package> package = open_package(path);
-    if (!package) return fail(std::move(package.error()));
-    Result<DisplayDocument> view = read_preview(*package);
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_document(path, OpenErrors::Plain));
+    const Package& package = opened.package;
+    Result<DisplayDocument> view = read_preview(package);
     if (!view) return fail(std::move(view.error()));
     DocumentAlone alone;
+    if (opened.main) alone.kind = opened.main->kind;
     // Word comments that cannot be read are left out without a word.
-    Result<std::vector<WordComment>> comments = read_word_comments(*package);
+    Result<std::vector<WordComment>> comments = read_word_comments(package);
     if (comments && !comments->empty())
         alone.word_comments =
             place_word_comments(*view, CommentedDocument{*view, {}}, CommentedDocument{*view, *comments});

@@ -220,6 +220,7 @@ void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages = 0);
 struct DocumentAlone {
     DisplayDocument view{};
     std::vector<PlacedComment> word_comments{};
+    DocumentKind kind = DocumentKind::Word;  // as its main part tells
 };
 
 // Errors: those of opening the package and reading its view.

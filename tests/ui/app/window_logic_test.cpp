@@ -294,6 +294,8 @@ TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     decks.view = build_app_view({deck1, deck2}, std::nullopt, decks.services());
     decks.run_jobs();
     ASSERT_EQ(decks.view.comparison.kind, ComparisonState::Kind::Done) << decks.view.comparison.message;
+    // The kind is the comparison's, taken from its outcome.
+    EXPECT_EQ(decks.view.comparison.done->kind, DocumentKind::PowerPoint);
     EXPECT_FALSE(decks.view.comparison.done->redline);
     EXPECT_TRUE(decks.view.comparison.done->counts);
     EXPECT_FALSE(decks.view.page_setup);
@@ -307,6 +309,7 @@ TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     alone.run_jobs();
     ASSERT_EQ(alone.view.comparison.kind, ComparisonState::Kind::Done) << alone.view.comparison.message;
     EXPECT_TRUE(alone.view.comparison.done->request.review_alone);
+    EXPECT_EQ(alone.view.comparison.done->kind, DocumentKind::Word);
     EXPECT_FALSE(alone.view.comparison.done->counts);
     EXPECT_TRUE(alone.view.preview);
 }

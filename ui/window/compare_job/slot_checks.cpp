@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/redline/options.h"
+#include "office/package/package.h"
 #include "records/project/project.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
@@ -13,26 +14,10 @@ namespace vantorel {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-}  // namespace
-
 DocumentKindByName kind_from_extension(const fs::path& path) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (name == ".." || dot == std::string::npos || dot == 0) return DocumentKindByName::Unknown;
-    const std::string_view extension = std::string_view(name).substr(dot + 1);
-    if (ascii_iequal(extension, "docx")) return DocumentKindByName::Word;
-    if (ascii_iequal(extension, "pptx")) return DocumentKindByName::PowerPoint;
-    return DocumentKindByName::Unknown;
+    const std::optional<DocumentKind> named = document_kind_by_name(path);
+    if (!named) return DocumentKindByName::Unknown;
+    return *named == DocumentKind::Word ? DocumentKindByName::Word : DocumentKindByName::PowerPoint;
 }
 
 bool same_slot_file(const fs::path& a, const fs::path& b) { return same_path_text(a, b) || same_file(a, b); }
