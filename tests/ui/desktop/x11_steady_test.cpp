@@ -459,17 +459,24 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
         EXPECT_EQ(rows(), page) << "a decision moved the page's text";
         shoot(window, "steady-outputs-decided.png");
 
-        // A tag on the current change, from its card: the chip stands in
-        // the page's margin and the rows stay.
+        // A tag on the current change, from its card, on the line its row
+        // has for each of its changes; then one with the keys on the next
+        // change, alone in its row: the chip stands in the page's margin.
+        // The rows stay.
         const auto tagged = [&] {
-            return std::any_of(state.review_state.review.entries.begin(), state.review_state.review.entries.end(),
-                               [](const auto& entry) { return !entry.second.tags.empty(); });
+            return std::count_if(state.review_state.review.entries.begin(), state.review_state.review.entries.end(),
+                                 [](const auto& entry) { return !entry.second.tags.empty(); });
         };
-        ASSERT_FALSE(tagged());
+        ASSERT_EQ(tagged(), 0);
         click(window.findChild<QPushButton*>("tag1"));
-        ASSERT_TRUE(QTest::qWaitFor(tagged, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tagged() == 1; }, 5000));
         QTest::qWait(400);
         EXPECT_EQ(rows(), page) << "a tag moved the page's text";
+        key("alt+Down");
+        key("ctrl+2");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tagged() == 2; }, 5000));
+        QTest::qWait(400);
+        EXPECT_EQ(rows(), page) << "a tag on a change alone in its row moved the page's text";
         shoot(window, "steady-outputs-tagged.png");
 
         // An issue raised from the current change: the note box stays.

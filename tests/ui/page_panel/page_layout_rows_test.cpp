@@ -161,8 +161,8 @@ TEST(PageLayoutRows, ThePageIsTheSectionsWidthWithItsMarginsInside) {
 
 // A tag's or group's chip stands in the page's right margin beside the
 // row's first line and moves none of the text: the row is as tall as
-// untagged. Several stand as the first one counting the others, which a
-// second line of chips would leave cut off by a short row. A note, or a row
+// untagged. It is a small chip, and several stand as the first one counting
+// the others: a short row would cut off a taller chip or a second line. A note, or a row
 // in columns (no margin beside it), keeps its line under the text.
 TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
     REQUIRE_PAGE_FONT();
@@ -215,7 +215,10 @@ TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
             const ChangeLine& line = chips[0]->cards->changes[0];
             std::vector<std::string> labels;
             if (line.group) labels.push_back(line.group->label);
-            for (const TagChip& tag : line.tags) labels.push_back(tag.label);
+            for (const TagChip& tag : line.tags) {
+                labels.push_back(tag.label);
+                EXPECT_TRUE(tag.small) << "a full-size chip is taller than a line of page text";
+            }
             EXPECT_EQ(labels, std::vector<std::string>{*c.in_margin});
         } else {
             EXPECT_GT(marked_height, plain_height);

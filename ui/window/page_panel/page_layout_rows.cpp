@@ -115,16 +115,18 @@ std::optional<PageBox> margin_chips(const BodyRow& body, const RowCards* cards) 
     std::shared_ptr<const RowCardsModel> split = split_margin_chips(render_row_cards(cards, body.page_palette)).first;
     const float width = margin_chip_width(body);
     if (!split || width <= 0) return std::nullopt;
-    // One chip beside a line of text, whose row would cut off a second line
-    // of chips: the first, counting the others, which the change's card lists.
+    // One small chip beside a line of text, whose row would cut off a taller
+    // one or a second line of chips: the first, counting the others, which
+    // the change's card lists.
     auto margin = std::make_shared<RowCardsModel>(*split);
     for (ChangeLine& line : margin->changes) {
         std::vector<TagChip> chips;
         if (line.group) chips.push_back(*line.group);
         chips.insert(chips.end(), line.tags.begin(), line.tags.end());
-        if (chips.size() < 2) continue;
+        if (chips.empty()) continue;
         TagChip first = chips.front();
-        first.label = fmt::format("{} +{}", first.label, chips.size() - 1);
+        if (chips.size() > 1) first.label = fmt::format("{} +{}", first.label, chips.size() - 1);
+        first.small = true;
         line.group.reset();
         line.tags = {std::move(first)};
     }

@@ -268,9 +268,9 @@ Block change_line_block(const ChangeLine& line, const QFont& font, qreal top, qr
     Block block;
     block.opacity = line.opacity;
     std::vector<std::pair<QRectF, const Item*>> placed;
-    // Every line as tall as a chip, so that a tag or a boxed badge joining
-    // it makes it no taller and moves nothing below it.
-    const qreal least = TagChip::kLineHeight + 2 * TagChip::kBorder;
+    // Every line with more than chips as tall as a chip, so that a tag or a
+    // boxed badge joining it makes it no taller and moves nothing below it.
+    const qreal least = chips_alone(line) ? 0 : TagChip::kLineHeight + 2 * TagChip::kBorder;
     block.height = flow(items, QPointF(0, top), width, ChangeLine::kGap, ChangeLine::kLineGap, placed, least) +
                    ChangeLine::kPaddingBottom;
     const QRectF whole(0, top, width, block.height);
