@@ -158,16 +158,37 @@ TEST_F(BlockLayoutTest, AnchoredPicturesStandBesideOrAboveTheText) {
         widest_below = std::max(widest_below, right_edge(beside.lines[k]));
     EXPECT_GT(widest_below, 220) << "the lines below it take the whole width again";
 
-    // A picture taller than the text: the paragraph reaches its foot.
-    const ParagraphBands tall = laid(with_picture(PictureWrap::Beside, 12'700'000));  // 1000 points
-    float height = 0;
-    for (const Band& band : tall.lines) height += band.height;
-    EXPECT_NEAR(height, 1000, 0.5);
+    // Beside a picture taller than its text, what follows starts at the
+    // picture's foot or below the paragraph's space after, whichever is lower.
+    struct TallCase {
+        std::int64_t picture_emu;
+        std::int32_t space_after;  // twips
+        float reach;               // points from the paragraph's top to what follows
+    };
+    const float one_line = 1.22f * 11;
+    const TallCase tall_cases[] = {
+        {12'700'000, 0, 1000},          // 1000 points
+        {12'700'000, 200, 1000},        // the space after lies beside the picture
+        {254'000, 200, one_line + 10},  // 20 points: the space after reaches further
+        {508'000, 200, 40},             // 40 points
+    };
+    for (const TallCase& c : tall_cases) {
+        DisplayParagraph p = with_picture(PictureWrap::Beside, c.picture_emu);
+        p.runs.front().text = "[image]One";
+        p.style_spans.front().length = p.runs.front().text.size();
+        p.format.space_after = c.space_after;
+        const ParagraphBands tall = laid(p);
+        float reach = tall.space_after;
+        for (const Band& band : tall.lines) reach += band.height;
+        EXPECT_NEAR(reach, c.reach, 0.5) << c.picture_emu << " " << c.space_after;
+        EXPECT_EQ(tall.pictures_above, 0u);
+    }
 
     // Above and below: a band of the picture's height (and a gap) before the first line.
     const ParagraphBands above = laid(with_picture(PictureWrap::AboveAndBelow, 381'000));
     ASSERT_EQ(images(above.lines.front()).size(), 1u);
     EXPECT_GE(above.lines.front().height, 30);
+    EXPECT_EQ(above.pictures_above, 1u) << "the picture may stand on a page after the first lines";
     EXPECT_TRUE(std::none_of(above.lines.front().items.begin(), above.lines.front().items.end(),
                              [](const PageItem& item) { return std::holds_alternative<page_item::Text>(item); }));
 

@@ -581,6 +581,7 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         above.height = anchored.above;
         draw_anchored(pictures, PictureWrap::AboveAndBelow, measures.indent_left, measures.text_width, above.items);
         result.lines.push_back(std::move(above));
+        result.pictures_above = 1;
     }
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const ReportLine& line = lines[index];
@@ -607,8 +608,9 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         }
         result.lines.push_back(std::move(band));
     }
-    // The paragraph reaches at least to the foot of the pictures beside it.
-    float height = 0;
+    // What follows the paragraph starts below the pictures beside it, or
+    // below its space after where that reaches further.
+    float height = result.space_after;
     for (const Band& band : result.lines) height += band.height;
     if (anchored.beside_height > height + 0.5f && !result.lines.empty())
         result.lines.push_back(Band{anchored.beside_height - height, {}});
