@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -663,8 +664,11 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     const BodyNeeds needs = needs_found.get();
     if (needs.fields) track_fields_whole(body, writer.next_revision_id);
     if (needs.alternates) write_tracked_text_boxes_as_fallback(body, TrackedTextBoxes::All);
-    // Freed here, before the steps that remain: its arena goes in a few
-    // large blocks.
+    // Freed on a thread of its own while the rest of the redline is built
+    // and written: on the four-times pair 6 to 7 ms of frees leave this
+    // thread (perf samples); the wall time moves within the noise (median
+    // of 61 paired rounds 1.01, fastest 206 ms against 243, bench/NOTES.md).
+    const std::future<void> original_freed = free_beside(std::move(*original_model));
     original_model = DocumentModel();
 
     merge_change_summary(context.summary, std::move(writer.summary));
