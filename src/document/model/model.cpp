@@ -73,8 +73,8 @@ void set_words(Block& block, std::string text, std::vector<std::uint64_t> ids) {
 Block paragraph_block(Paragraph paragraph, std::vector<XmlNode> leading) {
     Block block;
     block.leading_markers = std::move(leading);
-    // The text's exact room: without it bench_redline runs 0.5% more
-    // instructions on BM_BuildRedline, 0.8% on BM_GeneratedRedline/4.
+    // The text's exact room: about 0.5% fewer instructions (bench/NOTES.md,
+    // "Room reserved up front").
     std::size_t size = 0;
     const std::span<const ContentItem> content = paragraph.content();
     for (const ContentItem& item : content) size += item.has_text() ? item.text().size() : kObjectReplacement.size();
@@ -278,12 +278,10 @@ struct BodyReader::State {
     Reading reading;
     ListState list;
     // The blocks read so far, but for those in `list`: without a count of
-    // blocks up front they gather in pieces of a fixed size and move into
-    // one list of their exact number at the end, rather than into a list
-    // that doubles (whose old copies are each mapped afresh and faulted in).
-    // On the four-times pair, read as it is parsed, `vantorel compare` had
-    // 19,131 page faults against 20,504 with the doubling list (medians of
-    // 9, alternating), for the same instruction count.
+    // blocks up front they gather in pieces of a fixed size and move into one
+    // list of their exact number at the end, rather than into a list that
+    // doubles (whose old copies are each mapped afresh and faulted in): about
+    // 7% fewer page faults (bench/NOTES.md, "Blocks gathered in pieces").
     std::vector<std::vector<Block>> pieces;
     bool counted = false;        // the list has room for every block
     std::size_t paragraphs = 0;  // in the children added, at any depth
@@ -379,11 +377,9 @@ Result<DocumentModel> read_document_body(const XmlElement& root, XmlElement* rel
     for (std::size_t i = 0; i < root.children.size(); ++i) {
         const XmlElement* body = root.children[i].as_element();
         if (!body || body->name != "w:body") continue;
-        // At most one block per child but for the content of w:ins and
-        // w:moveTo. With this and the redline's text room taken up front,
-        // `vantorel compare` on the four-times pair had 19,900 page faults
-        // against 22,600 (medians of 9, alternating), in the same processor
-        // time.
+        // At most one block per child but for the content of w:ins and w:moveTo
+        // (with the redline's text room taken up front, about 12% fewer page
+        // faults; bench/NOTES.md, "Block and text room up front").
         reader.reserve(body->children.size());
         std::vector<XmlNode>* released = release ? &release->children[i].element().children : nullptr;
         for (std::size_t k = 0; k < body->children.size(); ++k) {

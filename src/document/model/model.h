@@ -117,17 +117,14 @@ struct ItemExtra {
     const XmlNode* markers = nullptr;  // null when the item has none
 };
 
-// One entry of a paragraph's flat content, 24 bytes: a document has
-// hundreds of thousands of them (about 850,000 a side on the four-times
-// pair). Its spans and text are packed behind accessors: the pieces' count
-// beside the kinds, the markers' count read from the pieces, the text most
-// words have, their only piece's, not held twice, and in one word the own
-// text, the object's hash or the markers, with the rare rest in an
-// ItemExtra. `vantorel compare` peaked on the four-times pair at 189 MB
-// with items of 64 bytes (two spans, a view, a hash), 137 with 32 and 125
-// with these 24, and on the large pair at 57, 45 and 41 MB; from 64 to 32
-// bytes its processor time went from 1.24 to 1.07 s, and 24 bytes took the
-// same as 32 (medians of 7 and 9, alternating).
+// One entry of a paragraph's flat content, 24 bytes: a document has hundreds of
+// thousands of them (about 850,000 a side on the four-times pair). Its spans
+// and text are packed behind accessors: the pieces' count beside the kinds, the
+// markers' count read from the pieces, the text most words have, their only
+// piece's, not held twice, and in one word the own text, the object's hash or
+// the markers, with the rare rest in an ItemExtra. Against items of 64 bytes:
+// about 0.66× the peak memory, 0.86× the processor time (bench/NOTES.md, "Items
+// of 24 bytes").
 struct ContentItem {
     // One or more, in document order.
     std::span<const RunPiece> pieces() const { return {piece_data_, piece_count_}; }
@@ -421,13 +418,11 @@ struct DocumentModel {
     std::size_t body_index = 0;  // position of w:body among the root's child nodes (texts count)
 };
 
-// A plain text piece in the arena that later items may share, with what
-// tells it apart (its text, up to `text_room` bytes of it, and its run's
-// records) kept beside it: a lookup reads the piece itself only for a
-// longer text. Reading the piece for every lookup (a cache miss) gave
-// close_last_item 6.9% of the samples of `vantorel compare` on the
-// four-times pair, this 3.7%; 1.48 s of processor time against 1.41
-// (medians of 11, alternating).
+// A plain text piece in the arena that later items may share, with what tells
+// it apart (its text, up to `text_room` bytes of it, and its run's records)
+// kept beside it: a lookup reads the piece itself (a cache miss) only for a
+// longer text (about 0.95× the processor time; bench/NOTES.md, "Shared pieces
+// told apart beside them").
 struct SharedPieceSlot {
     static constexpr std::size_t text_room = 14;
     const RunPiece* piece = nullptr;  // null for an empty slot

@@ -51,9 +51,9 @@ void carry_original_styles(Package& redline, const XmlElement& document, const P
                 original_defines_more = original_defines_more || !defined.contains(*id);
             }
     // Only a style the original defines and the redline does not can be
-    // carried: without one the tree is not searched. Searched anyway, the
-    // four-times pair's redline took 34 million instructions of `vantorel
-    // compare` (of 2,151; callgrind).
+    // carried: without one the tree is not searched (searched anyway, about
+    // 1.6% more instructions; bench/NOTES.md, "Styles searched only when one
+    // can be carried").
     if (!original_defines_more) return;
 
     std::set<std::string, std::less<>> wanted;

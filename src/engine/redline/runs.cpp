@@ -353,10 +353,9 @@ void write_run_group(RedlineWriter& writer, std::vector<const MarkedPiece*>& gro
     group.clear();
 
     if (state == RevisionState::Unchanged) {
-        // One buffer for every run's text, whose blank test stops at its
-        // first other character: with a string per run and a test that
-        // trimmed the whole text, `vantorel compare` on the four-times pair
-        // ran 3,339 million instructions against 3,306 (callgrind).
+        // One buffer for every run's text, whose blank test stops at its first
+        // other character (about 1% fewer instructions; bench/NOTES.md, "One
+        // buffer for the runs' texts").
         std::string text;
         for (XmlNode& node : nodes) {
             XmlElement* element = node.as_element();

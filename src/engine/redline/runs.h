@@ -28,9 +28,9 @@ std::string_view revision_state_element(RevisionState state);
 bool is_deleting_state(RevisionState state);
 
 // A read-only element that pieces share instead of each holding a copy: run
-// properties are copied once per run written, not once per piece. Copying
-// them per piece takes bench_redline BM_GeneratedRedline/4 (bold runs
-// throughout) from 548 to 614 million instructions, 12% more.
+// properties are copied once per run written, not once per piece (copied per
+// piece, about 12% more instructions; bench/NOTES.md, "Run properties shared by
+// pieces").
 class SharedElement {
 public:
     SharedElement() = default;

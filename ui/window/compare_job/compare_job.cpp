@@ -42,8 +42,8 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     const CompareRequest& request = input.request;
     CompareOutcome outcome;
     // The font database the own pages read is set up beside the comparison
-    // rather than after it: the large pair's own pages take 44 ms against 51,
-    // its launch 243 ms against 256 (medians of 15, alternating).
+    // rather than after it (the own pages about 0.86× the time, the launch
+    // 0.95×; bench/NOTES.md, "Font database set up beside the comparison").
     auto font_database = run_beside([] { prepare_report_faces(); });
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
@@ -82,9 +82,9 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // Only the pages drawn from the view need it.
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
     lay_out_report_pages(preview, kFirstScreenPages);
-    // What needs only the read-back redline goes on beside the comments and
-    // the view: the large pair is applied 9 to 16 ms sooner on two cores and
-    // 6 ms on eight (medians of 15 launches).
+    // What needs only the read-back redline goes on beside the comments and the
+    // view (the comparison applied sooner; bench/NOTES.md, "Read-back work
+    // beside the comments").
     auto beside = run_beside([&outcome, &preview] {
         ViewParts parts = view_parts(preview, ViewPartsFor::WordDocument);
         outcome.fingerprints = std::move(parts.fingerprints);

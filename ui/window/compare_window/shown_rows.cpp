@@ -141,8 +141,8 @@ void lay_out_pages_later(WindowState& view, const Services& services) {
         });
     };
     // The later pages wait for the first frame of the comparison: laid out
-    // beside it they took the second of two cores from the frame (large
-    // pair, two cores: launch to comparison drawn, medians of 9).
+    // beside it they took the second of two cores from the frame
+    // (bench/NOTES.md, "Later pages laid out after the first frame").
     if (services.after_frame)
         services.after_frame(start);
     else

@@ -59,9 +59,10 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     auto* controls = new QWidget(this);
     auto* row = new kit::FlowLayout(controls, 8);
     column->addWidget(controls);
-    // Each item a label of its own in a flowing row: a narrow window breaks
-    // the legend between its items, never inside one (one word-wrapped
-    // rich-text label did the same at 14 ms of every applied comparison).
+    // Each item a label of its own in a flowing row: a narrow window breaks the
+    // legend between its items, never inside one (one word-wrapped rich-text
+    // label did the same at a cost to every applied comparison; bench/NOTES.md,
+    // "Labels instead of word-wrapped rich text").
     legend_ = new QWidget(this);
     legend_->setObjectName("legend");
     new kit::FlowLayout(legend_, 0);
