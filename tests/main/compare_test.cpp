@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/untracked/marks.h"
-#include "front_ends/results/documents_report.h"
+#include "front_ends/results/documents_report_results.h"
 #include "front_ends/runners/compare_runner.h"
 #include "office/package/package.h"
 #include "office/package/zip.h"

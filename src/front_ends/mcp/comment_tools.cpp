@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/comments.h"
+#include "front_ends/results/comment_results.h"
 #include "records/comment_store/operations.h"
 #include "use_cases/comments_case/comments.h"
 

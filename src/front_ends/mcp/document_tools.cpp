@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/sanitize.h"
+#include "front_ends/results/sanitize_results.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"
 #include "support/json/arrays.h"

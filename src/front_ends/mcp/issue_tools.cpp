@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/issues.h"
-#include "front_ends/results/memo.h"
+#include "front_ends/results/issue_results.h"
+#include "front_ends/results/memo_results.h"
 #include "outputs/issue_table/table.h"
 #include "outputs/key_changes/memo.h"
 #include "records/issues/issue_json.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/project.h"
+#include "front_ends/results/project_results.h"
 #include "records/comment_store/store.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/turn.h"
+#include "front_ends/results/turn_results.h"
 #include "use_cases/turn_case/turn.h"
 
 namespace vantorel {

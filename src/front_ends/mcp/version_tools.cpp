@@ -10,8 +10,8 @@
 
 #include "front_ends/mcp/compare_tool.h"
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/documents_report.h"
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/documents_report_results.h"
+#include "front_ends/results/untracked_results.h"
 #include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "outputs/combined_reports/combined_reports.h"
 #include "records/project/project.h"
 #include "use_cases/compare_case/compare.h"

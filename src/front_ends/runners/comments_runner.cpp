@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "front_ends/results/comments.h"
+#include "front_ends/results/comment_results.h"
 #include "records/comment_store/operations.h"
 #include "support/base/file.h"
 #include "use_cases/comments_case/comments.h"

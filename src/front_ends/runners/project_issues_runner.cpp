@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "front_ends/results/issues.h"
-#include "front_ends/results/memo.h"
+#include "front_ends/results/issue_results.h"
+#include "front_ends/results/memo_results.h"
 #include "front_ends/runners/project_runner.h"
 #include "records/project/documents.h"
 #include "records/project/versions.h"

@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/results/comparison.h"
-#include "front_ends/results/documents_report.h"
-#include "front_ends/results/turn.h"
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/documents_report_results.h"
+#include "front_ends/results/turn_results.h"
+#include "front_ends/results/untracked_results.h"
 #include "front_ends/runners/compare_runner.h"
 #include "front_ends/runners/project_runner.h"
 #include "front_ends/runners/turn_runner.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "front_ends/results/sanitize.h"
+#include "front_ends/results/sanitize_results.h"
 #include "use_cases/sanitize_case/sanitize.h"
 
 namespace vantorel {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "use_cases/turn_case/turn.h"
 
 namespace vantorel {

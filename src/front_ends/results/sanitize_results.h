@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "use_cases/sanitize_case/sanitize.h"
 
 namespace vantorel {

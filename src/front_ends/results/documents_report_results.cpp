@@ -1,4 +1,4 @@
-#include "front_ends/results/documents_report.h"
+#include "front_ends/results/documents_report_results.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "front_ends/results/project.h"
+#include "front_ends/results/project_results.h"
 
 #include <fmt/format.h>
 
-#include "front_ends/results/issues.h"
+#include "front_ends/results/issue_results.h"
 #include "records/project/documents.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"

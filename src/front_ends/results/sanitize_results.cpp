@@ -1,4 +1,4 @@
-#include "front_ends/results/sanitize.h"
+#include "front_ends/results/sanitize_results.h"
 
 #include <fmt/format.h>
 

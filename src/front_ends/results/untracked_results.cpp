@@ -1,12 +1,12 @@
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/untracked_results.h"
 
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "front_ends/results/issues.h"
-#include "front_ends/results/shown.h"
+#include "front_ends/results/issue_results.h"
+#include "front_ends/results/printout.h"
 #include "records/issues/issue_json.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"

@@ -1,4 +1,4 @@
-#include "front_ends/results/memo.h"
+#include "front_ends/results/memo_results.h"
 
 #include <fmt/format.h>
 

@@ -1,10 +1,10 @@
-#include "front_ends/results/issues.h"
+#include "front_ends/results/issue_results.h"
 
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/untracked_results.h"
 #include "records/issues/issue_json.h"
 #include "records/project/documents.h"
 #include "support/base/file.h"

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "use_cases/memo_case/memo.h"
 
 namespace vantorel {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "use_cases/project_case/project.h"
 
 namespace vantorel {

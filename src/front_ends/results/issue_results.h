@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "records/issues/drift.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"

@@ -1,4 +1,4 @@
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 
 #include "support/base/file.h"
 

@@ -1,4 +1,4 @@
-#include "front_ends/results/comments.h"
+#include "front_ends/results/comment_results.h"
 
 #include <fmt/format.h>
 
