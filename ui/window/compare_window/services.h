@@ -13,8 +13,8 @@
 
 #include "records/review/store.h"
 #include "ui/kit/install/updates.h"
-#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/kit/toolkit/notification.h"
 
 namespace vantorel {

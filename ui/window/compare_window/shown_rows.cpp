@@ -7,7 +7,7 @@
 #include "document/view/changes.h"
 #include "document/view/row_text.h"
 #include "support/base/text_rules.h"
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/window/compare_job/later_pages.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"

@@ -1,4 +1,4 @@
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 
 #include <utility>
 

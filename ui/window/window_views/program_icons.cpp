@@ -1,4 +1,4 @@
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ui/features/documents_report/documents_report.h"
+#include "ui/features/documents_report/documents_report_export.h"
 
 #include <algorithm>
 #include <utility>
