@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/compare/comments.h"
 #include "engine/compare/context.h"
 #include "engine/compare/drawings.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/compare/drawings.h"
 #include "engine/compare/fields.h"
 #include "engine/redline/blocks.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/pptx/slides.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/redline/runs.h"
 #include "engine/redline/state.h"
 #include "support/xml/xml.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/redline/options.h"
 #include "engine/redline/runs.h"
 #include "engine/redline/state.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/changes.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"

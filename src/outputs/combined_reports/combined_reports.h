@@ -16,7 +16,7 @@
 
 #include "comparison/pipeline/pipeline.h"
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
 #include "engine/untracked/marks.h"

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/key_changes/excerpt.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 #include "document/pages/columns.h"
 #include "document/pages/page_numbers.h"
 #include "document/pages/row_sections.h"

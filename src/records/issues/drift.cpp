@@ -11,7 +11,7 @@
 
 #include "document/change_sites/change_sites.h"
 #include "document/change_sites/clauses.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/issues/issue_json.h"
 #include "records/issues/operations.h"
 #include "records/project/versions.h"

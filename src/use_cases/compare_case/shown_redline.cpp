@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/changes.h"
 #include "office/package/package.h"
 #include "outputs/comment_export/export.h"

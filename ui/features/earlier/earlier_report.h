@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "records/review/review.h"
 #include "ui/window/compare_window/menu_model.h"

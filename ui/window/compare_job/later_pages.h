@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "ui/window/compare_job/full_view.h"
 
 namespace vantorel {

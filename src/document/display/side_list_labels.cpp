@@ -1,4 +1,4 @@
-#include "document/display/labels.h"
+#include "document/display/side_list_labels.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 
 #include <algorithm>
 #include <limits>

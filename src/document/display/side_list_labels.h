@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "office/numbering/labels.h"
+#include "office/numbering/list_labels.h"
 #include "office/numbering/numbering.h"
 #include "office/styles/styles.h"
 #include "support/xml/xml.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/line_layout/line_layout.h"
 #include "office/styles/format.h"
 

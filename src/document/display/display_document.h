@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/display/sections.h"
+#include "document/display/section_layouts.h"
 #include "office/numbering/numbering.h"
 #include "office/styles/format.h"
 #include "support/base/image_format.h"
