@@ -18,7 +18,7 @@
 #include "comparison/pipeline/pipeline.h"
 #include "document/display/reader.h"
 #include "engine/redline/state.h"
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/package/package.h"
 #include "office/rels/section_refs.h"
 #include "office/revisions/revisions.h"

@@ -2,7 +2,7 @@
 // links and unlinks, removal, the status list and the decision status, the
 // argument readers, and the edits that re-read the file.
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "front_ends/results/documents_report_results.h"
 #include "front_ends/runners/compare_runner.h"
 #include "office/package/package.h"

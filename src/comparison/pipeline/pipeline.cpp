@@ -7,9 +7,9 @@
 
 #include "document/display/reader.h"
 #include "engine/compare/build.h"
-#include "engine/pptx/compare.h"
-#include "engine/untracked/marks.h"
+#include "engine/pptx/slide_comparison.h"
 #include "engine/untracked/untracked.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/rels/reached.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"

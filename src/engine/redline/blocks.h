@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "document/model/document_model.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/state.h"
+#include "engine/redline/written_runs.h"
 #include "support/xml/xml.h"
 
 namespace vantorel {

@@ -15,8 +15,8 @@
 
 #include "document/model/document_model.h"
 #include "engine/redline/options.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/state.h"
+#include "engine/redline/written_runs.h"
 #include "office/rels/importer.h"
 #include "support/diff/diff.h"
 #include "support/xml/xml.h"

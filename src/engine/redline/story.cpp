@@ -12,9 +12,9 @@
 
 #include "engine/align/align.h"
 #include "engine/redline/blocks.h"
-#include "engine/redline/marks.h"
 #include "engine/redline/pair.h"
-#include "engine/redline/runs.h"
+#include "engine/redline/paragraph_marks.h"
+#include "engine/redline/written_runs.h"
 #include "support/base/run_beside.h"
 
 namespace vantorel {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "support/base/file.h"
 
 namespace vantorel {

@@ -13,7 +13,7 @@
 
 #include "front_ends/cli/records.h"
 #include "front_ends/runners/console.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "support/base/result.h"
 #include "use_cases/project_case/project.h"
 

@@ -19,7 +19,7 @@
 #include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/package/package.h"
 #include "outputs/report/inputs.h"
 #include "records/project/project.h"

@@ -19,8 +19,8 @@
 #include "outputs/key_changes/excerpt.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
+#include "records/review/compared_versions.h"
 #include "records/review/review.h"
-#include "records/review/version_comparison.h"
 #include "support/base/paths.h"
 #include "support/base/result.h"
 

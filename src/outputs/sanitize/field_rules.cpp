@@ -20,7 +20,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/redline/runs.h"
+#include "engine/redline/written_runs.h"
 #include "outputs/sanitize/fields.h"
 #include "outputs/sanitize/known.h"
 #include "outputs/sanitize/metadata.h"

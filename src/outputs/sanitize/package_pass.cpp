@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/redline/runs.h"
+#include "engine/redline/written_runs.h"
 #include "office/package/package.h"
 #include "office/rels/rels.h"
 #include "office/revisions/revisions.h"

@@ -7,7 +7,7 @@
 
 #include "comparison/pipeline/pipeline.h"
 #include "outputs/comment_export/export.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/project/storage.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"

@@ -23,7 +23,7 @@
 #include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "outputs/combined_reports/combined_reports.h"
 #include "outputs/comment_carry/carry.h"
 #include "outputs/report/inputs.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "outputs/issue_table/table.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issue_json.h"
 #include "records/issues/issues_file.h"
 #include "records/issues/links.h"
-#include "records/issues/operations.h"
 #include "records/project/project.h"
 #include "support/base/result.h"
 

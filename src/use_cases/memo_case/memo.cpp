@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "outputs/key_changes/memo_docx.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "use_cases/output_guard/output_guard.h"
 #include "use_cases/version_comparison_case/version_comparison.h"
 

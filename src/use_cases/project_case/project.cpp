@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "office/package/package.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/trust.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"

@@ -5,7 +5,7 @@
 
 #include "comparison/pipeline/pipeline.h"
 #include "engine/redline/options.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "records/review/fingerprint.h"

@@ -9,7 +9,7 @@
 #include "office/package/package.h"
 #include "outputs/report/inputs.h"
 #include "outputs/report/written_comparison.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/utf8.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "records/project/project.h"
-#include "records/review/version_comparison.h"
+#include "records/review/compared_versions.h"
 #include "support/base/result.h"
 
 namespace vantorel {

@@ -33,7 +33,7 @@
 #include "compare_window.h"
 #include "fake_services.h"
 #include "process.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/comment_store/store.h"
 #include "support/base/file.h"
 #include "support/tools.h"

@@ -12,7 +12,7 @@
 
 #include "app_fixtures.h"
 #include "fake_services.h"
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 #include "sample_comparison.h"
 #include "support/base/file.h"
 #include "support/temp_dir.h"

@@ -29,8 +29,8 @@
 
 #include "main_fixture.h"
 #include "office/package/package.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issues_file.h"
-#include "records/issues/operations.h"
 #include "records/project/documents.h"
 #include "records/project/edits.h"
 #include "ui/app/assembly/root_widget.h"

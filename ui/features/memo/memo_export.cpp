@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"

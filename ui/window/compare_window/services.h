@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 #include "ui/kit/install/updates.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/kit/prefs/prefs_changes.h"

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
+#include "engine/untracked/untracked_matching.h"
 #include "records/project/documents.h"
 #include "records/project/project.h"
 #include "records/project/versions.h"

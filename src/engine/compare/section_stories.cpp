@@ -1,4 +1,4 @@
-#include "engine/compare/sections.h"
+#include "engine/compare/section_stories.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "engine/compare/styles.h"
+#include "engine/compare/carried_styles.h"
 
 #include <set>
 #include <string>

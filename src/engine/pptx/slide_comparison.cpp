@@ -1,6 +1,6 @@
 // Slide alignment, moves and the comparison entry.
 
-#include "engine/pptx/compare.h"
+#include "engine/pptx/slide_comparison.h"
 
 #include <algorithm>
 #include <deque>

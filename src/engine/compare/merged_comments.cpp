@@ -1,4 +1,4 @@
-#include "engine/compare/comments.h"
+#include "engine/compare/merged_comments.h"
 
 #include <map>
 #include <optional>
@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "engine/compare/context.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/story.h"
+#include "engine/redline/written_runs.h"
 #include "office/rels/rels.h"
 #include "support/xml/walk.h"
 

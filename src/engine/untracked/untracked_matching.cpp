@@ -1,4 +1,4 @@
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/redline/marks.h"
+#include "engine/redline/paragraph_marks.h"
 
 #include <algorithm>
 #include <cstddef>

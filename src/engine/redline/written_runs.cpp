@@ -1,4 +1,4 @@
-#include "engine/redline/runs.h"
+#include "engine/redline/written_runs.h"
 
 #include <algorithm>
 #include <charconv>

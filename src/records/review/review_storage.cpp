@@ -1,4 +1,4 @@
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 
 #include <cstdlib>
 #include <system_error>

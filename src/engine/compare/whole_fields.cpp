@@ -1,4 +1,4 @@
-#include "engine/compare/fields.h"
+#include "engine/compare/whole_fields.h"
 
 #include <algorithm>
 #include <deque>
