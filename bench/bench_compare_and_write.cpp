@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "large_pair.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 using namespace vantorel;
 

@@ -249,7 +249,7 @@ class RealTree(unittest.TestCase):
                     n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
             shutil.copy(repository / 'README.md', root)
             planted = {
-                'src/use_cases/memo_case/memo.cpp': 'const std::string author{kDefaultChangeAuthor};',
+                'src/use_cases/memo_case/memo_case.cpp': 'const std::string author{kDefaultChangeAuthor};',
                 'ui/features/turn/our_turn.cpp': 'std::string author() { return std::string(kDefaultChangeAuthor); }',
                 'src/front_ends/runners/turn_runner.cpp': 'const CompareOptions planted{"me", "", true};',
             }

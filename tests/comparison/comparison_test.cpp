@@ -25,7 +25,7 @@
 #include "support/temp_dir.h"
 #include "support/written_comparison.h"
 #include "support/xml/xml.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,7 @@
 // comparison names, and the guard that keeps each comparison's outputs off
 // its inputs before anything is read.
 
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 #include <gtest/gtest.h>
 

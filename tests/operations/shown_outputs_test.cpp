@@ -16,7 +16,7 @@
 #include "records/comment_store/anchoring.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/compare_case/shown_redline.h"
 #include "use_cases/compare_case/shown_report.h"
 

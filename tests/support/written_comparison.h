@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel::test {
 

@@ -15,7 +15,7 @@
 #include "front_ends/mcp/tools.h"
 #include "front_ends/results/comment_results.h"
 #include "records/comment_store/comment_edits.h"
-#include "use_cases/comments_case/comments.h"
+#include "use_cases/comments_case/comments_case.h"
 
 namespace vantorel {
 namespace {

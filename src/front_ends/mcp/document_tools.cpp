@@ -13,7 +13,7 @@
 #include "support/base/text_rules.h"
 #include "support/json/arrays.h"
 #include "use_cases/document_text_case/document_text.h"
-#include "use_cases/sanitize_case/sanitize.h"
+#include "use_cases/sanitize_case/sanitize_case.h"
 
 namespace vantorel {
 namespace {

@@ -22,9 +22,9 @@
 #include "records/issues/issue_edits.h"
 #include "records/issues/issue_json.h"
 #include "use_cases/issues_case/carry_over.h"
-#include "use_cases/issues_case/issues.h"
+#include "use_cases/issues_case/issues_case.h"
 #include "use_cases/issues_case/link_lookup.h"
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 namespace vantorel {
 namespace {

@@ -15,7 +15,7 @@
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"
-#include "use_cases/project_case/project.h"
+#include "use_cases/project_case/project_case.h"
 
 namespace vantorel {
 

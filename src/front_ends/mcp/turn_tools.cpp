@@ -13,7 +13,7 @@
 
 #include "front_ends/mcp/tools.h"
 #include "front_ends/results/turn_results.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 namespace {

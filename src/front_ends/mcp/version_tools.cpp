@@ -19,9 +19,9 @@
 #include "support/base/file.h"
 #include "support/base/text_rules.h"
 #include "support/base/time.h"
-#include "use_cases/compare_case/compare.h"
-#include "use_cases/documents_report_case/documents_report.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/compare_case/compare_case.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "records/comment_store/listings.h"
 #include "records/comment_store/store.h"
-#include "use_cases/comments_case/comments.h"
+#include "use_cases/comments_case/comments_case.h"
 
 namespace vantorel {
 

@@ -13,7 +13,7 @@
 #include "front_ends/results/printout.h"
 #include "outputs/combined_reports/combined_reports.h"
 #include "records/project/project.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

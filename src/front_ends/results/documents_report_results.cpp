@@ -6,7 +6,7 @@
 
 #include "records/project/documents.h"
 #include "support/base/file.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

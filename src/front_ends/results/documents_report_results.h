@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 
 namespace vantorel {
 

@@ -13,7 +13,7 @@
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
 #include "support/base/result.h"
-#include "use_cases/issues_case/issues.h"
+#include "use_cases/issues_case/issues_case.h"
 
 namespace vantorel {
 

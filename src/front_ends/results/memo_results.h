@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/results/printout.h"
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 namespace vantorel {
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/results/printout.h"
-#include "use_cases/project_case/project.h"
+#include "use_cases/project_case/project_case.h"
 
 namespace vantorel {
 

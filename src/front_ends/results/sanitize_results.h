@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/results/printout.h"
-#include "use_cases/sanitize_case/sanitize.h"
+#include "use_cases/sanitize_case/sanitize_case.h"
 
 namespace vantorel {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/results/printout.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 

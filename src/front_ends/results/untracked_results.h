@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/project/project.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 

@@ -12,7 +12,7 @@
 #include "front_ends/cli/records.h"
 #include "front_ends/runners/console.h"
 #include "support/base/result.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

@@ -20,11 +20,11 @@
 #include "front_ends/runners/untracked_runner.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 #include "use_cases/output_guard/output_guard.h"
-#include "use_cases/project_case/project.h"
-#include "use_cases/turn_case/turn.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/project_case/project_case.h"
+#include "use_cases/turn_case/turn_case.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 namespace {

@@ -8,7 +8,7 @@
 #include "outputs/comment_export/export.h"
 #include "records/comment_store/anchoring.h"
 #include "records/text_comments/comment_file.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

@@ -8,7 +8,7 @@
 #include "outputs/report/comparison_report.h"
 #include "outputs/report/fonts.h"
 #include "support/base/file.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {

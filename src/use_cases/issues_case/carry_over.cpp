@@ -9,7 +9,7 @@
 
 #include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel {
 

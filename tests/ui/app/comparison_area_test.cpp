@@ -22,7 +22,7 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/window_views/comparison_area.h"
 #include "ui_fixture.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/window/compare_job/compare_job.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 
 namespace vantorel {
 

@@ -15,7 +15,7 @@
 #include "records/project/versions.h"
 #include "ui/window/compare_window/menu_model.h"
 #include "ui/window/exports/export_flow.h"
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 
 namespace vantorel {
 

@@ -20,7 +20,7 @@
 #include "records/review/review.h"
 #include "ui/window/compare_window/menu_model.h"
 #include "ui/window/exports/export_flow.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

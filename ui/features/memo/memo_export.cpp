@@ -9,7 +9,7 @@
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/project_issues.h"
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 namespace vantorel {
 

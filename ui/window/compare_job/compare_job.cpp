@@ -10,7 +10,7 @@
 #include "ui/kit/prefs/data_folder.h"
 #include "ui/window/compare_job/later_pages.h"
 #include "use_cases/comments_case/copied_comments.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/compare_case/shown_report.h"
 
 namespace vantorel {

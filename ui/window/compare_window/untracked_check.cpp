@@ -20,7 +20,7 @@
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/compare_window/untracked_marks.h"
 #include "ui/window/compare_window/window_state.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 

@@ -1,4 +1,4 @@
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 #include <system_error>
 #include <utility>

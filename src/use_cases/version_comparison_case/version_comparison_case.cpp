@@ -1,4 +1,4 @@
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 #include <utility>
 

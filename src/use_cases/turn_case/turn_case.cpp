@@ -1,4 +1,4 @@
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 #include <system_error>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "use_cases/issues_case/issues.h"
+#include "use_cases/issues_case/issues_case.h"
 
 #include <utility>
 

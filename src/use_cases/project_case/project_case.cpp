@@ -1,4 +1,4 @@
-#include "use_cases/project_case/project.h"
+#include "use_cases/project_case/project_case.h"
 
 #include <algorithm>
 #include <utility>

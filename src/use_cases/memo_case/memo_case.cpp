@@ -1,11 +1,11 @@
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 #include <utility>
 
 #include "outputs/key_changes/memo_docx.h"
 #include "records/issues/issue_edits.h"
 #include "use_cases/output_guard/output_guard.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
 // The fields of a story part, complex ones (begin, instruction, separate,
 // result, end, nested at will) and simple ones, with the text each shows.
 
-#include "outputs/sanitize/fields.h"
+#include "outputs/sanitize/story_fields.h"
 
 #include <string_view>
 #include <vector>

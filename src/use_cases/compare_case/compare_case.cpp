@@ -1,4 +1,4 @@
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "use_cases/comments_case/comments.h"
+#include "use_cases/comments_case/comments_case.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {

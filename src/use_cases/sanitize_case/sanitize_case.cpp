@@ -1,4 +1,4 @@
-#include "use_cases/sanitize_case/sanitize.h"
+#include "use_cases/sanitize_case/sanitize_case.h"
 
 #include <utility>
 
