@@ -65,7 +65,7 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
     const fs::path pdf = dir.path / "r.pdf";
     struct Case {
         const char* name;
-        ComparisonRequest request;
+        CompareDocumentsRequest request;
         std::string error;
     };
     const Case cases[] = {
@@ -111,7 +111,7 @@ TEST(CompareDocuments, UnnamedOutputsGoWhereTheRequestSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ComparisonRequest request{.original = original, .revised = revised, .unnamed = c.unnamed};
+        CompareDocumentsRequest request{.original = original, .revised = revised, .unnamed = c.unnamed};
         auto outcome = compare_documents(request);
         ASSERT_TRUE(outcome) << outcome.error().to_string();
         EXPECT_EQ(outcome->request.outputs.redline, c.redline);
@@ -121,7 +121,7 @@ TEST(CompareDocuments, UnnamedOutputsGoWhereTheRequestSays) {
             EXPECT_TRUE(fs::is_regular_file(*c.redline));
         }
     }
-    ComparisonRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt}}};
+    CompareDocumentsRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt}}};
     auto refused = compare_documents(several);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, ErrorKind::EarlierVersionsNeedReport);

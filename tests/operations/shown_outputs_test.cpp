@@ -42,8 +42,8 @@ protected:
         ASSERT_TRUE(save_package(
             test::docx(test::p("Alpha BETA gamma delta EPSILON.") + test::p("Closing.") + test::p("Added at the end.")),
             revised));
-        Result<ComparisonRun> compared =
-            run_comparison(ComparisonRequest{.original = original, .revised = revised, .use = ComparisonUse::Shown});
+        Result<ComparisonRun> compared = run_comparison(
+            CompareDocumentsRequest{.original = original, .revised = revised, .use = ComparisonUse::Shown});
         ASSERT_TRUE(compared) << compared.error().to_string();
         Comparison& comparison = compared->comparison;
         ASSERT_TRUE(comparison.preview && comparison.redline);

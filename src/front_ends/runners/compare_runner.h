@@ -18,7 +18,7 @@ namespace vantorel {
 
 // The command line's outputs, options (the date checked) and report flags
 // set on the request.
-Status apply_compare_output(ComparisonRequest& request, const CompareOutput& output);
+Status apply_compare_output(CompareDocumentsRequest& request, const CompareOutput& output);
 
 // The error of a comparison in the command line's words: several earlier
 // versions without a report are told to give --pdf.
@@ -27,7 +27,7 @@ Error compare_error_text(Error error);
 // Runs the request through compare_documents (which writes its outputs)
 // and prints its text, or its JSON with the extra fields merged in. Status 0; a failure is returned
 // unprinted.
-Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
+Result<std::uint32_t> run_compare(const CompareDocumentsRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console);
 
 }  // namespace vantorel

@@ -52,7 +52,7 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
     }
-    ComparisonRequest request = project_comparison_request(project, versions);
+    CompareDocumentsRequest request = project_comparison_request(project, versions);
     VANTOREL_TRY(apply_compare_output(request, output));
     // The original's comments go to the revised version with a comparison of two.
     const std::filesystem::path reviews = reviews_dir(project);

@@ -46,7 +46,7 @@ void use_listed_words(Comparison& comparison) {
 }
 
 // Two files: the pipeline's steps as the request's outputs and marks need them.
-Result<ComparisonRun> compare_two_files(const ComparisonRequest& request) {
+Result<ComparisonRun> compare_two_files(const CompareDocumentsRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     const bool shown = request.use == ComparisonUse::Shown;
     const bool numbered = request.numbering == ChangeNumbering::Numbered;
@@ -70,7 +70,7 @@ bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline 
 
 // The outputs BesideRevised names: told by the original's kind, since a
 // presentation has no redline whatever its output is called.
-Status name_outputs(ComparisonRequest& request) {
+Status name_outputs(CompareDocumentsRequest& request) {
     if (request.unnamed == UnnamedOutputs::Left) return {};
     ComparisonOutputs& outputs = request.outputs;
     VANTOREL_ASSIGN_OR_RETURN(auto kind, document_kind_of_file(request.original));
@@ -92,7 +92,7 @@ Status name_outputs(ComparisonRequest& request) {
 // The refusals of a comparison's outputs in the words its users are told,
 // in the order they are tried: the two outputs as one file, either over the
 // original and then the revised document, the report over an earlier version.
-std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
+std::vector<WordedRefusal> worded_refusals(const CompareDocumentsRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     std::vector<WordedRefusal> worded;
     if (outputs.redline && outputs.pdf)
@@ -119,7 +119,7 @@ std::vector<WordedRefusal> worded_refusals(const ComparisonRequest& request) {
 
 }  // namespace
 
-std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
+std::vector<OperationFiles> operation_files(const CompareDocumentsRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     std::vector<OperationFiles> files;
     if (request.earlier.empty())
@@ -133,14 +133,14 @@ std::vector<OperationFiles> operation_files(const ComparisonRequest& request) {
     return files;
 }
 
-Status refuse_output_overwrites(const ComparisonRequest& request) {
+Status refuse_output_overwrites(const CompareDocumentsRequest& request) {
     if (!writes_anything(request.outputs)) return {};
     for (OperationFiles& files : operation_files(request))
         VANTOREL_TRY(refuse_version_overwrites(std::move(files), request.project));
     return {};
 }
 
-Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
+Result<ComparisonRun> run_comparison(const CompareDocumentsRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     if (!request.earlier.empty() && !outputs.pdf)
         return fail(ErrorKind::EarlierVersionsNeedReport, std::string(kEarlierVersionsNeedReport));
@@ -160,8 +160,8 @@ Result<ComparisonRun> run_comparison(const ComparisonRequest& request) {
                                          request.report.word_comments, request.reviews);
 }
 
-Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
-    ComparisonOutcome outcome{request, {}, {}};
+Result<CompareDocumentsResult> compare_documents(const CompareDocumentsRequest& request) {
+    CompareDocumentsResult outcome{request, {}, {}};
     VANTOREL_TRY(name_outputs(outcome.request));
     VANTOREL_ASSIGN_OR_RETURN(auto run, run_comparison(outcome.request));
     VANTOREL_TRY(write_comparison_outputs(outcome.request, run));
@@ -174,7 +174,7 @@ Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request) {
     return outcome;
 }
 
-Status write_comparison_outputs(const ComparisonRequest& request, const ComparisonRun& run) {
+Status write_comparison_outputs(const CompareDocumentsRequest& request, const ComparisonRun& run) {
     const ComparisonOutputs& outputs = request.outputs;
     const Comparison& comparison = run.comparison;
     if (!writes_anything(outputs)) return {};
@@ -269,9 +269,9 @@ Result<std::vector<std::size_t>> earlier_project_versions(const Project& project
     return versions;
 }
 
-ComparisonRequest project_comparison_request(const Project& project, const ProjectVersions& versions) {
+CompareDocumentsRequest project_comparison_request(const Project& project, const ProjectVersions& versions) {
     const std::size_t d = versions.document;
-    ComparisonRequest request;
+    CompareDocumentsRequest request;
     request.project = &project;
     request.original = version_path(project, d, versions.original);
     request.revised = version_path(project, d, versions.revised);

@@ -72,7 +72,7 @@ enum class ComparisonUse : std::uint8_t {
 // ("change", from 1), the one the report, issue links and turns give it.
 enum class ChangeNumbering : std::uint8_t { Unnumbered, Numbered };
 
-struct ComparisonRequest {
+struct CompareDocumentsRequest {
     std::filesystem::path original{};
     std::filesystem::path revised{};
     // What write_comparison_outputs writes; run_comparison refuses an
@@ -116,8 +116,8 @@ struct ComparisonRun {
 // What compare_documents did: the request as it ran (its outputs named),
 // the comparison, and what carrying the comments did (none when not asked,
 // when there was nothing to carry or it failed).
-struct ComparisonOutcome {
-    ComparisonRequest request{};
+struct CompareDocumentsResult {
+    CompareDocumentsRequest request{};
     Comparison comparison{};
     std::optional<CarryReport> carried{};
 };
@@ -134,7 +134,7 @@ inline constexpr std::string_view kEarlierVersionsNeedReport =
 // PresentationOutputNotPdf (the tools' wording; only for BesideRevised),
 // those of telling the original's kind, then those of run_comparison and
 // write_comparison_outputs.
-Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request);
+Result<CompareDocumentsResult> compare_documents(const CompareDocumentsRequest& request);
 
 // The files of each comparison the request makes: the two documents, or
 // each earlier version with the revised one; the redline and the report.
@@ -143,24 +143,24 @@ Result<ComparisonOutcome> compare_documents(const ComparisonRequest& request);
 // document; choose another output path", "the PDF report {} would
 // overwrite the {original|revised} document; choose another path", "the
 // PDF report {} would overwrite the earlier version {}; choose another path".
-std::vector<OperationFiles> operation_files(const ComparisonRequest& request);
+std::vector<OperationFiles> operation_files(const CompareDocumentsRequest& request);
 
 // Each set of operation_files refused as refuse_version_overwrites refuses
 // it, with the request's project; the first refusal ends it. A request that
 // writes nothing is refused nothing. Reads no document; writes nothing.
-Status refuse_output_overwrites(const ComparisonRequest& request);
+Status refuse_output_overwrites(const CompareDocumentsRequest& request);
 
 // The comparison the request asks for, its outputs checked against its
 // inputs (and the project's versions) before anything is read; nothing is
 // written. Errors: kEarlierVersionsNeedReport, the output refusals, and
 // those of the comparisons.
-Result<ComparisonRun> run_comparison(const ComparisonRequest& request);
+Result<ComparisonRun> run_comparison(const CompareDocumentsRequest& request);
 
 // The comparison's outputs that the request names: the report rendered
 // first, then the redline saved, then the report written; for a project,
 // its outputs kept out of its documents' scans before. Errors: those of the
 // report, "cannot write {redline}", "writing {pdf}".
-Status write_comparison_outputs(const ComparisonRequest& request, const ComparisonRun& run);
+Status write_comparison_outputs(const CompareDocumentsRequest& request, const ComparisonRun& run);
 
 // What a view of a comparison (or of a document alone) is drawn with beside
 // the view itself: each numbered change's review fingerprint, the changes
@@ -258,7 +258,7 @@ Result<std::vector<std::size_t>> earlier_project_versions(const Project& project
 // the original, and for several the earlier versions' entries, numbers and
 // the project's reviews folder; the outputs and options are the caller's to
 // set. The project must outlive the request.
-ComparisonRequest project_comparison_request(const Project& project, const ProjectVersions& versions);
+CompareDocumentsRequest project_comparison_request(const Project& project, const ProjectVersions& versions);
 
 // Carries the earlier document's open comments to its later version through
 // the redline of the two (carry_open_comments); the earlier comment file is

@@ -49,7 +49,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.
     // Nothing is written: no output is named.
-    Result<ComparisonOutcome> ran = compare_documents(ComparisonRequest{
+    Result<CompareDocumentsResult> ran = compare_documents(CompareDocumentsRequest{
         .original = request.original,
         .revised = request.revised,
         .options = {request.author, request.date, request.track_formatting},
