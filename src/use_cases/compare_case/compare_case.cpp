@@ -207,7 +207,7 @@ Status write_comparison_outputs(const CompareDocumentsRequest& request, const Co
 Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport request) {
     auto revised = open_document(request.revised, OpenErrors::Named);
     if (!revised) return fail(std::move(revised.error()));
-    std::vector<ReportedComparison> comparisons(1);
+    std::vector<ComparisonForReport> comparisons(1);
     comparisons.front().preview = std::move(request.shown.preview);
     std::vector<std::string> names{request.shown.original_caption.value_or(request.shown.original)};
     std::vector<EarlierVersion> earlier;
@@ -232,8 +232,8 @@ Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport requ
     std::vector<ReportComparison> entries;
     entries.push_back(std::move(request.shown));
     entries.front().preview = std::move(comparisons.front().preview);
-    std::vector<ReportedComparison> older(std::make_move_iterator(comparisons.begin() + 1),
-                                          std::make_move_iterator(comparisons.end()));
+    std::vector<ComparisonForReport> older(std::make_move_iterator(comparisons.begin() + 1),
+                                           std::make_move_iterator(comparisons.end()));
     const std::vector<std::optional<RoundMarks>> older_rounds(rounds.begin() + 1, rounds.end());
     CompareOptions dated = request.options;
     dated.date = request.date;
@@ -389,18 +389,18 @@ std::string earlier_name(const EarlierVersion& version) {
     return version.caption ? *version.caption : file_name_text(version.path);
 }
 
-ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
+ComparisonSummary summary_of(const ComparisonForReport& comparison, std::optional<RoundMarks> rounds) {
     return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
                              changed_blocks(comparison.preview.stories).size(), comparison.comments_error.has_value()};
 }
 
 }  // namespace
 
-Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
-                                              const std::filesystem::path& revised, const Package& revised_package,
-                                              UntrackedChanges untracked, const CompareOptions& options,
-                                              bool with_comments, const std::optional<std::filesystem::path>& reviews,
-                                              FailurePolicy failures) {
+Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earlier,
+                                               const std::filesystem::path& revised, const Package& revised_package,
+                                               UntrackedChanges untracked, const CompareOptions& options,
+                                               bool with_comments, const std::optional<std::filesystem::path>& reviews,
+                                               FailurePolicy failures) {
     VANTOREL_ASSIGN_OR_RETURN(auto earlier_package, open_document(earlier, OpenErrors::Named));
     ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = untracked};
     // A report needs the view: a lenient comparison could leave it out.
@@ -409,7 +409,7 @@ Result<ReportedComparison> compare_for_report(const std::filesystem::path& earli
     auto compared = compare_opened(earlier_package, revised_package, options, steps);
     if (!compared) return fail(std::move(compared.error()));
 
-    ReportedComparison comparison;
+    ComparisonForReport comparison;
     comparison.preview = std::move(*compared->preview);
     comparison.summary = std::move(compared->summary);
     comparison.comments = std::move(compared->word_comments);
@@ -429,7 +429,7 @@ Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path&
     if (earlier.empty()) return fail("there is no earlier version to compare with");
     VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(revised, OpenErrors::Named));
 
-    std::vector<ReportedComparison> comparisons;
+    std::vector<ComparisonForReport> comparisons;
     for (const EarlierVersion& version : earlier) {
         auto comparison = compare_for_report(version.path, revised, revised_package, version.untracked, options,
                                              with_comments, reviews);

@@ -297,11 +297,11 @@ std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& o
 // without its marks, the error kept). Errors: "could not open {earlier}",
 // those of telling the kinds apart, of the comparison and of the untracked
 // marks.
-Result<ReportedComparison> compare_for_report(const std::filesystem::path& earlier,
-                                              const std::filesystem::path& revised, const Package& revised_package,
-                                              UntrackedChanges untracked, const CompareOptions& options,
-                                              bool with_comments, const std::optional<std::filesystem::path>& reviews,
-                                              FailurePolicy failures = FailurePolicy::Strict);
+Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earlier,
+                                               const std::filesystem::path& revised, const Package& revised_package,
+                                               UntrackedChanges untracked, const CompareOptions& options,
+                                               bool with_comments, const std::optional<std::filesystem::path>& reviews,
+                                               FailurePolicy failures = FailurePolicy::Strict);
 
 // The revised file compared with each earlier version, in order, for one
 // report: the kind, the newest comparison's redline and summary, each

@@ -55,7 +55,7 @@ Result<std::vector<ComparisonSummary>> run_documents_report(const Project& proje
 
 namespace {
 
-ComparisonSummary summary_of(const ReportedComparison& comparison, std::optional<RoundMarks> rounds) {
+ComparisonSummary summary_of(const ComparisonForReport& comparison, std::optional<RoundMarks> rounds) {
     return ComparisonSummary{comparison.summary, comparison.untracked, std::move(rounds),
                              changed_blocks(comparison.preview.stories).size(), comparison.comments_error.has_value()};
 }
@@ -72,7 +72,7 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
     for (const VersionPair& pair : pairs) VANTOREL_TRY(check_outputs(pair.original, pair.revised, std::nullopt, pdf));
 
     std::vector<ComparisonSummary> summaries;
-    std::vector<ReportedComparison> comparisons;
+    std::vector<ComparisonForReport> comparisons;
     for (const VersionPair& pair : pairs) {
         VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(pair.revised, OpenErrors::Named));
         const UntrackedChanges untracked = pair.mark_untracked ? UntrackedChanges::Marked : UntrackedChanges::Unmarked;
