@@ -126,8 +126,8 @@ private:
 // once per distinct formatting of a story rather than once per run (about 3%
 // fewer instructions and 3% less peak memory; bench/NOTES.md, "Shared run
 // formats").
-// Entries are matched against the records' own copies, never the tree: a body's
-// tree is released block by block while it is read.
+// Entries are matched against the records' own copies, never the tree: a
+// body's tree is released block by block while it is read.
 class RunFormatMemo {
 public:
     const RunFormat* find(const XmlElement& run_properties) const {

@@ -592,8 +592,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     // read the packages. On two cores about 0.8× the time, for about 12% more
     // peak memory (bench/NOTES.md, "Bodies read side by side").
     // Wrapper ids need only be distinct within the comparison: the revised
-    // reading numbers its wrappers from far above any count the original can
-    // reach, so the two readings share no counter.
+    // reading numbers its wrappers from far above any count the original
+    // can reach, so the two readings share no counter.
     const auto [original_namespaces, revised_namespaces] =
         merged_namespaces(original, *original_info, revised, *revised_info);
     std::uint64_t original_wrappers = 0;

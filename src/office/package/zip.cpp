@@ -487,8 +487,8 @@ Result<std::string> expand_entry(const ZipEntry& entry, std::string_view compres
     if (entry.uncompressed_size / ratio > entry.compressed_size + 1) return fail(size_mismatch(entry).error());
     // Filled by the inflation alone, not zeroed first (zeroing took about 3% of
     // the time; bench/NOTES.md, "Inflation not zeroed first").
-    // (libstdc++ 12 hands the operation the capacity where it grew the string,
-    // not the size asked for: the size is taken from here.)
+    // (libstdc++ 12 hands the operation the capacity where it grew the
+    // string, not the size asked for: the size is taken from here.)
     const auto size = static_cast<std::size_t>(entry.uncompressed_size);
     std::string data;
     Status inflated;
