@@ -16,7 +16,7 @@ Each round runs, in fresh processes,
   it shows (`--first-frame`): the soonest any launch could draw a comparison,
 on the offscreen platform with settings, reviews and the instance socket in
 a scratch folder. Prints the medians over the rounds and their ratio, with
-the targets: the comparison drawn at most 2.5 times the library's
+the targets: the comparison drawn at most 1.5 times the library's
 comparison, and at most the first frame plus 1.2 times it. Run it on two
 cores (taskset -c 0,1) to see what a small machine sees. Exits 1 when a
 target is missed.
@@ -31,7 +31,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "large-pair")
 RUNS = 9
-TARGET = 2.5
+TARGET = 1.5
 AFTER_FIRST_FRAME = 1.2
 
 

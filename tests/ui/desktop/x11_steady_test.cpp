@@ -9,10 +9,11 @@
 // band across its whole line; the folder pane of an empty start; a copy
 // saved with comments that is no new version of its document; and a folder
 // of ten thousand files listed while the window keeps answering (the
-// longest stall is printed); and a decision, an issue raised, the redline
-// saved and a failed comparison moving nothing already on the window, on a
-// cold launch too. Screenshots of each step go to the shots folder for a
-// person to look at. Runs under Xvfb, in the test ui_desktop_xvfb_steady.
+// longest stall is printed); and a decision, a tag, an issue raised, the
+// redline saved and a failed comparison moving nothing already on the
+// window, on a cold launch too. Screenshots of each step go to the shots
+// folder for a person to look at. Runs under Xvfb, in the test
+// ui_desktop_xvfb_steady.
 
 #include <gtest/gtest.h>
 
@@ -409,7 +410,7 @@ TEST_F(SteadyOnX11, TheCounterTheChevronsAndTheBarsStayWhereTheyAre) {
     });
 }
 
-// What a decision, an issue raised, the redline saved and a failed
+// What a decision, a tag, an issue raised, the redline saved and a failed
 // comparison bring moves nothing already there: the rows of the page, the
 // note box, the output buttons and both Browse buttons stay put.
 TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
@@ -457,6 +458,26 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
         QTest::qWait(400);
         EXPECT_EQ(rows(), page) << "a decision moved the page's text";
         shoot(window, "steady-outputs-decided.png");
+
+        // A tag on the current change, from its card, on the line its row
+        // has for each of its changes; then one with the keys on the next
+        // change, alone in its row: the chip stands in the page's margin.
+        // The rows stay.
+        const auto tagged = [&] {
+            return std::count_if(state.review_state.review.entries.begin(), state.review_state.review.entries.end(),
+                                 [](const auto& entry) { return !entry.second.tags.empty(); });
+        };
+        ASSERT_EQ(tagged(), 0);
+        click(window.findChild<QPushButton*>("tag1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tagged() == 1; }, 5000));
+        QTest::qWait(400);
+        EXPECT_EQ(rows(), page) << "a tag moved the page's text";
+        key("alt+Down");
+        key("ctrl+2");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tagged() == 2; }, 5000));
+        QTest::qWait(400);
+        EXPECT_EQ(rows(), page) << "a tag on a change alone in its row moved the page's text";
+        shoot(window, "steady-outputs-tagged.png");
 
         // An issue raised from the current change: the note box stays.
         state.current_change = 0;

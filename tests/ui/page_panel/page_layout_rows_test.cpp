@@ -159,6 +159,74 @@ TEST(PageLayoutRows, ThePageIsTheSectionsWidthWithItsMarginsInside) {
     EXPECT_NEAR(texts[0]->rect.width(), 816 - 2 * 96, 0.01);
 }
 
+// A tag's or group's chip stands in the page's right margin beside the
+// row's first line and moves none of the text: the row is as tall as
+// untagged. It is a small chip, and several stand as the first one counting
+// the others: a short row would cut off a taller chip or a second line. A note, or a row
+// in columns (no margin beside it), keeps its line under the text.
+TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
+    REQUIRE_PAGE_FONT();
+    const auto cards_with = [](std::vector<TagWithColour> tags, std::optional<std::string> group, std::string note) {
+        RowCards cards;
+        RowChangeEntry entry;
+        entry.annotations.tags = std::move(tags);
+        if (group) entry.annotations.group = std::pair{*group, std::optional<TagColour>()};
+        entry.annotations.note = std::move(note);
+        cards.changes = {entry};
+        return cards;
+    };
+    const RowCards tagged = cards_with({{"Pricing", TagColour::Teal}}, std::nullopt, "");
+    const RowCards grouped = cards_with({}, "Rent", "");
+    const RowCards several = cards_with({{"Pricing", std::nullopt}, {"Term", TagColour::Olive}}, "Rent", "");
+    const RowCards noted = cards_with({{"Pricing", std::nullopt}}, std::nullopt, "Ask about the cap");
+    const struct Case {
+        const char* name;
+        std::uint8_t columns;
+        const RowCards* cards;
+        std::optional<std::string> in_margin;  // the chip beside the text, the row as tall as untagged
+    } cases[] = {
+        {"tag", 1, &tagged, "Pricing"},
+        {"group", 1, &grouped, "Group: Rent"},
+        {"group and two tags", 1, &several, "Group: Rent +2"},
+        {"tag and note", 1, &noted, std::nullopt},
+        {"tag in columns", 2, &tagged, std::nullopt},
+    };
+    const QFont font;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(1, 1)};
+        const RowListInputs inputs = page_inputs(three_rows(), records, Layout::Page, c.columns);
+        // A run of rows in columns is drawn by its first row.
+        const std::size_t row = c.columns > 1 ? 0 : 1;
+        std::optional<PageBox> plain = render_page_layout_row(inputs, row, nullptr);
+        std::optional<PageBox> marked = render_page_layout_row(inputs, row, c.cards);
+        ASSERT_TRUE(plain && marked);
+        const float plain_height = lay_out_page_box(*plain, 1000, font);
+        const float marked_height = lay_out_page_box(*marked, 1000, font);
+        const std::vector<const PageBox*> texts = page_box_leaves(*marked, PageBox::Kind::Text);
+        const std::vector<const PageBox*> chips = page_box_leaves(*marked, PageBox::Kind::Cards);
+        ASSERT_FALSE(texts.empty());
+        ASSERT_EQ(chips.size(), 1u);
+        if (c.in_margin) {
+            EXPECT_EQ(marked_height, plain_height) << "the chip moved the text";
+            EXPECT_GT(chips[0]->rect.left(), texts[0]->rect.right()) << "the chip is not in the margin";
+            EXPECT_NEAR(chips[0]->rect.top(), texts[0]->rect.top(), 0.5) << "the chip is not beside the first line";
+            ASSERT_EQ(chips[0]->cards->changes.size(), 1u);
+            const ChangeLine& line = chips[0]->cards->changes[0];
+            std::vector<std::string> labels;
+            if (line.group) labels.push_back(line.group->label);
+            for (const TagChip& tag : line.tags) {
+                labels.push_back(tag.label);
+                EXPECT_TRUE(tag.small) << "a full-size chip is taller than a line of page text";
+            }
+            EXPECT_EQ(labels, std::vector<std::string>{*c.in_margin});
+        } else {
+            EXPECT_GT(marked_height, plain_height);
+            EXPECT_GE(chips[0]->rect.top(), texts[0]->rect.bottom());
+        }
+    }
+}
+
 DisplayRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
     DisplayRow row;
     for (std::string& text : cells) {

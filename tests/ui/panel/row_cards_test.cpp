@@ -571,16 +571,16 @@ TEST(RowCards, PaintedAndHit) {
     row.comments = {comment};
     const std::shared_ptr<const RowCardsModel> model = render_row_cards(&row, palette);
     ASSERT_NE(model, nullptr);
-    // Lines of 18 and 16 px with their paddings; the card: padding, a 16 px
-    // header, the quote's 16 px and the text's 18 px line 2 px apart,
-    // padding, and its bottom margin.
+    // Two lines of 18 px, a chip's height even without one, with their
+    // paddings; the card: padding, a 16 px header, the quote's 16 px and
+    // the text's 18 px line 2 px apart, padding, and its bottom margin.
     const float card_height = 4 + 16 + 2 + 16 + 2 + 18 + 4;
-    const float card_top = 24 + 4 + 22 + 4;
+    const float card_top = 24 + 4 + 24 + 4;
     EXPECT_EQ(row_cards_height(*model, 400, font), card_top + card_height + 6);
     // A long note wraps in a narrow column.
     RowCards wordy = cards_of({entry(0, annotated({}, std::string(40, 'w') + " " + std::string(40, 'w')))});
     const std::shared_ptr<const RowCardsModel> wrapped = render_row_cards(&wordy, palette);
-    EXPECT_EQ(row_cards_height(*wrapped, 2000, font), 16 + 6);
+    EXPECT_EQ(row_cards_height(*wrapped, 2000, font), 18 + 6);
     EXPECT_GE(row_cards_height(*wrapped, 120, font), 2 * 16 + 6);
 
     const kit::LibraryAssets icons;

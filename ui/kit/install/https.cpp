@@ -1,6 +1,7 @@
 #include "ui/kit/install/https.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include <fmt/format.h>
 
@@ -20,8 +20,56 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// libcurl's calls, from the library loaded at the first download rather
+// than with the program: it and the 25 libraries it brings slowed every
+// process start, which a launch of the window waits for before its
+// comparison starts. `vantorel-ui --version` takes 10.5 and 11.8 ms against
+// 13.8 and 19.0 linked with it (medians of 31 runs, two cores, two rounds);
+// the large pair's launch draws its comparison 7 to 19 ms sooner (medians of
+// 15 paired launches, three rounds, two cores, machine load 16).
+struct Curl {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL* curl) = nullptr;
+    void (*easy_cleanup)(CURL* curl) = nullptr;
+    const char* (*easy_strerror)(CURLcode code) = nullptr;
+};
+
+// The interface number of the libcurl whose header is compiled in.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+template <typename Function>
+bool bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded and set up once, by the first download; kept until the process ends.
+const Result<Curl>& curl_library() {
+    static const Result<Curl> loaded = []() -> Result<Curl> {
+        void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* reason = dlerror();
+            return fail(fmt::format("cannot load {}: {}", kCurlLibrary, reason ? reason : "not found"));
+        }
+        Curl curl;
+        if (!bind(library, "curl_global_init", curl.global_init) || !bind(library, "curl_easy_init", curl.easy_init) ||
+            !bind(library, "curl_easy_setopt", curl.easy_setopt) ||
+            !bind(library, "curl_easy_perform", curl.easy_perform) ||
+            !bind(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+            !bind(library, "curl_easy_strerror", curl.easy_strerror))
+            return fail(fmt::format("{} lacks the calls a download makes", kCurlLibrary));
+        if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return fail(fmt::format("cannot set up {}", kCurlLibrary));
+        return curl;
+    }();
+    return loaded;
+}
+
 struct CurlFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void (*cleanup)(CURL* curl) = nullptr;
+    void operator()(CURL* curl) const { cleanup(curl); }
 };
 
 struct Sink {
@@ -44,35 +92,36 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
 
 Status fetch(std::string_view url, Sink& sink, const HttpsOptions& options) {
     if (!url.starts_with("https://")) return fail(fmt::format("{} is not an https:// address", url));
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    const Result<Curl>& library = curl_library();
+    if (!library) return fail(Error(library.error()).context("cannot start a download"));
+    const Curl& api = *library;
+    std::unique_ptr<CURL, CurlFree> curl(api.easy_init(), CurlFree{api.easy_cleanup});
     if (!curl) return fail("cannot start a download");
     const std::string address(url);
     char message[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    api.easy_setopt(c, CURLOPT_URL, address.c_str());
+    api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    api.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled transfer ends: under 1 byte a second for a minute.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_bytes));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    api.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_bytes));
+    api.easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+    api.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+    api.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     const std::string ca = options.ca_file ? options.ca_file->string() : std::string();
-    if (options.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
-    const CURLcode code = curl_easy_perform(c);
+    if (options.ca_file) api.easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+    const CURLcode code = api.easy_perform(c);
     if (code == CURLE_OK) return {};
     if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED)
         return fail(fmt::format("{} is larger than {} bytes", url, sink.max_bytes));
-    const std::string reason = message[0] ? std::string(message) : std::string(curl_easy_strerror(code));
+    const std::string reason = message[0] ? std::string(message) : std::string(api.easy_strerror(code));
     return fail(Error(reason).context(fmt::format("cannot download {}", url)));
 }
 

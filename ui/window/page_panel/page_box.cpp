@@ -47,7 +47,8 @@ float content_height(PageBox& box, float inner, const QFont& font) {
     case PageBox::Kind::Marker: return 0;
     case PageBox::Kind::Column: {
         float sum = 0;
-        for (PageBox& child : box.children) sum += page_box_height(child, column_child_width(child, inner), font);
+        for (PageBox& child : box.children)
+            if (!child.overlay) sum += page_box_height(child, column_child_width(child, inner), font);
         return sum;
     }
     case PageBox::Kind::Row: {
@@ -72,6 +73,7 @@ void place(PageBox& box, float x, float y, float width, float height, const QFon
         float natural = 0;
         std::size_t growing = 0;
         for (PageBox& child : box.children) {
+            if (child.overlay) continue;
             natural += page_box_height(child, column_child_width(child, inner), font);
             if (child.grow) ++growing;
         }
@@ -79,6 +81,11 @@ void place(PageBox& box, float x, float y, float width, float height, const QFon
         float at = top + (growing == 0 && box.end ? spare : 0.0f);
         for (PageBox& child : box.children) {
             const float child_width = column_child_width(child, inner);
+            if (child.overlay) {
+                place(child, left + inner + child.margin_left, top, child_width,
+                      page_box_height(child, child_width, font), font);
+                continue;
+            }
             float child_height = page_box_height(child, child_width, font);
             if (child.grow) child_height += spare / static_cast<float>(growing);
             place(child, left + child.margin_left, at, child_width, child_height, font);

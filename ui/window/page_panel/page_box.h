@@ -57,6 +57,10 @@ struct PageBox {
     bool grow = false;           // in a row: shares the width left; in a column: takes the spare height
     bool centre = false;         // a row: its children centred along it
     bool end = false;            // a column: its children pushed to its foot
+    // In a column: takes none of its height; stands at its top, in its right
+    // padding `margin_left` px from its inner width, `width` wide (a mark
+    // beside the text that moves none of it).
+    bool overlay = false;
     float min_height = 0;
     std::optional<kit::Rgba> background;
     float opacity = 1;

@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "document/line_layout/highlight.h"
 #include "document/line_layout/styled_text.h"
@@ -85,11 +88,63 @@ PageBox marker_box(const RowMarker& marker) {
     return box;
 }
 
-// The row's cards and Word comments, for under its last piece or its table.
-std::vector<PageBox> cards_and_comments(const RowListInputs& inputs, const BodyRow& body, const RowCards* cards) {
+// The room between the page text and the chips in its margin, and what the
+// chips leave of the margin at the page's edge.
+constexpr float kMarginChipGap = 6;
+constexpr float kMarginChipEdge = 4;
+
+// The width the chips have in the row's right margin; none left at 0 or below.
+float margin_chip_width(const BodyRow& body) { return body.pad_right - kMarginChipGap - kMarginChipEdge; }
+
+// The row's cards split: the lines of chips alone (chips_alone), for the
+// page's margin, and the rest; either none when it holds nothing.
+std::pair<std::shared_ptr<const RowCardsModel>, std::shared_ptr<const RowCardsModel>> split_margin_chips(
+    std::shared_ptr<const RowCardsModel> model) {
+    if (!model || std::none_of(model->changes.begin(), model->changes.end(), chips_alone)) return {nullptr, model};
+    auto margin = std::make_shared<RowCardsModel>();
+    auto under = std::make_shared<RowCardsModel>();
+    for (const ChangeLine& line : model->changes) (chips_alone(line) ? margin : under)->changes.push_back(line);
+    under->comments = model->comments;
+    if (under->changes.empty() && under->comments.empty()) under.reset();
+    return {std::move(margin), std::move(under)};
+}
+
+// The chips of the row's changes beside its first line, in the right margin
+// of the page: none where the row's cards have none or the page no margin.
+std::optional<PageBox> margin_chips(const BodyRow& body, const RowCards* cards) {
+    std::shared_ptr<const RowCardsModel> split = split_margin_chips(render_row_cards(cards, body.page_palette)).first;
+    const float width = margin_chip_width(body);
+    if (!split || width <= 0) return std::nullopt;
+    // One small chip beside a line of text, whose row would cut off a taller
+    // one or a second line of chips: the first, counting the others, which
+    // the change's card lists.
+    auto margin = std::make_shared<RowCardsModel>(*split);
+    for (ChangeLine& line : margin->changes) {
+        std::vector<TagChip> chips;
+        if (line.group) chips.push_back(*line.group);
+        chips.insert(chips.end(), line.tags.begin(), line.tags.end());
+        if (chips.empty()) continue;
+        TagChip first = chips.front();
+        if (chips.size() > 1) first.label = fmt::format("{} +{}", first.label, chips.size() - 1);
+        first.small = true;
+        line.group.reset();
+        line.tags = {std::move(first)};
+    }
+    PageBox box = cards_box(std::move(margin));
+    box.overlay = true;
+    box.margin_left = kMarginChipGap;
+    box.width = width;
+    return box;
+}
+
+// The row's cards and Word comments, for under its last piece or its table;
+// without the chips alone where the row shows them in its margin.
+std::vector<PageBox> cards_and_comments(const RowListInputs& inputs, const BodyRow& body, const RowCards* cards,
+                                        bool chips_in_margin = false) {
     std::vector<PageBox> boxes;
-    if (std::shared_ptr<const RowCardsModel> model = render_row_cards(cards, body.page_palette))
-        boxes.push_back(padded_above(cards_box(std::move(model))));
+    std::shared_ptr<const RowCardsModel> model = render_row_cards(cards, body.page_palette);
+    if (chips_in_margin && margin_chip_width(body) > 0) model = split_margin_chips(std::move(model)).second;
+    if (model) boxes.push_back(padded_above(cards_box(std::move(model))));
     if (inputs.show_comments && !inputs.shown_view->comments.empty()) {
         std::vector<CommentCard> comments =
             row_comment_cards(*inputs.shown_view, body.view_row, inputs.show_comments, body.page_palette);
@@ -156,7 +211,14 @@ void paragraph_body(PageBox& page, const RowListInputs& inputs, std::size_t row,
                                   PagePiece{start, std::max(start, end), k == 0, k == 0 && joined.join_previous,
                                             k + 1 == pieces && joined.join_next},
                                   body.context, body.page_palette, selection));
-        if (k + 1 == pieces) append_boxes(holder, cards_and_comments(inputs, body, cards));
+        // Between columns there is no margin: the chips stay under the text there.
+        if (k == 0 && !in_columns)
+            if (std::optional<PageBox> chips = margin_chips(body, cards)) {
+                // Level with the first line, below the paragraph's space before.
+                chips->pad_top = holder.children.front().pad_top;
+                holder.children.push_back(std::move(*chips));
+            }
+        if (k + 1 == pieces) append_boxes(holder, cards_and_comments(inputs, body, cards, !in_columns));
         page.children.push_back(std::move(holder));
     }
 }

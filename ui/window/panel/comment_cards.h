@@ -23,11 +23,16 @@ struct TagChip {
     static constexpr float kRadius = 2;
     static constexpr float kFontSize = 12;
     static constexpr float kLineHeight = 16;
+    // A small chip, beside a line of page text in its margin.
+    static constexpr float kSmallPaddingX = 4;
+    static constexpr float kSmallFontSize = 10;
+    static constexpr float kSmallLineHeight = 12;
 
     std::string label;
     kit::Rgba border;
     std::optional<kit::Rgba> background;  // none: transparent
     kit::Rgba label_colour;
+    bool small = false;
 
     bool operator==(const TagChip&) const = default;
 };

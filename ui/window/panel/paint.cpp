@@ -203,16 +203,24 @@ void paint_gap_row(QPainter& painter, const GapRow& row, const QRectF& rect, con
     painter.restore();
 }
 
+namespace {
+
+float chip_padding(const TagChip& chip) { return chip.small ? TagChip::kSmallPaddingX : TagChip::kPaddingX; }
+float chip_font_size(const TagChip& chip) { return chip.small ? TagChip::kSmallFontSize : TagChip::kFontSize; }
+
+}  // namespace
+
 QSizeF tag_chip_size(const TagChip& chip, const QFont& font) {
-    const QFontMetricsF metrics(sized(font, TagChip::kFontSize));
-    return QSizeF(metrics.horizontalAdvance(text_of(chip.label)) + 2 * (TagChip::kPaddingX + TagChip::kBorder),
-                  TagChip::kLineHeight + 2 * TagChip::kBorder);
+    const QFontMetricsF metrics(sized(font, chip_font_size(chip)));
+    const float line = chip.small ? TagChip::kSmallLineHeight : TagChip::kLineHeight;
+    return QSizeF(metrics.horizontalAdvance(text_of(chip.label)) + 2 * (chip_padding(chip) + TagChip::kBorder),
+                  line + 2 * TagChip::kBorder);
 }
 
 void paint_tag_chip(QPainter& painter, const TagChip& chip, const QPointF& at, const QFont& font) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont label_font = sized(font, TagChip::kFontSize);
+    const QFont label_font = sized(font, chip_font_size(chip));
     const QFontMetricsF metrics(label_font);
     const QRectF outer(at, tag_chip_size(chip, font));
     // The border as a ring around the fill, so a translucent fill never darkens it.
@@ -225,7 +233,7 @@ void paint_tag_chip(QPainter& painter, const TagChip& chip, const QPointF& at, c
     if (chip.background) painter.fillPath(hole, kit::qt_colour(*chip.background));
     painter.setFont(label_font);
     painter.setPen(kit::qt_colour(chip.label_colour));
-    painter.drawText(QPointF(inner.left() + TagChip::kPaddingX, baseline_in(inner.top(), inner.height(), metrics)),
+    painter.drawText(QPointF(inner.left() + chip_padding(chip), baseline_in(inner.top(), inner.height(), metrics)),
                      text_of(chip.label));
     painter.restore();
 }

@@ -205,6 +205,11 @@ std::vector<ChangeLine> change_lines(const RowCards& cards, const PanelPalette& 
     return lines;
 }
 
+bool chips_alone(const ChangeLine& line) {
+    return !line.header && !line.untracked && !line.reviewed && !line.decision && !line.note &&
+           (line.group || !line.tags.empty());
+}
+
 TextCommentCardModel text_comment_card(const TextCommentCard& comment, bool clickable, const PanelPalette& palette) {
     TextCommentCardModel card;
     card.comment = comment.id;

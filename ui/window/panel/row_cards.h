@@ -227,6 +227,11 @@ ChangeLine render_change_badges(const RowChangeEntry& entry, const PanelPalette&
 // The lines of the changes that have something to show, in order.
 std::vector<ChangeLine> change_lines(const RowCards& cards, const PanelPalette& palette);
 
+// A line of a change's group and tag chips and nothing else (no header, badge
+// or note): a page shows it in its margin beside the row's text, so that
+// tagging moves none of the text.
+bool chips_alone(const ChangeLine& line);
+
 struct CommentReplyLine {
     std::string author;  // "{}:", never shrinking
     std::string text;    // wraps in what the author leaves

@@ -216,14 +216,14 @@ Item change_header_item(const ChangeLineHeader& header, const QFont& base, qreal
 }
 
 // Items left to right from `origin`, a new line where the next one does not
-// fit, each line as tall as its tallest item with the items centred on it;
-// gives the height of the lines.
+// fit, each line as tall as its tallest item (and at least `least`) with the
+// items centred on it; gives the height of the lines.
 qreal flow(const std::vector<Item>& items, const QPointF& origin, qreal width, qreal gap, qreal line_gap,
-           std::vector<std::pair<QRectF, const Item*>>& placed) {
+           std::vector<std::pair<QRectF, const Item*>>& placed, qreal least = 0) {
     std::size_t line_start = placed.size();
     qreal x = 0;
     qreal line_top = 0;
-    qreal line_height = 0;
+    qreal line_height = least;
     const auto close_line = [&] {
         for (std::size_t i = line_start; i < placed.size(); ++i) {
             QRectF& rect = placed[i].first;
@@ -236,7 +236,7 @@ qreal flow(const std::vector<Item>& items, const QPointF& origin, qreal width, q
             close_line();
             line_start = placed.size();
             line_top += line_height + line_gap;
-            line_height = 0;
+            line_height = least;
             x = 0;
         } else if (!first) {
             x += gap;
@@ -268,7 +268,10 @@ Block change_line_block(const ChangeLine& line, const QFont& font, qreal top, qr
     Block block;
     block.opacity = line.opacity;
     std::vector<std::pair<QRectF, const Item*>> placed;
-    block.height = flow(items, QPointF(0, top), width, ChangeLine::kGap, ChangeLine::kLineGap, placed) +
+    // Every line with more than chips as tall as a chip, so that a tag or a
+    // boxed badge joining it makes it no taller and moves nothing below it.
+    const qreal least = chips_alone(line) ? 0 : TagChip::kLineHeight + 2 * TagChip::kBorder;
+    block.height = flow(items, QPointF(0, top), width, ChangeLine::kGap, ChangeLine::kLineGap, placed, least) +
                    ChangeLine::kPaddingBottom;
     const QRectF whole(0, top, width, block.height);
     if (line.id) {
