@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/base/result.h"
+#include "support/base/run_beside.h"
 #include "support/base/siphash.h"
 
 using namespace vantorel;
@@ -139,5 +144,40 @@ TEST(SipHash, StreamingEqualsOneShot) {
             for (int shift = 0; shift < 64; shift += 8) bytes.update_byte(static_cast<std::uint8_t>(word >> shift));
         }
         EXPECT_EQ(words.finish(), bytes.finish()) << lead;
+    }
+}
+
+namespace {
+
+// Counts its destruction and tells on which thread; a moved-from one counts nothing.
+struct Tracked {
+    Tracked(std::atomic<int>* count, std::thread::id* thread) : count(count), thread(thread) {}
+    Tracked(Tracked&& other) noexcept : count(std::exchange(other.count, nullptr)), thread(other.thread) {}
+    Tracked& operator=(Tracked&&) = delete;
+    ~Tracked() {
+        if (!count) return;
+        *thread = std::this_thread::get_id();
+        ++*count;
+    }
+    std::atomic<int>* count;
+    std::thread::id* thread;
+};
+
+}  // namespace
+
+TEST(FreeBeside, DestroysTheValueOnceByTheTimeItsFutureIsGone) {
+    for (const bool asked : {false, true}) {
+        std::atomic<int> destroyed{0};
+        std::thread::id where;
+        {
+            Tracked value(&destroyed, &where);
+            std::future<void> freed = free_beside(std::move(value));
+            if (asked) freed.get();
+        }
+        EXPECT_EQ(destroyed.load(), 1) << asked;
+        // Off the caller's thread wherever a second one may run.
+        if (usable_processors() > 1) {
+            EXPECT_NE(where, std::this_thread::get_id()) << asked;
+        }
     }
 }

@@ -23,42 +23,59 @@ namespace {
 // Block reading that also reports which of the appended blocks are
 // paragraphs met directly among the nodes (not inside a content control,
 // custom XML or table): only those can carry the section breaks that the
-// section list counts.
+// section list counts. `after(i)` is called once node i is read: nothing
+// read after it looks at it again.
+template <class After>
+void read_blocks_then(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<DisplayBlock>& blocks,
+                      std::vector<std::size_t>* direct_paragraphs, After&& after);
+
 void read_blocks(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<DisplayBlock>& blocks,
                  std::vector<std::size_t>* direct_paragraphs) {
-    std::vector<CommentAnchor> pending;
-    for (const XmlNode& node : nodes) {
-        const XmlElement* element = node.as_element();
-        if (!element) continue;
-        const std::string_view name = element->name;
-        if (name == "w:p") {
-            DisplayParagraph paragraph = read_paragraph_block(context, *element);
-            if (!pending.empty()) {
-                paragraph.comment_anchors.insert(paragraph.comment_anchors.begin(), pending.begin(), pending.end());
-                pending.clear();
-            }
-            if (direct_paragraphs) direct_paragraphs->push_back(blocks.size());
-            blocks.emplace_back(std::move(paragraph));
-        } else if (name == "w:tbl") {
-            if (context.depth < max_block_depth) blocks.emplace_back(read_table(context, *element));
-        } else if (name == "w:sdt" || name == "w:customXml") {
-            if (context.depth >= max_block_depth) continue;
-            const XmlElement* inner = name == "w:sdt" ? child(*element, "w:sdtContent") : element;
-            if (!inner) continue;
-            StoryContext nested = context;
-            nested.depth = context.depth + 1;
-            read_blocks(nested, inner->children, blocks, nullptr);
-        } else if (name == "w:commentRangeStart") {
-            if (auto id = attr(*element, "w:id")) pending.push_back({std::string(*id), 0, CommentAnchorKind::Start});
-        } else if (name == "w:commentRangeEnd") {
-            auto id = attr(*element, "w:id");
-            if (!id || blocks.empty()) continue;
-            if (DisplayParagraph* last = blocks.back().paragraph()) {
-                std::size_t length = 0;
-                for (const DisplayRun& run : last->runs) length += run.text.size();
-                last->comment_anchors.push_back({std::string(*id), length, CommentAnchorKind::End});
-            }
+    read_blocks_then(context, nodes, blocks, direct_paragraphs, [](std::size_t) {});
+}
+
+void read_block(const StoryContext& context, const XmlNode& node, std::vector<DisplayBlock>& blocks,
+                std::vector<std::size_t>* direct_paragraphs, std::vector<CommentAnchor>& pending) {
+    const XmlElement* element = node.as_element();
+    if (!element) return;
+    const std::string_view name = element->name;
+    if (name == "w:p") {
+        DisplayParagraph paragraph = read_paragraph_block(context, *element);
+        if (!pending.empty()) {
+            paragraph.comment_anchors.insert(paragraph.comment_anchors.begin(), pending.begin(), pending.end());
+            pending.clear();
         }
+        if (direct_paragraphs) direct_paragraphs->push_back(blocks.size());
+        blocks.emplace_back(std::move(paragraph));
+    } else if (name == "w:tbl") {
+        if (context.depth < max_block_depth) blocks.emplace_back(read_table(context, *element));
+    } else if (name == "w:sdt" || name == "w:customXml") {
+        if (context.depth >= max_block_depth) return;
+        const XmlElement* inner = name == "w:sdt" ? child(*element, "w:sdtContent") : element;
+        if (!inner) return;
+        StoryContext nested = context;
+        nested.depth = context.depth + 1;
+        read_blocks(nested, inner->children, blocks, nullptr);
+    } else if (name == "w:commentRangeStart") {
+        if (auto id = attr(*element, "w:id")) pending.push_back({std::string(*id), 0, CommentAnchorKind::Start});
+    } else if (name == "w:commentRangeEnd") {
+        auto id = attr(*element, "w:id");
+        if (!id || blocks.empty()) return;
+        if (DisplayParagraph* last = blocks.back().paragraph()) {
+            std::size_t length = 0;
+            for (const DisplayRun& run : last->runs) length += run.text.size();
+            last->comment_anchors.push_back({std::string(*id), length, CommentAnchorKind::End});
+        }
+    }
+}
+
+template <class After>
+void read_blocks_then(const StoryContext& context, std::span<const XmlNode> nodes, std::vector<DisplayBlock>& blocks,
+                      std::vector<std::size_t>* direct_paragraphs, After&& after) {
+    std::vector<CommentAnchor> pending;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        read_block(context, nodes[i], blocks, direct_paragraphs, pending);
+        after(i);
     }
 }
 
@@ -277,7 +294,10 @@ struct BodyHalf {
 // A long body is read in two halves side by side, the second numbered after the
 // first: about 0.78× the read-back time on two cores (bench/NOTES.md, "Body
 // read in two halves").
-Result<BodyReading> read_body(const StorySource& source, XmlElement& document_root, const DocumentStyles& styles) {
+// With `release` (the tree is not wanted after), each child of a body read
+// in one pass is freed once read.
+Result<BodyReading> read_body(const StorySource& source, XmlElement& document_root, const DocumentStyles& styles,
+                              bool release) {
     XmlElement* body = child(document_root, "w:body");
     if (!body) return fail("no w:body");
     BodyReading reading{
@@ -294,7 +314,14 @@ Result<BodyReading> read_body(const StorySource& source, XmlElement& document_ro
     // 0.95× the processor time; bench/NOTES.md, "Counts read in one pass").
     const std::size_t split = context.formatted ? body_split(nodes) : 0;
     if (split == 0) {
-        read_blocks(context, nodes, reading.story.blocks, &reading.direct_paragraphs);
+        // Freed as it is read, the tree's memory takes the blocks read after
+        // it (about 0.8× the peak heap; bench/NOTES.md, "The redline's body
+        // freed as it is read back").
+        if (release)
+            read_blocks_then(context, nodes, reading.story.blocks, &reading.direct_paragraphs,
+                             [&nodes](std::size_t i) { nodes[i] = XmlNode(); });
+        else
+            read_blocks(context, nodes, reading.story.blocks, &reading.direct_paragraphs);
         return reading;
     }
     const std::span<XmlNode> head(nodes.data(), split);
@@ -569,7 +596,7 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
 
     // The body is the first source; the sections it holds are complete
     // before the other stories are attached to them.
-    Result<BodyReading> body = read_body(sources.front(), *document_root, styles);
+    Result<BodyReading> body = read_body(sources.front(), *document_root, styles, use == DisplayUse::Counts);
     if (!body) return std::unexpected(std::move(body.error()));
     // The main part's tree is freed on a thread of its own while the rest is
     // read (about 0.94× the read-back time); it is its only owner there. Read

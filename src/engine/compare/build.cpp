@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -660,8 +661,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     const BodyNeeds needs = needs_found.get();
     if (needs.fields) track_fields_whole(body, writer.next_revision_id);
     if (needs.alternates) write_tracked_text_boxes_as_fallback(body, TrackedTextBoxes::All);
-    // Freed here, before the steps that remain: its arena goes in a few
-    // large blocks.
+    // Freed on a thread of its own while the rest of the redline is built
+    // and written: its frees leave this thread, and the wall time moves
+    // within the noise (bench/NOTES.md, "The original's model freed beside").
+    const std::future<void> original_freed = free_beside(std::move(*original_model));
     original_model = DocumentModel();
 
     merge_change_summary(context.summary, std::move(writer.summary));

@@ -3,8 +3,10 @@
 // side by side.
 
 #include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -58,6 +60,17 @@ auto run_beside(const Work& work) {
         return std::async(std::launch::deferred, work);
     }
 #endif
+}
+
+// Destroys the value on a thread of its own, its only owner there, so that
+// a large tree's frees leave the caller's path; the future waits for them
+// when destroyed (or, where run_beside defers, frees it then).
+template <class T>
+std::future<void> free_beside(T&& value) {
+    auto held = std::make_shared<std::remove_cvref_t<T>>(std::forward<T>(value));
+    std::future<void> freed = run_beside([held]() mutable { held.reset(); });
+    held.reset();
+    return freed;
 }
 
 }  // namespace vantorel
