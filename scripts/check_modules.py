@@ -63,6 +63,11 @@ names kDefaultChangeAuthor or builds CompareOptions with an author written
 in, except the command line's definition (DECLARED_DEFAULTS), whose parsed
 records hold the default its help shows. Comments do not count.
 
+A document's kind is read once per comparison, by its plan: no file of a
+use case, of a front end or of the desktop program reads a package's kind
+itself (document_kind_of_file, main_part, locate_main_part), except the
+comparison's plan (KIND_READERS). Comments and texts do not count.
+
 With --layers, prints the modules layer by layer, lowest first. With a
 folder as the first argument, checks the tree there instead of this one.
 """
@@ -129,6 +134,9 @@ OUTPUTS_TIER = 'outputs'
 DECLARED_DEFAULTS = {'src/front_ends/cli/definition.cpp'}
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 DEFAULT_AUTHOR = re.compile(r'\bkDefaultChangeAuthor\b|\bCompareOptions\s*\w*\s*\{\s*"')
+KIND_READERS = {'src/use_cases/compare_case/plan.cpp'}
+KIND_READ = re.compile(r'\b(document_kind_of_file|main_part|locate_main_part)\s*\(')
+TEXT = re.compile(r'R"(?P<d>[^(\s]*)\(.*?\)(?P=d)"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 CROSSINGS = set()
 TAKEN = set()
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
@@ -507,16 +515,21 @@ def check_front_end(name, folder, names, tiers, desktop_side, tier_name):
 
 def check_decisions(folder):
     """A use case, front end or desktop module leaves the default author to
-    the comparison's options."""
+    the comparison's options and a document's kind to the comparison's
+    plan."""
     problems = []
     for path in sorted(folder.rglob('*')):
         if path.suffix not in ('.h', '.cpp'):
             continue
         where = path.relative_to(ROOT)
-        if where.as_posix() in DECLARED_DEFAULTS:
-            continue
-        if DEFAULT_AUTHOR.search(COMMENT.sub('', path.read_text(errors='replace'))):
+        code = COMMENT.sub('', path.read_text(errors='replace'))
+        if where.as_posix() not in DECLARED_DEFAULTS and DEFAULT_AUTHOR.search(code):
             problems.append(f'{where}: applies the default author itself, but compare_options applies it')
+        if where.as_posix() not in KIND_READERS:
+            read = KIND_READ.search(TEXT.sub('""', code))
+            if read:
+                problems.append(f'{where}: calls {read.group(1)}, but a use case or front end takes a document\'s '
+                                'kind from the comparison\'s plan')
     return problems
 
 

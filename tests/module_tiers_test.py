@@ -7,7 +7,8 @@ whole core lies below the desktop program; every module lies in a tier, in a
 folder not named like its tier; the front ends reach the comparison, and the
 desktop's window and features the outputs, only through the use cases; the
 toolkit-free files' road to Qt is followed through the desktop's headers;
-and only the comparison's options apply the default author."""
+only the comparison's options apply the default author, and only the
+comparison's plan reads a document's kind."""
 import shutil
 import subprocess
 import sys
@@ -206,6 +207,38 @@ CASES = [
     }, [['src/use_cases/sheet_case/sheet_case.cpp: applies the default author itself, but compare_options applies it'],
         ['src/front_ends/runners/sheet_runner.cpp: applies the default author itself'],
         ['ui/features/review/bar.cpp: applies the default author itself']]),
+    # A document's kind is read by the comparison's plan alone.
+    ('a document\'s kind read by the engine, by the plan, in a comment and in a text', {
+        'src/engine/compare/compare.cpp':
+            '#include "engine/compare/compare.h"\nauto k = main_part(package);',
+        'src/use_cases/compare_case/CMakeLists.txt': 'vantorel_module(compare_case DEPS compare)',
+        'src/use_cases/compare_case/plan.cpp':
+            '#include "engine/compare/compare.h"\nauto k = document_kind_of_file(path);',
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS compare)',
+        'src/use_cases/sheet_case/sheet_case.cpp':
+            '#include "engine/compare/compare.h"\n// unlike main_part(package)\n'
+            'auto hint = "call document_kind_of_file(path)";\nauto raw = R"x(locate_main_part(a))x";\n'
+            'auto part = word_main_part;\nstd::optional<MainPart> main = opened.main;',
+    }, []),
+    ('a use case, a front end and the window reading a document\'s kind themselves', {
+        'src/use_cases/sheet_case/CMakeLists.txt': 'vantorel_module(sheet_case DEPS compare)',
+        'src/use_cases/sheet_case/sheet_case.h': '#include "engine/compare/compare.h"',
+        'src/use_cases/sheet_case/sheet_case.cpp':
+            '#include "use_cases/sheet_case/sheet_case.h"\nauto k = document_kind_of_file (path);',
+        'src/use_cases/compare_case/CMakeLists.txt': 'vantorel_module(compare_case DEPS compare)',
+        'src/use_cases/compare_case/compare_case.cpp':
+            '#include "engine/compare/compare.h"\nauto k = main_part(package)->kind;',
+        'src/front_ends/runners/CMakeLists.txt': 'vantorel_module(runners DEPS sheet_case)',
+        'src/front_ends/runners/sheet_runner.cpp':
+            '#include "use_cases/sheet_case/sheet_case.h"\nif (main_part(package)) return;',
+        'ui/features/review/bar.cpp':
+            '#include "ui/features/review/bar.h"\n#include "engine/compare/compare.h"\n'
+            'auto main = locate_main_part(has, rels, types);',
+    }, [['src/use_cases/sheet_case/sheet_case.cpp: calls document_kind_of_file, but a use case or front end takes '
+         'a document\'s kind from the comparison\'s plan'],
+        ['src/use_cases/compare_case/compare_case.cpp: calls main_part'],
+        ['src/front_ends/runners/sheet_runner.cpp: calls main_part'],
+        ['ui/features/review/bar.cpp: calls locate_main_part']]),
 ]
 
 
@@ -260,6 +293,30 @@ class RealTree(unittest.TestCase):
             self.assertEqual(status, 1)
             self.assertEqual(sorted(lines), sorted(f'{name}: applies the default author itself, but compare_options '
                                                    'applies it' for name in planted))
+
+    def test_planted_kind_read(self):
+        repository = Path(__file__).resolve().parents[1]
+        kept = ('.h', '.cpp', '.txt', '.md')
+        with tempfile.TemporaryDirectory() as root:
+            for tree in ('src', 'ui', 'tests'):
+                shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
+                    n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
+            shutil.copy(repository / 'README.md', root)
+            status, lines = run_check(root)
+            self.assertEqual((status, lines), (0, []))
+            planted = {
+                'src/use_cases/memo_case/memo_case.cpp': ('document_kind_of_file', 'auto planted = document_kind_of_file("x");'),
+                'src/front_ends/mcp/document_tools.cpp': ('main_part', 'auto planted = [](const Package& p) { return main_part(p); };'),
+                'ui/window/compare_job/compare_job.cpp': ('main_part', 'auto planted = [](const Package& p) { return main_part(p); };'),
+            }
+            for name, (_, line) in planted.items():
+                path = Path(root) / name
+                path.write_text(path.read_text() + '\n' + line + '\n')
+            status, lines = run_check(root)
+            self.assertEqual(status, 1)
+            self.assertEqual(sorted(lines), sorted(f'{name}: calls {called}, but a use case or front end takes a '
+                                                   'document\'s kind from the comparison\'s plan'
+                                                   for name, (called, _) in planted.items()))
 
 
 if __name__ == '__main__':

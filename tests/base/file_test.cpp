@@ -144,6 +144,34 @@ TEST_F(FileTest, OnlyAPathWithNothingAtItIsAbsent) {
     EXPECT_FALSE(is_absent_path(folder_ / "link"));
 }
 
+TEST_F(FileTest, AnExistingFileIsARegularOneReachedThroughALinkOnlyWhereLinksAreFollowed) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(write_file(folder_ / "file", "x"));
+    fs::create_directory(folder_ / "folder");
+    fs::create_symlink(folder_ / "file", folder_ / "link");
+    fs::create_symlink(folder_ / "missing", folder_ / "dangling");
+    fs::create_directory_symlink(folder_ / "folder", folder_ / "folder link");
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        bool followed, refused;
+    } cases[] = {
+        {folder_ / "file", true, true},
+        {folder_ / "link", true, false},
+        {folder_ / "dangling", false, false},
+        {folder_ / "folder", false, false},
+        {folder_ / "folder link", false, false},
+        {folder_ / "fifo", false, false},
+        {folder_ / "missing", false, false},
+        {folder_ / "file" / "below", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_existing_file(c.path), c.followed) << c.path;
+        EXPECT_EQ(is_existing_file(c.path, FileLinks::Refused), c.refused) << c.path;
+    }
+}
+
 TEST_F(FileTest, ACopyIsWrittenOnlyWhereNothingIsAndOnlyFromAFile) {
     namespace fs = std::filesystem;
     const fs::path source = folder_ / "source.json";

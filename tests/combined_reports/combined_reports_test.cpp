@@ -71,8 +71,14 @@ struct Versions {
 // PDF, as a comparison with earlier versions writes it.
 Result<Comparison> compare_and_report(const fs::path& revised, const std::vector<EarlierVersion>& earlier,
                                       const std::optional<fs::path>& redline, const fs::path& pdf) {
-    auto result =
-        compare_with_earlier_versions(revised, earlier, redline.has_value(), test_options(), true, std::nullopt);
+    // A redline asked for beside the report is refused for presentations
+    // when the comparison is planned, before any is made.
+    if (redline && !earlier.empty()) {
+        auto plan = plan_comparison(
+            {.original = earlier.front().path, .revised = revised, .outputs = {redline, pdf}, .earlier = earlier});
+        if (!plan) return fail(std::move(plan.error()));
+    }
+    auto result = compare_with_earlier_versions(PlannedInput{revised}, earlier, test_options(), true, std::nullopt);
     if (!result) return fail(std::move(result.error()));
     auto bytes = earlier_versions_report(result->report_entries, ReportOptions{});
     if (!bytes) return fail(std::move(bytes.error()));

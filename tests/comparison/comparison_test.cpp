@@ -64,21 +64,26 @@ Package minimal_package(std::string_view main_part) {
     return package;
 }
 
-TEST(PackageKind, TellsThePairOrRefusesIt) {
+TEST(ComparisonKind, TellsThePairOrRefusesIt) {
     const Package word = minimal_package("word/document.xml");
     const Package deck = minimal_package("ppt/presentation.xml");
     const Package other = minimal_package("xl/workbook.xml");
     Package both = word;
     both.parts.push_back(Part{"ppt/presentation.xml", "<x/>"});  // word/document.xml is looked for first
 
-    EXPECT_EQ(package_kind(word, word), DocumentKind::Word);
-    EXPECT_EQ(package_kind(deck, deck), DocumentKind::PowerPoint);
-    EXPECT_EQ(package_kind(both, word), DocumentKind::Word);
+    EXPECT_EQ(comparison_kind({}, word, word), DocumentKind::Word);
+    EXPECT_EQ(comparison_kind({}, deck, deck), DocumentKind::PowerPoint);
+    EXPECT_EQ(comparison_kind({}, both, word), DocumentKind::Word);
+    // A kind the plan told is not read again from the package.
+    const PairPlan told{.original = {"a.pptx", DocumentKind::PowerPoint},
+                        .revised = {"b.pptx", DocumentKind::PowerPoint}};
+    EXPECT_EQ(comparison_kind(told, other, word), DocumentKind::PowerPoint);
 
     struct Case {
         const Package* original;
         const Package* revised;
         std::string message;
+        PairPlan plan{};
     };
     const std::string mixed =
         "cannot compare a {} with a {}: both documents must be Word documents or both "
@@ -88,9 +93,14 @@ TEST(PackageKind, TellsThePairOrRefusesIt) {
         {&word, &other, "not a Word document or PowerPoint presentation"},
         {&word, &deck, fmt::format(fmt::runtime(mixed), "Word document", "PowerPoint presentation")},
         {&deck, &word, fmt::format(fmt::runtime(mixed), "PowerPoint presentation", "Word document")},
+        {&word,
+         &word,
+         fmt::format(fmt::runtime(mixed), "Word document", "PowerPoint presentation"),
+         {.revised = {"b.pptx", DocumentKind::PowerPoint}}},
+        {&other, &deck, "not a Word document or PowerPoint presentation", {.revised = {"b.docx", DocumentKind::Word}}},
     };
     for (const auto& c : cases) {
-        const auto kind = package_kind(*c.original, *c.revised);
+        const auto kind = comparison_kind(c.plan, *c.original, *c.revised);
         ASSERT_FALSE(kind.has_value());
         EXPECT_EQ(kind.error().to_string(), c.message);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/base/defaults.h"
 #include "support/docx.h"
 #include "support/matter.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,140 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
     }
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_EQ(operation_files(cases[2].request).size(), 2u);
+}
+
+// The plan makes the decisions the kinds alone settle, before anything is
+// opened: the outputs BesideRevised names, and the refusals, in their order.
+TEST(PlanComparison, NamesOutputsAndRefusesByKind) {
+    test::TempDir dir;
+    const fs::path word_a = dir.path / "lease v1.docx", word_b = dir.path / "lease v2.docx";
+    ASSERT_TRUE(save_package(test::docx(p("One two three.")), word_a));
+    ASSERT_TRUE(save_package(test::docx(p("One two four.")), word_b));
+    const fs::path decks = fs::path(VANTOREL_SOURCE_DIR) / "tests/mcp/fixtures";
+    const fs::path deck_a = decks / "deck-original.pptx", deck_b = decks / "deck-revised.pptx";
+    const fs::path junk = dir.path / "junk.docx";
+    std::ofstream(junk) << "not a package";
+    const fs::path r = dir.path / "r.docx", pdf = dir.path / "r.pdf";
+    const std::optional<fs::path> none;
+    const std::optional<DocumentKind> untold;
+    constexpr DocumentKind word = DocumentKind::Word, slides = DocumentKind::PowerPoint;
+    const std::string refusal(kPresentationRedlineRefusal);
+    using Outputs = ComparisonOutputs;
+    struct Case {
+        const char* name;
+        CompareDocumentsRequest request;
+        Outputs named{};  // when planned
+        std::optional<DocumentKind> original_kind{}, revised_kind{};
+        ErrorKind error_kind = ErrorKind::None;  // when refused
+        std::string error{};
+    };
+    const auto beside = [](CompareDocumentsRequest request) {
+        request.unnamed = UnnamedOutputs::BesideRevised;
+        return request;
+    };
+    const std::vector<EarlierVersion> two_earlier{{word_a, std::nullopt}, {word_b, std::nullopt}};
+    const Case cases[] = {
+        {"a named redline: the revised kind read",
+         {.original = word_a, .revised = word_b, .outputs = {r, none}},
+         {r, none},
+         untold,
+         word},
+        {"a report alone reads no kind",
+         {.original = deck_a, .revised = deck_b, .outputs = {none, pdf}},
+         {none, pdf},
+         untold,
+         untold},
+        {"beside a Word document",
+         beside({.original = word_a, .revised = word_b}),
+         {dir.path / "lease v2-redline.docx", none},
+         word,
+         word},
+        {"beside slides",
+         beside({.original = deck_a, .revised = deck_b}),
+         {none, default_report_path(deck_b)},
+         slides,
+         untold},
+        {"slides' one output is their report",
+         beside({.original = deck_a, .revised = deck_b, .outputs = {pdf, none}}),
+         {none, pdf},
+         slides,
+         untold},
+        {"slides' output named as a document",
+         beside({.original = deck_a, .revised = deck_b, .outputs = {r, none}}),
+         {},
+         {},
+         {},
+         ErrorKind::PresentationOutputNotPdf,
+         refusal + " (`pdf`)"},
+        {"slides' redline",
+         {.original = deck_a, .revised = deck_b, .outputs = {r, none}},
+         {},
+         {},
+         {},
+         ErrorKind::PresentationRedline,
+         refusal},
+        // Mixed kinds and unreadable files are left for the opening to tell.
+        {"a document against slides",
+         {.original = word_a, .revised = deck_b, .outputs = {r, none}},
+         {r, none},
+         word,
+         slides},
+        {"slides against a document",
+         {.original = deck_a, .revised = word_b, .outputs = {r, none}},
+         {r, none},
+         untold,
+         word},
+        {"an unreadable revised file",
+         {.original = word_a, .revised = junk, .outputs = {r, none}},
+         {r, none},
+         untold,
+         untold},
+        {"an unreadable original named beside",
+         beside({.original = junk, .revised = word_b}),
+         {},
+         {},
+         {},
+         ErrorKind::None,
+         "cannot open " + junk.string() + ": not a zip archive"},
+        {"several without a report",
+         {.original = word_a, .revised = word_b, .outputs = {r, none}, .earlier = two_earlier},
+         {},
+         {},
+         {},
+         ErrorKind::EarlierVersionsNeedReport,
+         std::string(kEarlierVersionsNeedReport)},
+        {"several named beside",
+         beside({.original = word_a, .revised = word_b, .earlier = two_earlier}),
+         {dir.path / "lease v2-redline.docx", default_report_path(word_b)},
+         word,
+         word},
+        // Several earlier versions: the revised kind alone tells slides.
+        {"several slides with a redline",
+         {.original = word_a, .revised = deck_b, .outputs = {r, pdf}, .earlier = two_earlier},
+         {},
+         {},
+         {},
+         ErrorKind::PresentationRedline,
+         refusal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<ComparisonPlan> plan = plan_comparison(c.request);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(plan);
+            EXPECT_EQ(plan.error().kind, c.error_kind);
+            EXPECT_TRUE(plan.error().to_string().starts_with(c.error)) << plan.error().to_string();
+            continue;
+        }
+        ASSERT_TRUE(plan) << plan.error().to_string();
+        EXPECT_EQ(plan->request.outputs.redline, c.named.redline);
+        EXPECT_EQ(plan->request.outputs.pdf, c.named.pdf);
+        EXPECT_EQ(plan->pair.original.kind, c.original_kind);
+        EXPECT_EQ(plan->pair.revised.kind, c.revised_kind);
+        EXPECT_EQ(plan->pair.kinds, KindRule::Told);
+        EXPECT_EQ(plan->pair.steps.redline_written, c.named.redline.has_value());
+        EXPECT_EQ(plan->pair.steps.preview, c.named.pdf.has_value());
+    }
 }
 
 // The one entry names the outputs the request leaves unnamed as it says,

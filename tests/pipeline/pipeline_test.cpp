@@ -60,7 +60,7 @@ TEST(ComparisonSteps, EachStepRunsWhenAskedAndOnlyThen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto compared = compare_opened(pair->original, pair->revised, test::test_options(), c.steps);
+        auto compared = compare_opened(PairPlan{.steps = c.steps}, pair->original, pair->revised, test::test_options());
         ASSERT_TRUE(compared) << compared.error().to_string();
         EXPECT_EQ(compared->kind, DocumentKind::Word);
         ASSERT_TRUE(compared->redline);
@@ -74,8 +74,11 @@ TEST(ComparisonSteps, EachStepRunsWhenAskedAndOnlyThen) {
 }
 
 TEST(ComparisonSteps, PresentationsHaveTheirViewAndNeverARedline) {
-    auto compared = compare_paths(kDeck, kTests / "mcp/fixtures/deck-revised.pptx", test::test_options(),
-                                  {.word_comments = true, .untracked = UntrackedChanges::Marked, .fingerprints = true});
+    auto compared =
+        compare_planned({.original = {kDeck},
+                         .revised = {kTests / "mcp/fixtures/deck-revised.pptx"},
+                         .steps = {.word_comments = true, .untracked = UntrackedChanges::Marked, .fingerprints = true}},
+                        test::test_options());
     ASSERT_TRUE(compared) << compared.error().to_string();
     EXPECT_EQ(compared->kind, DocumentKind::PowerPoint);
     EXPECT_FALSE(compared->redline);
@@ -92,34 +95,36 @@ TEST(ComparisonSteps, RefusalsAndUnreadableDocuments) {
     const fs::path missing = dir.path / "missing.docx";
     struct Case {
         const char* name;
-        fs::path original, revised;
-        ComparisonSteps steps;
+        PairPlan plan;
         std::string error_start;
     };
     const Case cases[] = {
         {"kinds",
-         word,
-         kDeck,
-         {},
+         {.original = {word}, .revised = {kDeck}},
          "cannot compare a Word document with a PowerPoint presentation: both documents must be"},
-        {"redline of slides",
-         kDeck,
-         kDeck,
-         {.kinds = KindsTaken::ForRedlineFile},
-         "PowerPoint has no tracked changes, so two presentations cannot be compared into a redline file"},
-        {"unnamed", missing, word, {}, "cannot read " + missing.string()},
+        {"kinds told",
+         {.original = {word, DocumentKind::PowerPoint}, .revised = {word}},
+         "cannot compare a PowerPoint"},
+        {"unnamed", {.original = {missing}, .revised = {word}}, "cannot read " + missing.string()},
         {"named",
-         word,
-         missing,
-         {.open_errors = OpenErrors::Named},
+         {.original = {word}, .revised = {missing}, .steps = {.open_errors = OpenErrors::Named}},
          "could not open " + missing.string() + ": cannot read "},
         // Without telling the kinds apart the redline builder refuses the
         // presentation itself.
-        {"word only", kDeck, kDeck, {.kinds = KindsTaken::WordOnly}, ""},
+        {"word only", word_pair_plan(kDeck, kDeck, {}), "A redline works on Word documents, and this is a PowerPoint"},
+        // A kind told before the file was replaced by one of the other
+        // kind: the engine of the kind told refuses it, rather than the
+        // pair being compared as what it is not.
+        {"replaced by slides",
+         {.original = {kDeck, DocumentKind::Word}, .revised = {kDeck, DocumentKind::Word}},
+         "A redline works on Word documents, and this is a PowerPoint"},
+        {"replaced by a document",
+         {.original = {word, DocumentKind::PowerPoint}, .revised = {word, DocumentKind::PowerPoint}},
+         "reading the original presentation: not a PowerPoint presentation: missing ppt/presentation.xml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto compared = compare_paths(c.original, c.revised, test::test_options(), c.steps);
+        auto compared = compare_planned(c.plan, test::test_options());
         ASSERT_FALSE(compared);
         const std::string error = compared.error().to_string();
         EXPECT_TRUE(error.starts_with(c.error_start)) << error;
@@ -156,7 +161,7 @@ TEST(ReadingBudgets, ARedlinePastTheInputsBudgetIsReadBackAndAFilePastItIsNamed)
     const Package revised = docx(revised_body);
     ASSERT_LT(element_count(find_part(revised, "word/document.xml")->data), xml_element_limit / 4);
 
-    auto compared = compare_opened(original, revised, test::test_options(), {.preview = true});
+    auto compared = compare_opened({.steps = {.preview = true}}, original, revised, test::test_options());
     ASSERT_TRUE(compared) << compared.error().to_string();
     const std::string& redline_xml = find_part(*compared->redline, "word/document.xml")->data;
     ASSERT_GT(element_count(redline_xml), xml_element_limit);
@@ -177,7 +182,8 @@ TEST(ReadingBudgets, ARedlinePastTheInputsBudgetIsReadBackAndAFilePastItIsNamed)
                           saved.string(), xml_element_limit));
     const fs::path small = dir.path / "small.docx";
     ASSERT_TRUE(save_package(revised, small));
-    auto against = compare_paths(small, saved, test::test_options(), {.preview = true});
+    auto against =
+        compare_planned({.original = {small}, .revised = {saved}, .steps = {.preview = true}}, test::test_options());
     ASSERT_FALSE(against);
     EXPECT_TRUE(against.error().to_string().starts_with(fmt::format("cannot open {}: cannot parse ", saved.string())))
         << against.error().to_string();
@@ -189,7 +195,7 @@ TEST(ComparisonSteps, TheStoredReviewIsFoundByBothFiles) {
     ASSERT_TRUE(save_package(docx(p("The price is 100.")), original));
     ASSERT_TRUE(save_package(docx(p("The price is 120.")), revised));
     const ComparisonSteps steps{.review = ReviewLookup{reviews, original, revised}};
-    auto before = compare_paths(original, revised, test::test_options(), steps);
+    auto before = compare_planned({.original = {original}, .revised = {revised}, .steps = steps}, test::test_options());
     ASSERT_TRUE(before) << before.error().to_string();
     EXPECT_FALSE(before->review);
     ASSERT_FALSE(before->fingerprints.empty());
@@ -198,7 +204,7 @@ TEST(ComparisonSteps, TheStoredReviewIsFoundByBothFiles) {
                                before->fingerprints[0] + R"(", "decision": "decline"}]})";
     const std::string name = review_file_name(read_file(original).value(), read_file(revised).value());
     ASSERT_TRUE(write_file_atomically(reviews / name, review));
-    auto after = compare_paths(original, revised, test::test_options(), steps);
+    auto after = compare_planned({.original = {original}, .revised = {revised}, .steps = steps}, test::test_options());
     ASSERT_TRUE(after) << after.error().to_string();
     ASSERT_TRUE(after->review);
     EXPECT_EQ(after->review->entries.size(), 1u);
@@ -216,7 +222,8 @@ TEST(ComparisonSteps, ThePreviewInMemoryIsThatOfTheWrittenRedline) {
         fs::path revised = original;
         revised.replace_filename(
             original.filename().string().replace(original.filename().string().find(".original."), 10, ".revised."));
-        auto compared = compare_paths(original, revised, test::test_options(), {.preview = true});
+        auto compared = compare_planned({.original = {original}, .revised = {revised}, .steps = {.preview = true}},
+                                        test::test_options());
         ASSERT_TRUE(compared) << compared.error().to_string();
         auto bytes = package_bytes(*compared->redline);
         ASSERT_TRUE(bytes);
@@ -230,8 +237,10 @@ TEST(ComparisonSteps, ThePreviewInMemoryIsThatOfTheWrittenRedline) {
 
 TEST(ComparisonOutputs, TheReportIsRenderedBeforeAnythingIsWritten) {
     test::TempDir dir;
-    auto compared = compare_paths(kCommented / "compare-original.docx", kCommented / "compare-revised.docx",
-                                  test::test_options(), {.preview = true, .word_comments = true});
+    auto compared = compare_planned({.original = {kCommented / "compare-original.docx"},
+                                     .revised = {kCommented / "compare-revised.docx"},
+                                     .steps = {.preview = true, .word_comments = true}},
+                                    test::test_options());
     ASSERT_TRUE(compared) << compared.error().to_string();
     const ReportComparison entry = new_report_comparison("a.docx", "b.docx", "2024-03-01T12:00:00Z");
     const ComparisonOutputs outputs{dir.path / "r.docx", dir.path / "r.pdf"};

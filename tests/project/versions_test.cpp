@@ -100,6 +100,37 @@ TEST(VersionParties, ADraftFromTheOtherSideAnswersOurLastVersion) {
     EXPECT_TRUE(is_from_other_side(project, 0, 2));
 }
 
+TEST(VersionParties, UntrackedChangesAreMarkedOnTheirDraftAgainstOurLastVersion) {
+    struct Case {
+        std::vector<std::string> parties;
+        std::string our_party;
+        std::size_t original, revised;
+        bool marked;
+    };
+    const std::vector<std::string> rounds{"Acme", "Other Co", "acme ", "Other Co"};
+    const Case cases[] = {
+        {rounds, "Acme", 2, 3, true},
+        {rounds, "Acme", 0, 1, true},
+        {rounds, "Acme", 0, 3, false},  // an older version of ours
+        {rounds, "Acme", 1, 3, false},  // their own earlier draft
+        {rounds, "Acme", 1, 2, false},  // the revised version is ours
+        {rounds, "Acme", 3, 3, false},
+        {rounds, "", 2, 3, false},                               // no party of ours set
+        {{"Acme", "Other Co", "Other Co"}, "Acme", 0, 2, true},  // their intermediate draft skipped
+        {{"Acme", "Other Co", "Other Co"}, "Acme", 1, 2, false},
+        {{"Acme", " "}, "Acme", 0, 1, false},             // a blank party is never theirs
+        {{"Other Co", "Other Co"}, "Acme", 0, 1, false},  // nothing of ours before it
+    };
+    for (const Case& c : cases) {
+        std::vector<Version> versions;
+        for (std::size_t i = 0; i < c.parties.size(); ++i)
+            versions.push_back(version(fmt::format("{}.docx", i + 1), "", c.parties[i]));
+        const Project project = lease_project(std::move(versions), c.our_party);
+        EXPECT_EQ(marks_untracked(project, 0, c.original, c.revised), c.marked) << fmt::format(
+            "{} against {} of {}, our party {:?}", c.original, c.revised, fmt::join(c.parties, "/"), c.our_party);
+    }
+}
+
 TEST(VersionTexts, CaptionsAndDisplayNames) {
     const Project project = lease_project({version("1.docx", "x"), version("2.docx", "   "),
                                            version("3.docx", " Their comments "), version("4.docx", "Sent")});

@@ -19,12 +19,6 @@ namespace vantorel {
 
 namespace {
 
-std::optional<DocumentKind> kind_of(const Package& package) {
-    const std::optional<MainPart> main = main_part(package);
-    if (!main) return std::nullopt;
-    return main->kind;
-}
-
 // The steps that need the preview, once the comparison has it.
 Status run_preview_steps(Comparison& compared, const Package& original, const Package& revised,
                          const CompareOptions& options, const ComparisonSteps& steps) {
@@ -68,10 +62,30 @@ Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::f
     return OpenedPair{std::move(original_package), std::move(revised_package)};
 }
 
-Result<DocumentKind> package_kind(const Package& original, const Package& revised) {
-    const auto first = kind_of(original);
+Result<OpenedDocument> open_told_document(const std::filesystem::path& path, OpenErrors errors) {
+    VANTOREL_ASSIGN_OR_RETURN(auto package, open_document(path, errors));
+    std::optional<MainPart> main = main_part(package);
+    return OpenedDocument{std::move(package), std::move(main)};
+}
+
+PairPlan word_pair_plan(std::filesystem::path original, std::filesystem::path revised, ComparisonSteps steps) {
+    return PairPlan{
+        {std::move(original), std::nullopt}, {std::move(revised), std::nullopt}, KindRule::WordOnly, std::move(steps)};
+}
+
+std::optional<DocumentKind> input_kind(const PlannedInput& input, const Package& package) {
+    // A file replaced after the plan read its kind is refused by the engine
+    // of the kind told, which checks its main part.
+    if (input.kind) return input.kind;
+    const std::optional<MainPart> main = main_part(package);
+    if (!main) return std::nullopt;
+    return main->kind;
+}
+
+Result<DocumentKind> comparison_kind(const PairPlan& plan, const Package& original, const Package& revised) {
+    const auto first = input_kind(plan.original, original);
     if (!first) return fail("not a Word document or PowerPoint presentation");
-    const auto second = kind_of(revised);
+    const auto second = input_kind(plan.revised, revised);
     if (!second) return fail("not a Word document or PowerPoint presentation");
     if (*first != *second)
         return fail(fmt::format(
@@ -80,17 +94,16 @@ Result<DocumentKind> package_kind(const Package& original, const Package& revise
     return *first;
 }
 
-Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
-                                  const ComparisonSteps& steps) {
+Result<Comparison> compare_opened(const PairPlan& plan, const Package& original, const Package& revised,
+                                  const CompareOptions& options) {
+    const ComparisonSteps& steps = plan.steps;
     Comparison compared;
-    if (steps.kinds != KindsTaken::WordOnly) {
-        auto kind = package_kind(original, revised);
+    if (plan.kinds == KindRule::Told) {
+        auto kind = comparison_kind(plan, original, revised);
         if (!kind) return fail(std::move(kind.error()));
         compared.kind = *kind;
     }
     if (compared.kind == DocumentKind::PowerPoint) {
-        if (steps.kinds == KindsTaken::ForRedlineFile)
-            return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
         VANTOREL_ASSIGN_OR_RETURN(auto slides, compare_presentations(original, revised, options));
         compared.summary = std::move(slides.summary);
         compared.preview = std::move(slides.document);
@@ -142,10 +155,9 @@ Result<Comparison> compare_opened(const Package& original, const Package& revise
     return compared;
 }
 
-Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                 const CompareOptions& options, const ComparisonSteps& steps) {
-    VANTOREL_ASSIGN_OR_RETURN(auto pair, open_pair(original, revised, steps.open_errors));
-    return compare_opened(pair.original, pair.revised, options, steps);
+Result<Comparison> compare_planned(const PairPlan& plan, const CompareOptions& options) {
+    VANTOREL_ASSIGN_OR_RETURN(auto pair, open_pair(plan.original.path, plan.revised.path, plan.steps.open_errors));
+    return compare_opened(plan, pair.original, pair.revised, options);
 }
 
 OperationFiles comparison_files(const std::filesystem::path& original, const std::filesystem::path& revised,

@@ -42,13 +42,10 @@ struct ReviewLookup {
 // answer to it (Word documents).
 enum class UntrackedChanges : std::uint8_t { Unmarked, Marked };
 
-// Which documents a comparison takes.
-enum class KindsTaken : std::uint8_t {
+// How a comparison tells its documents' kind.
+enum class KindRule : std::uint8_t {
     // Two Word documents or two presentations, told apart by their main parts.
-    Either,
-    // Told apart, and two presentations refused as soon as the kinds are
-    // known: a redline file will be written, which they cannot give.
-    ForRedlineFile,
+    Told,
     // Not told apart: the redline builder takes any package and refuses
     // what is no Word document.
     WordOnly,
@@ -92,7 +89,6 @@ struct ComparisonSteps {
     // The redline is to be written: its parts are compressed as they will be
     // written beside its reading back, so that writing it only copies.
     bool redline_written = false;
-    KindsTaken kinds = KindsTaken::Either;
     OpenErrors open_errors = OpenErrors::Plain;
     FailurePolicy failures = FailurePolicy::Strict;
 };
@@ -152,27 +148,61 @@ inline constexpr std::string_view kPresentationRedlineRefusal =
 // One document opened, its error reading as asked.
 Result<Package> open_document(const std::filesystem::path& path, OpenErrors errors);
 
+// One document opened and its main part told, once, by the one reader of
+// kinds (none: neither a Word document nor a presentation).
+struct OpenedDocument {
+    Package package{};
+    std::optional<MainPart> main{};
+};
+
+// open_document, its main part told.
+Result<OpenedDocument> open_told_document(const std::filesystem::path& path, OpenErrors errors);
+
 // Both documents opened, the original first.
 Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
                              OpenErrors errors);
 
-// The kind both packages share. Errors: "not a Word document or PowerPoint
-// presentation" (the original examined first), "cannot compare a {} with a
-// {}: both documents must be Word documents or both PowerPoint presentations".
-Result<DocumentKind> package_kind(const Package& original, const Package& revised);
+// One document of a comparison, and its kind when a decision needed it
+// before the document was opened (read from its file's directory).
+struct PlannedInput {
+    std::filesystem::path path{};
+    std::optional<DocumentKind> kind{};
+};
 
-// The comparison of two open packages (only read) and its steps. The review
-// step reads the files the lookup names. Errors: those of telling the kinds
-// apart, the refusal of a redline file for presentations, those of the
+// One comparison of two documents as planned before either is opened: the
+// documents, how their kind is told and the steps wanted.
+struct PairPlan {
+    PlannedInput original{};
+    PlannedInput revised{};
+    KindRule kinds = KindRule::Told;
+    ComparisonSteps steps{};
+};
+
+// A plan of two Word documents whose kind is not told (KindRule::WordOnly):
+// the redline builder refuses anything else.
+PairPlan word_pair_plan(std::filesystem::path original, std::filesystem::path revised, ComparisonSteps steps);
+
+// The kind of an opened input: the plan's when it told one, else its
+// package's main part's; none when neither says.
+std::optional<DocumentKind> input_kind(const PlannedInput& input, const Package& package);
+
+// The kind both opened documents share, each told as input_kind tells it.
+// Errors: "not a Word document or PowerPoint presentation" (the original
+// examined first), "cannot compare a {} with a {}: both documents must be
+// Word documents or both PowerPoint presentations".
+Result<DocumentKind> comparison_kind(const PairPlan& plan, const Package& original, const Package& revised);
+
+// The comparison of the plan's two documents, open as packages (only read),
+// and its steps. The review step reads the files the lookup names. Errors:
+// those of telling the kinds apart (KindRule::Told), those of the
 // comparison, of reading the redline back and of the untracked check (as
 // the failure policy lets them).
-Result<Comparison> compare_opened(const Package& original, const Package& revised, const CompareOptions& options,
-                                  const ComparisonSteps& steps);
+Result<Comparison> compare_opened(const PairPlan& plan, const Package& original, const Package& revised,
+                                  const CompareOptions& options);
 
-// Both files opened and compared. Errors: those of opening, then those of
-// compare_opened.
-Result<Comparison> compare_paths(const std::filesystem::path& original, const std::filesystem::path& revised,
-                                 const CompareOptions& options, const ComparisonSteps& steps);
+// The plan's documents opened and compared. Errors: those of opening, then
+// those of compare_opened.
+Result<Comparison> compare_planned(const PairPlan& plan, const CompareOptions& options);
 
 // Where a comparison is written: either, both or neither.
 struct ComparisonOutputs {

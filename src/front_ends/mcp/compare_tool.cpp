@@ -57,11 +57,11 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChange
     if (!revised) return fail(std::move(revised.error()));
     if (earlier)
         for (const EarlierVersion& version : earlier->versions)
-            if (!is_regular_document(version.path))
+            if (!is_existing_file(version.path))
                 return fail(fmt::format("the earlier version {} does not exist", display_path(version.path)));
-    if (!is_regular_document(*original))
+    if (!is_existing_file(*original))
         return fail(fmt::format("the original document {} does not exist", display_path(*original)));
-    if (!is_regular_document(*revised))
+    if (!is_existing_file(*revised))
         return fail(fmt::format("the revised document {} does not exist", display_path(*revised)));
     VANTOREL_ASSIGN_OR_RETURN(auto output, optional_path_arg(arguments, "output"));
     VANTOREL_ASSIGN_OR_RETURN(auto pdf, optional_path_arg(arguments, "pdf"));

@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 
 Result<Json> tool_sanitize_document(const Json& arguments, ToolNotes&) {
     VANTOREL_ASSIGN_OR_RETURN(auto path, path_arg(arguments, "path"));
-    if (!is_regular_document(path)) return fail(fmt::format("the document {} does not exist", display_path(path)));
+    if (!is_existing_file(path)) return fail(fmt::format("the document {} does not exist", display_path(path)));
     VANTOREL_ASSIGN_OR_RETURN(auto output_text, string_arg(arguments, "output"));
     SanitizeRequest request{.input = path};
     if (output_text) {

@@ -151,7 +151,7 @@ Result<Json> tool_add_project_version(const Json& arguments, ToolNotes& notes) {
     auto file = path_arg(arguments, "file");
     if (!file) return fail(std::move(file.error()));
     // Only a regular file: copying a FIFO or a device in would block the server.
-    if (!is_regular_document(*file)) return fail(fmt::format("{} does not exist", display_path(*file)));
+    if (!is_existing_file(*file)) return fail(fmt::format("{} does not exist", display_path(*file)));
     VANTOREL_ASSIGN_OR_RETURN(auto create, bool_arg(arguments, "create_document"));
     auto ours = bool_arg(arguments, "ours");
     if (!ours) return fail(std::move(ours.error()));

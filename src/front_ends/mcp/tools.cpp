@@ -221,9 +221,4 @@ Error tool_error(Error error) {
     return error;
 }
 
-bool is_regular_document(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 }  // namespace vantorel

@@ -66,10 +66,6 @@ Result<std::vector<std::string>> string_list_items(const nlohmann::ordered_json&
 // "cannot make an empty path absolute", "a path may not hold a NUL character".
 Result<std::filesystem::path> expand_home(std::string_view text);
 
-// A document the tools read must be a regular file: a FIFO or a device would
-// block the server, which answers one request at a time.
-bool is_regular_document(const std::filesystem::path& path);
-
 // The `project` argument, a project file or its matter folder, loaded; files
 // saved into the documents' folders since its last write are recorded and
 // the issues carried over to them. Error: "project is required: the path of

@@ -902,15 +902,27 @@ bool is_spreadsheet_file(const std::filesystem::path& path) {
                        [](const ZipEntry& entry) { return entry.name == "xl/workbook.xml"; });
 }
 
+bool is_word_document_file(const std::filesystem::path& path) {
+    const Result<DocumentKind> kind = document_kind_of_file(path);
+    return kind && *kind == DocumentKind::Word;
+}
+
+std::optional<DocumentKind> document_kind_by_name(const std::filesystem::path& path) {
+    const std::string extension = display_path(path.extension());
+    if (equal_ignoring_ascii_case(extension, ".docx")) return DocumentKind::Word;
+    if (equal_ignoring_ascii_case(extension, ".pptx")) return DocumentKind::PowerPoint;
+    return std::nullopt;
+}
+
 Result<DocumentKind> document_file_kind(const std::filesystem::path& path) {
     // Every command refuses to read a file this large, so none may become a
     // version or be taken up by a scan.
     VANTOREL_TRY(check_document_file_size(path));
     auto kind = document_kind_of_file(path);
     if (!kind) return kind;
-    const std::string extension = display_path(path.extension());
-    const bool word_name = equal_ignoring_ascii_case(extension, ".docx");
-    if ((word_name || equal_ignoring_ascii_case(extension, ".pptx")) && word_name != (*kind == DocumentKind::Word))
+    const std::optional<DocumentKind> named = document_kind_by_name(path);
+    const bool word_name = named == DocumentKind::Word;
+    if (named && *named != *kind)
         return fail(fmt::format("cannot open {}: {}", display_path(path),
                                 word_name ? "a PowerPoint presentation named as a Word document"
                                           : "a Word document named as a PowerPoint presentation"));

@@ -259,6 +259,13 @@ Result<DocumentKind> document_kind_of_file(const std::filesystem::path& path);
 // (xl/workbook.xml), read from its central directory alone.
 bool is_spreadsheet_file(const std::filesystem::path& path);
 
+// Whether the file is a Word document, as document_kind_of_file tells it.
+bool is_word_document_file(const std::filesystem::path& path);
+
+// The kind a file's name claims: ".docx" Word, ".pptx" PowerPoint, ignoring
+// ASCII case; none for any other extension or none at all.
+std::optional<DocumentKind> document_kind_by_name(const std::filesystem::path& path);
+
 // document_kind_of_file for a file no larger than a document may be (as
 // read_document_file, which every command reads documents with, refuses
 // it), and a file named .docx or .pptx must be of that kind, or every

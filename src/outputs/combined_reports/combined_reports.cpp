@@ -41,8 +41,7 @@ EarlierVersion earlier_version_entry(const Project& project, std::size_t documen
     EarlierVersion entry;
     entry.path = version_path(project, document, version);
     entry.caption = version_caption(project, document, version);
-    if (is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == version)
-        entry.untracked = UntrackedChanges::Marked;
+    if (marks_untracked(project, document, version, revised)) entry.untracked = UntrackedChanges::Marked;
     return entry;
 }
 

@@ -69,7 +69,7 @@ std::optional<fs::path> resolved(const fs::path& path) {
 }
 
 // An existing file, links followed; a folder is none.
-bool is_existing_file(const fs::path& path) {
+bool exists_and_is_no_folder(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     return fs::exists(status) && !fs::is_directory(status);
@@ -382,7 +382,7 @@ void tidy_pending_copies(Project& project, std::size_t document) {
         remove_string(project.documents[document].ignored, name);
     const fs::path folder = document_folder_path(project, document);
     for (const Version& version : project.documents[document].versions)
-        if (!is_existing_file(folder / version.file)) (void)finish_pending_copy(folder, version);
+        if (!exists_and_is_no_folder(folder / version.file)) (void)finish_pending_copy(folder, version);
     remove_stale_pending_files(folder);
 }
 
@@ -449,7 +449,7 @@ void scan_document_folder(Project& project, std::size_t document, std::string_vi
         return it->second;
     };
     for (Version& version : target.versions) {
-        if (is_existing_file(folder / version.file) || finish_pending_copy(folder, version)) continue;
+        if (exists_and_is_no_folder(folder / version.file) || finish_pending_copy(folder, version)) continue;
         auto match = candidates.end();
         if (!version.hash.empty())
             match = std::find_if(candidates.begin(), candidates.end(), [&](const DirDocument& c) {

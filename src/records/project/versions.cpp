@@ -98,6 +98,10 @@ std::optional<std::size_t> last_sent_before(const Project& project, std::size_t 
                                 [&](std::size_t i) { return is_our_party(project, versions[i].party); });
 }
 
+bool marks_untracked(const Project& project, std::size_t document, std::size_t original, std::size_t revised) {
+    return is_from_other_side(project, document, revised) && last_sent_before(project, document, revised) == original;
+}
+
 std::optional<std::size_t> answered_version(const Project& project, std::size_t document, std::size_t version) {
     if (is_from_other_side(project, document, version))
         if (auto ours = last_sent_before(project, document, version)) return ours;
@@ -206,8 +210,7 @@ DefaultComparison default_comparison(const Project& project, std::size_t documen
     pair.revised = version_path(project, document, latest);
     pair.original_caption = version_caption(project, document, *answered);
     pair.revised_caption = version_caption(project, document, latest);
-    pair.mark_untracked =
-        is_from_other_side(project, document, latest) && last_sent_before(project, document, latest) == answered;
+    pair.mark_untracked = marks_untracked(project, document, *answered, latest);
     return pair;
 }
 

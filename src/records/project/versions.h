@@ -80,6 +80,11 @@ bool is_from_other_side(const Project& project, std::size_t document, std::size_
 // The newest version from our party among the first `count`.
 std::optional<std::size_t> last_sent_before(const Project& project, std::size_t document, std::size_t count);
 
+// Whether comparing version `original` with version `revised` marks the
+// changes made without tracking: `revised` is a draft from the other side and
+// `original` is our last version before it.
+bool marks_untracked(const Project& project, std::size_t document, std::size_t original, std::size_t revised);
+
 // The default choices (the keywords latest, previous and sent, the version a
 // draft answers, a document's default comparison) pass over a version whose
 // file is gone: the newest of the first `count` versions that is wanted and

@@ -141,6 +141,13 @@ bool is_absent_path(const std::filesystem::path& path) {
     return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
 }
 
+bool is_existing_file(const std::filesystem::path& path, FileLinks links) {
+    std::error_code ec;
+    const std::filesystem::file_status status =
+        links == FileLinks::Followed ? std::filesystem::status(path, ec) : std::filesystem::symlink_status(path, ec);
+    return !ec && std::filesystem::is_regular_file(status);
+}
+
 Status write_file(const std::filesystem::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!file.valid()) return fail(os_error_text(errno));

@@ -51,6 +51,16 @@ Result<std::string> read_file_start(const std::filesystem::path& path, std::size
 // someone put there). A path that cannot be looked at is not absent.
 bool is_absent_path(const std::filesystem::path& path);
 
+// How a symbolic link at a path counts for is_existing_file.
+enum class FileLinks : std::uint8_t {
+    Followed,  // a link to a regular file is that file
+    Refused,   // a link is no file, whatever it points to
+};
+
+// A regular file is at the path: no folder, device or pipe, nor a link to
+// nothing; a path that cannot be looked at has none.
+bool is_existing_file(const std::filesystem::path& path, FileLinks links = FileLinks::Followed);
+
 // Creates or truncates the file and writes the bytes in one pass (not
 // atomic: an interrupted write leaves a short file).
 Status write_file(const std::filesystem::path& path, std::string_view bytes);

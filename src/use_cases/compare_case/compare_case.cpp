@@ -45,21 +45,12 @@ void use_listed_words(Comparison& comparison) {
     }
 }
 
-// Two files: the pipeline's steps as the request's outputs and marks need them.
-Result<ComparisonRun> compare_two_files(const CompareDocumentsRequest& request) {
-    const ComparisonOutputs& outputs = request.outputs;
-    const bool shown = request.use == ComparisonUse::Shown;
-    const bool numbered = request.numbering == ChangeNumbering::Numbered;
-    const ComparisonSteps steps{
-        .preview = shown || outputs.pdf.has_value() || request.untracked == UntrackedChanges::Marked || numbered,
-        .word_comments = shown || (outputs.pdf && request.report.word_comments),
-        .untracked = request.untracked,
-        .redline_written = outputs.redline.has_value(),
-        .kinds = outputs.redline ? KindsTaken::ForRedlineFile : KindsTaken::Either,
-        .failures = shown ? FailurePolicy::Lenient : FailurePolicy::Strict};
-    auto compared = compare_paths(request.original, request.revised, request.options, steps);
+// Two files, as planned.
+Result<ComparisonRun> compare_two_files(const ComparisonPlan& plan) {
+    const CompareDocumentsRequest& request = plan.request;
+    auto compared = compare_planned(plan.pair, request.options);
     if (!compared) return fail(std::move(compared.error()));
-    if (numbered && compared->kind == DocumentKind::Word && compared->preview) {
+    if (request.numbering == ChangeNumbering::Numbered && compared->kind == DocumentKind::Word && compared->preview) {
         compared->change_numbers = listed_change_numbers(*compared->preview, compared->summary.changes);
         use_listed_words(*compared);
     }
@@ -67,27 +58,6 @@ Result<ComparisonRun> compare_two_files(const CompareDocumentsRequest& request) 
 }
 
 bool writes_anything(const ComparisonOutputs& outputs) { return outputs.redline || outputs.pdf; }
-
-// The outputs BesideRevised names: told by the original's kind, since a
-// presentation has no redline whatever its output is called.
-Status name_outputs(CompareDocumentsRequest& request) {
-    if (request.unnamed == UnnamedOutputs::Left) return {};
-    ComparisonOutputs& outputs = request.outputs;
-    VANTOREL_ASSIGN_OR_RETURN(auto kind, document_kind_of_file(request.original));
-    if (kind == DocumentKind::Word) {
-        if (!outputs.redline) outputs.redline = default_redline_path(request.revised);
-    } else if (outputs.redline) {
-        const bool pdf_name = equal_ignoring_ascii_case(lossy_utf8(outputs.redline->extension().native()), ".pdf");
-        if (!pdf_name || (outputs.pdf && !same_path_text(*outputs.pdf, *outputs.redline)))
-            return fail(ErrorKind::PresentationOutputNotPdf, std::string(kPresentationRedlineRefusal) + " (`pdf`)");
-        outputs.pdf = std::move(outputs.redline);
-        outputs.redline.reset();
-    } else if (!outputs.pdf) {
-        outputs.pdf = default_report_path(request.revised);
-    }
-    if (!request.earlier.empty() && !outputs.pdf) outputs.pdf = default_report_path(request.revised);
-    return {};
-}
 
 // The refusals of a comparison's outputs in the words its users are told,
 // in the order they are tried: the two outputs as one file, either over the
@@ -140,37 +110,29 @@ Status refuse_output_overwrites(const CompareDocumentsRequest& request) {
     return {};
 }
 
-Result<ComparisonRun> run_comparison(const CompareDocumentsRequest& request) {
-    const ComparisonOutputs& outputs = request.outputs;
-    if (!request.earlier.empty() && !outputs.pdf)
-        return fail(ErrorKind::EarlierVersionsNeedReport, std::string(kEarlierVersionsNeedReport));
-    // Presentations have no redline whatever its name: told before the
-    // redline's name is held against its kind.
-    if (outputs.redline) {
-        const auto presentation = [](const std::filesystem::path& path) {
-            const Result<DocumentKind> kind = document_kind_of_file(path);
-            return kind && *kind == DocumentKind::PowerPoint;
-        };
-        if (presentation(request.revised) && (!request.earlier.empty() || presentation(request.original)))
-            return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
-    }
+Result<ComparisonRun> run_comparison(const ComparisonPlan& plan) {
+    const CompareDocumentsRequest& request = plan.request;
     VANTOREL_TRY(refuse_output_overwrites(request));
-    if (request.earlier.empty()) return compare_two_files(request);
-    return compare_with_earlier_versions(request.revised, request.earlier, outputs.redline.has_value(), request.options,
+    if (request.earlier.empty()) return compare_two_files(plan);
+    return compare_with_earlier_versions(plan.pair.revised, request.earlier, request.options,
                                          request.report.word_comments, request.reviews);
 }
 
+Result<ComparisonRun> run_comparison(const CompareDocumentsRequest& request) {
+    VANTOREL_ASSIGN_OR_RETURN(auto plan, plan_comparison(request));
+    return run_comparison(plan);
+}
+
 Result<CompareDocumentsResult> compare_documents(const CompareDocumentsRequest& request) {
-    CompareDocumentsResult outcome{request, {}, {}};
-    VANTOREL_TRY(name_outputs(outcome.request));
-    VANTOREL_ASSIGN_OR_RETURN(auto run, run_comparison(outcome.request));
-    VANTOREL_TRY(write_comparison_outputs(outcome.request, run));
-    outcome.comparison = std::move(run.comparison);
+    VANTOREL_ASSIGN_OR_RETURN(auto plan, plan_comparison(request));
+    VANTOREL_ASSIGN_OR_RETURN(auto run, run_comparison(plan));
+    VANTOREL_TRY(write_comparison_outputs(plan.request, run));
+    CompareDocumentsResult outcome{std::move(plan.request), std::move(run.comparison), {}};
     // Carried once the outputs are known not to replace an input, since it
     // writes; a failure to carry the comments does not fail the comparison.
     if (const std::optional<CommentCarry>& carry = request.carry)
-        outcome.carried =
-            carry_comments_quietly(carry->original, carry->revised, carry->original_folder, carry->revised_folder);
+        outcome.carried = carry_comments_quietly(outcome.comparison.kind, carry->original, carry->revised,
+                                                 carry->original_folder, carry->revised_folder);
     return outcome;
 }
 
@@ -187,6 +149,8 @@ Status write_comparison_outputs(const CompareDocumentsRequest& request, const Co
         VANTOREL_ASSIGN_OR_RETURN(auto added, keep_outputs_out_of_scans(files, request.project));
         kept.add(std::move(added));
     }
+    // The plan refused a redline for presentations, whose comparison has none.
+    if (outputs.redline && !comparison.redline) return fail("the comparison has no redline to write");
     if (request.earlier.empty()) {
         ReportComparison entry;
         if (outputs.pdf) {
@@ -215,9 +179,9 @@ Result<ShownReportGaps> write_shown_comparison_report(ShownComparisonReport requ
     for (const ShownReportVersion& entry : request.earlier) {
         const EarlierVersion& version = entry.version;
         // A comparison whose comments or marks fail goes without them, which the gaps tell.
-        auto compared =
-            compare_for_report(version.path, request.revised, *revised, version.untracked, request.options,
-                               request.report.word_comments, entry.reviews, FailurePolicy::UntrackedOptional);
+        auto compared = compare_for_report(version.path, PlannedInput{request.revised}, *revised, version.untracked,
+                                           request.options, request.report.word_comments, entry.reviews,
+                                           FailurePolicy::UntrackedOptional);
         if (!compared) return fail(std::move(compared.error()));
         compared->redline.reset();
         const std::string label = earlier_version_label(version);
@@ -276,9 +240,7 @@ CompareDocumentsRequest project_comparison_request(const Project& project, const
     request.original = version_path(project, d, versions.original);
     request.revised = version_path(project, d, versions.revised);
     // A draft from the other side read against the last version we sent.
-    if (is_from_other_side(project, d, versions.revised) &&
-        last_sent_before(project, d, versions.revised) == versions.original)
-        request.untracked = UntrackedChanges::Marked;
+    if (marks_untracked(project, d, versions.original, versions.revised)) request.untracked = UntrackedChanges::Marked;
     if (!versions.earlier.empty()) {
         for (std::size_t version : versions.earlier) {
             request.earlier.push_back(earlier_version_entry(project, d, versions.revised, version));
@@ -317,8 +279,8 @@ Result<std::optional<CarryReport>> carry_comments(const std::filesystem::path& e
     if (!earlier_package) return fail(std::move(earlier_package.error()));
     Result<Package> later_package = read_package(*later_bytes);
     if (!later_package) return fail(std::move(later_package.error()));
-    auto compared = compare_opened(*earlier_package, *later_package, default_compare_options(),
-                                   ComparisonSteps{.preview = true, .kinds = KindsTaken::WordOnly});
+    auto compared = compare_opened(word_pair_plan(earlier, later, ComparisonSteps{.preview = true}), *earlier_package,
+                                   *later_package, default_compare_options());
     if (!compared) return fail(std::move(compared.error()));
     const DisplayDocument& preview = *compared->preview;
 
@@ -346,13 +308,14 @@ void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages) {
 }
 
 Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
-    Result<Package> package = open_package(path);
-    if (!package) return fail(std::move(package.error()));
-    Result<DisplayDocument> view = read_preview(*package);
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_document(path, OpenErrors::Plain));
+    const Package& package = opened.package;
+    Result<DisplayDocument> view = read_preview(package);
     if (!view) return fail(std::move(view.error()));
     DocumentAlone alone;
+    if (opened.main) alone.kind = opened.main->kind;
     // Word comments that cannot be read are left out without a word.
-    Result<std::vector<WordComment>> comments = read_word_comments(*package);
+    Result<std::vector<WordComment>> comments = read_word_comments(package);
     if (comments && !comments->empty())
         alone.word_comments =
             place_word_comments(*view, CommentedDocument{*view, {}}, CommentedDocument{*view, *comments});
@@ -372,12 +335,11 @@ std::optional<std::string> carried_elsewhere_note(const CarryReport& report, con
                        in_application ? ", the application's data folder," : "", display_path(earlier_folder));
 }
 
-std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,
+std::optional<CarryReport> carry_comments_quietly(DocumentKind kind, const std::filesystem::path& original,
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
                                                   const std::filesystem::path& revised_folder) {
-    auto kind = document_kind_of_file(revised);
-    if (!kind || *kind != DocumentKind::Word) return std::nullopt;
+    if (kind != DocumentKind::Word) return std::nullopt;
     auto report = carry_comments(original, revised, original_folder, revised_folder);
     if (!report || !*report) return std::nullopt;
     return **report;
@@ -396,17 +358,19 @@ ComparisonSummary summary_of(const ComparisonForReport& comparison, std::optiona
 
 }  // namespace
 
-Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earlier,
-                                               const std::filesystem::path& revised, const Package& revised_package,
-                                               UntrackedChanges untracked, const CompareOptions& options,
-                                               bool with_comments, const std::optional<std::filesystem::path>& reviews,
+Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earlier, const PlannedInput& revised,
+                                               const Package& revised_package, UntrackedChanges untracked,
+                                               const CompareOptions& options, bool with_comments,
+                                               const std::optional<std::filesystem::path>& reviews,
                                                FailurePolicy failures) {
     VANTOREL_ASSIGN_OR_RETURN(auto earlier_package, open_document(earlier, OpenErrors::Named));
-    ComparisonSteps steps{.preview = true, .word_comments = with_comments, .untracked = untracked};
+    PairPlan plan{{earlier, std::nullopt}, revised, KindRule::Told, {}};
+    ComparisonSteps& steps = plan.steps;
+    steps = {.preview = true, .word_comments = with_comments, .untracked = untracked};
     // A report needs the view: a lenient comparison could leave it out.
     steps.failures = failures == FailurePolicy::Lenient ? FailurePolicy::UntrackedOptional : failures;
-    if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised};
-    auto compared = compare_opened(earlier_package, revised_package, options, steps);
+    if (reviews) steps.review = ReviewLookup{*reviews, earlier, revised.path};
+    auto compared = compare_opened(plan, earlier_package, revised_package, options);
     if (!compared) return fail(std::move(compared.error()));
 
     ComparisonForReport comparison;
@@ -422,12 +386,12 @@ Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earl
     return comparison;
 }
 
-Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                    const std::vector<EarlierVersion>& earlier, bool redline_file,
+Result<ComparisonRun> compare_with_earlier_versions(const PlannedInput& revised,
+                                                    const std::vector<EarlierVersion>& earlier,
                                                     const CompareOptions& options, bool with_comments,
                                                     const std::optional<std::filesystem::path>& reviews) {
     if (earlier.empty()) return fail("there is no earlier version to compare with");
-    VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(revised, OpenErrors::Named));
+    VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(revised.path, OpenErrors::Named));
 
     std::vector<ComparisonForReport> comparisons;
     for (const EarlierVersion& version : earlier) {
@@ -440,8 +404,6 @@ Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path&
         comparisons.push_back(std::move(*comparison));
     }
     const bool presentations = comparisons.front().presentation;
-    if (redline_file && presentations)
-        return fail(ErrorKind::PresentationRedline, std::string(kPresentationRedlineRefusal));
 
     std::vector<std::string> names;
     for (const EarlierVersion& version : earlier) names.push_back(earlier_name(version));
@@ -454,7 +416,7 @@ Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path&
         result.comparisons.push_back(summary_of(comparisons[j], rounds[j]));
     result.summary = result.comparisons.front().summary;
     result.redline = std::move(comparisons.front().redline);
-    run.report_entries = earlier_version_entries(revised, earlier, comparisons, rounds, options);
+    run.report_entries = earlier_version_entries(revised.path, earlier, comparisons, rounds, options);
     return run;
 }
 

@@ -127,13 +127,36 @@ struct CompareDocumentsResult {
 inline constexpr std::string_view kEarlierVersionsNeedReport =
     "comparing with several earlier versions writes a PDF report";
 
-// The one entry of a comparison that writes: the outputs the request leaves
-// unnamed named as it says, the comparison run (its outputs refused first
-// when they would replace an input or a version), its outputs written and
-// the comments carried. Errors: "{presentation refusal} (`pdf`)" of kind
-// PresentationOutputNotPdf (the tools' wording; only for BesideRevised),
-// those of telling the original's kind, then those of run_comparison and
-// write_comparison_outputs.
+// A comparison as decided before any document is opened: the request as it
+// runs (the outputs it leaves unnamed named) and the pipeline's plan of the
+// pair, with the kinds those decisions needed and the steps the outputs and
+// marks need. For several earlier versions only the revised document's
+// kind and the request count; each earlier comparison is planned as it is
+// made.
+struct ComparisonPlan {
+    CompareDocumentsRequest request{};
+    PairPlan pair{};
+};
+
+// Every decision of a comparison that the documents' kinds alone settle,
+// made once: the outputs BesideRevised names, told by the original's kind
+// (read strictly from its file, since a presentation has no redline
+// whatever its output is called: its one named output is its PDF report);
+// several earlier versions refused without a report; a redline refused for
+// presentations (the revised document's kind and, for two files, the
+// original's, read leniently: a file that cannot be read is no
+// presentation, and its opening tells why). The steps come from the use,
+// the outputs, the marks and the numbering. Reads no more than the files'
+// directories. Errors, in this order: those of telling the original's kind
+// and "{presentation refusal} (`pdf`)" of kind PresentationOutputNotPdf
+// (BesideRevised only), kEarlierVersionsNeedReport, the presentation
+// refusal of kind PresentationRedline.
+Result<ComparisonPlan> plan_comparison(const CompareDocumentsRequest& request);
+
+// The one entry of a comparison that writes: the comparison planned, run
+// (its outputs refused first when they would replace an input or a
+// version), its outputs written and the comments carried. Errors: those of
+// plan_comparison, run_comparison and write_comparison_outputs.
 Result<CompareDocumentsResult> compare_documents(const CompareDocumentsRequest& request);
 
 // The files of each comparison the request makes: the two documents, or
@@ -150,10 +173,12 @@ std::vector<OperationFiles> operation_files(const CompareDocumentsRequest& reque
 // writes nothing is refused nothing. Reads no document; writes nothing.
 Status refuse_output_overwrites(const CompareDocumentsRequest& request);
 
-// The comparison the request asks for, its outputs checked against its
-// inputs (and the project's versions) before anything is read; nothing is
-// written. Errors: kEarlierVersionsNeedReport, the output refusals, and
-// those of the comparisons.
+// The comparison the plan asks for, its outputs checked against its inputs
+// (and the project's versions) before anything is read; nothing is
+// written. Errors: the output refusals, and those of the comparisons.
+Result<ComparisonRun> run_comparison(const ComparisonPlan& plan);
+
+// The request planned (plan_comparison), then run. Errors: those of both.
 Result<ComparisonRun> run_comparison(const CompareDocumentsRequest& request);
 
 // The comparison's outputs that the request names: the report rendered
@@ -195,6 +220,7 @@ void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages = 0);
 struct DocumentAlone {
     DisplayDocument view{};
     std::vector<PlacedComment> word_comments{};
+    DocumentKind kind = DocumentKind::Word;  // as its main part tells
 };
 
 // Errors: those of opening the package and reading its view.
@@ -284,23 +310,24 @@ std::optional<std::string> carried_elsewhere_note(const CarryReport& report, con
                                                   const std::filesystem::path& later_folder);
 
 // What carrying the original's open text comments to the revised Word
-// document did. None for a presentation, when there was nothing to carry and
-// on any failure: a comparison never fails for its comments.
-std::optional<CarryReport> carry_comments_quietly(const std::filesystem::path& original,
+// document did, the comparison's kind told. None for a presentation, when
+// there was nothing to carry and on any failure: a comparison never fails
+// for its comments.
+std::optional<CarryReport> carry_comments_quietly(DocumentKind kind, const std::filesystem::path& original,
                                                   const std::filesystem::path& revised,
                                                   const std::filesystem::path& original_folder,
                                                   const std::filesystem::path& revised_folder);
 
-// Compares an earlier file with the revised one (whose package is open).
-// A report needs the view, so the failures are Strict or UntrackedOptional
-// (a failed check for changes made without tracking leaves the comparison
-// without its marks, the error kept). Errors: "could not open {earlier}",
-// those of telling the kinds apart, of the comparison and of the untracked
-// marks.
-Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earlier,
-                                               const std::filesystem::path& revised, const Package& revised_package,
-                                               UntrackedChanges untracked, const CompareOptions& options,
-                                               bool with_comments, const std::optional<std::filesystem::path>& reviews,
+// Compares an earlier file with the revised one (whose package is open,
+// its kind told when the plan read it). A report needs the view, so the
+// failures are Strict or UntrackedOptional (a failed check for changes
+// made without tracking leaves the comparison without its marks, the error
+// kept). Errors: "could not open {earlier}", those of telling the kinds
+// apart, of the comparison and of the untracked marks.
+Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earlier, const PlannedInput& revised,
+                                               const Package& revised_package, UntrackedChanges untracked,
+                                               const CompareOptions& options, bool with_comments,
+                                               const std::optional<std::filesystem::path>& reviews,
                                                FailurePolicy failures = FailurePolicy::Strict);
 
 // The revised file compared with each earlier version, in order, for one
@@ -309,10 +336,10 @@ Result<ComparisonForReport> compare_for_report(const std::filesystem::path& earl
 // beside it.
 // Errors: "there is no earlier version to compare with", "could not open
 // {revised}", those of the comparisons, "a document and a presentation
-// cannot be compared with each other", and, when a redline file is to be
-// written, the refusal of one for presentations.
-Result<ComparisonRun> compare_with_earlier_versions(const std::filesystem::path& revised,
-                                                    const std::vector<EarlierVersion>& earlier, bool redline_file,
+// cannot be compared with each other". (A redline file for presentations
+// is refused by the plan.)
+Result<ComparisonRun> compare_with_earlier_versions(const PlannedInput& revised,
+                                                    const std::vector<EarlierVersion>& earlier,
                                                     const CompareOptions& options, bool with_comments,
                                                     const std::optional<std::filesystem::path>& reviews);
 

@@ -21,9 +21,10 @@ Status check_view(const std::string& view) {
 }  // namespace
 
 Result<DocumentText> run_document_text(const DocumentTextRequest& request) {
-    VANTOREL_ASSIGN_OR_RETURN(auto package, open_document(request.path, OpenErrors::Named));
+    VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_document(request.path, OpenErrors::Named));
+    const Package& package = opened.package;
+    const std::optional<MainPart>& main = opened.main;
     DocumentText text;
-    const std::optional<MainPart> main = main_part(package);
     if (!main || main->kind == DocumentKind::Word) {
         VANTOREL_ASSIGN_OR_RETURN(auto document,
                                   read_xml_part(package, main ? main->name : std::string(word_main_part)));

@@ -76,8 +76,8 @@ Result<std::vector<ComparisonSummary>> compare_project_documents(const std::stri
     for (const VersionPair& pair : pairs) {
         VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(pair.revised, OpenErrors::Named));
         const UntrackedChanges untracked = pair.mark_untracked ? UntrackedChanges::Marked : UntrackedChanges::Unmarked;
-        auto comparison = compare_for_report(pair.original, pair.revised, revised_package, untracked, options,
-                                             report_options.word_comments, reviews);
+        auto comparison = compare_for_report(pair.original, PlannedInput{pair.revised}, revised_package, untracked,
+                                             options, report_options.word_comments, reviews);
         if (!comparison) return fail(std::move(comparison.error()).context(fmt::format("comparing {}", pair.document)));
         summaries.push_back(summary_of(*comparison, std::nullopt));
         comparison->redline.reset();  // a project report writes no redline

@@ -132,10 +132,7 @@ Result<KeptOutputs> keep_out_of_scans(const OperationFiles& files, std::vector<P
 // loses nothing the user keeps as something else.
 bool is_of_kind(const std::filesystem::path& file, OutputKind kind) {
     switch (kind) {
-    case OutputKind::WordDocument: {
-        const Result<DocumentKind> found = document_kind_of_file(file);
-        return found && *found == DocumentKind::Word;
-    }
+    case OutputKind::WordDocument: return is_word_document_file(file);
     case OutputKind::Pdf: {
         // Readers take the header anywhere in the first kilobyte.
         const Result<std::string> start = read_file_start(file, 1024);

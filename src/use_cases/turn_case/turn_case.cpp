@@ -40,9 +40,9 @@ Result<TurnComparison> compare_versions_for_turn(const Project& project, std::si
 Result<TurnComparison> compare_for_turn(const std::filesystem::path& original, const std::filesystem::path& revised,
                                         const CompareOptions& options) {
     // The kinds are not told apart: the redline builder refuses a presentation.
-    const ComparisonSteps steps{
-        .preview = true, .merge_comments = false, .kinds = KindsTaken::WordOnly, .open_errors = OpenErrors::Named};
-    auto compared = compare_paths(original, revised, options, steps);
+    const PairPlan plan =
+        word_pair_plan(original, revised, {.preview = true, .merge_comments = false, .open_errors = OpenErrors::Named});
+    auto compared = compare_planned(plan, options);
     if (!compared) return fail(std::move(compared.error()));
     VANTOREL_ASSIGN_OR_RETURN(auto linked, linked_changes(*compared->redline));
     return TurnComparison{std::move(*compared->redline), std::move(*compared->preview), std::move(linked),

@@ -70,24 +70,22 @@ Result<UntrackedReport> run_untracked_check(const UntrackedCheckRequest& request
         VANTOREL_ASSIGN_OR_RETURN(auto guarded, guard_outputs(operation_files(request)));
         kept = std::move(guarded);
     }
-    auto pair = open_pair(request.sent, request.received, OpenErrors::Plain);
-    if (!pair) return fail(std::move(pair.error()));
-    for (const auto& [package, path] :
-         {std::pair{&pair->original, &request.sent}, std::pair{&pair->revised, &request.received}}) {
-        const std::optional<MainPart> main = main_part(*package);
-        if (!main || main->kind != DocumentKind::Word)
-            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
-                                    display_path(*path)));
-    }
-    VANTOREL_ASSIGN_OR_RETURN(auto check, find_untracked_changes(pair->original, pair->revised));
     // What is left between the draft sent and the received one with its
     // tracked changes resolved was made without tracking.
+    const PairPlan plan = word_pair_plan(request.sent, request.received,
+                                         {.preview = true,
+                                          .word_comments = request.outputs.pdf.has_value(),
+                                          .redline_written = request.outputs.redline.has_value()});
+    auto pair = open_pair(plan.original.path, plan.revised.path, OpenErrors::Plain);
+    if (!pair) return fail(std::move(pair.error()));
+    for (const auto& [package, input] :
+         {std::pair{&pair->original, &plan.original}, std::pair{&pair->revised, &plan.revised}})
+        if (input_kind(*input, *package) != DocumentKind::Word)
+            return fail(fmt::format("{} is not a Word document: only Word documents have tracked changes to check",
+                                    display_path(input->path)));
+    VANTOREL_ASSIGN_OR_RETURN(auto check, find_untracked_changes(pair->original, pair->revised));
     const ReportOptions report_options{.changes_only = false, .word_comments = true};
-    const ComparisonSteps steps{.preview = true,
-                                .word_comments = request.outputs.pdf.has_value(),
-                                .redline_written = request.outputs.redline.has_value(),
-                                .kinds = KindsTaken::WordOnly};
-    VANTOREL_ASSIGN_OR_RETURN(auto compared, compare_opened(pair->original, check.resolved, request.options, steps));
+    VANTOREL_ASSIGN_OR_RETURN(auto compared, compare_opened(plan, pair->original, check.resolved, request.options));
 
     ComparisonOutputs outputs = request.outputs;
     if (request.own_output && compared.summary.changes.empty()) outputs = {};

@@ -17,10 +17,12 @@ Result<VersionComparison> open_comparison(const Project& project, std::size_t do
         return fail("the project has no such document or version");
     const std::filesystem::path from_path = version_path(project, document, from);
     const std::filesystem::path to_path = version_path(project, document, to);
-    const ComparisonSteps steps{.preview = true,
-                                .review = ReviewLookup{reviews_dir(project), from_path, to_path},
-                                .open_errors = OpenErrors::Named};
-    auto compared = compare_paths(from_path, to_path, default_compare_options(), steps);
+    const PairPlan plan{.original = {from_path},
+                        .revised = {to_path},
+                        .steps = {.preview = true,
+                                  .review = ReviewLookup{reviews_dir(project), from_path, to_path},
+                                  .open_errors = OpenErrors::Named}};
+    auto compared = compare_planned(plan, default_compare_options());
     if (!compared) return fail(std::move(compared.error()));
 
     VersionComparison comparison;

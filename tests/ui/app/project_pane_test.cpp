@@ -126,11 +126,20 @@ TEST_F(ProjectPane, TheLastSentBaseIsOurNewestVersionBeforeTheirDraft) {
     EXPECT_TRUE(base(1, 2));
     EXPECT_FALSE(base(2, 3));  // the draft is ours
     EXPECT_FALSE(is_last_sent_base(view, offer_ / "3.docx", root_ / "4.docx"));
+    // By path the window gives the answer the project's own rule gives by index.
+    const auto agrees_with_the_project = [&] {
+        for (int a = 1; a <= 4; ++a)
+            for (int b = 1; b <= 4; ++b)
+                EXPECT_EQ(base(a, b), marks_untracked(*view.project_pane.project, 0, a - 1, b - 1)) << a << " " << b;
+    };
+    agrees_with_the_project();
     view.project_pane.project->documents[0].versions[3].party = " ";
     EXPECT_FALSE(base(3, 4));
+    agrees_with_the_project();
     view.project_pane.project->documents[0].versions[3].party = "Buyer";
     view.project_pane.project->our_party.clear();
     EXPECT_FALSE(base(3, 4));
+    agrees_with_the_project();
 }
 
 TEST_F(ProjectPane, OpeningAProjectShowsItAndRemembersItsFile) {

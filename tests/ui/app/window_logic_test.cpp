@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -62,6 +64,8 @@ TEST_F(WindowLogic, SlotChecksRefuseInOrderWithTheirSentences) {
     write(text, "x");
     const fs::path upper = root_ / "OFFER V2.docx";
     fs::copy_file(revised_, upper);
+    const fs::path fifo = root_ / "fifo.docx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::optional<fs::path> none;
 
     const struct {
@@ -74,6 +78,7 @@ TEST_F(WindowLogic, SlotChecksRefuseInOrderWithTheirSentences) {
         {root_ / "gone.docx", root_ / "also gone.docx", "Original not found: " + (root_ / "gone.docx").string()},
         {original_, folder, "Revised not found: " + folder.string()},
         {original_, link, "Revised not found: " + link.string()},
+        {original_, fifo, "Revised not found: " + fifo.string()},
         {revised_, revised_, "The original and the revised document are the same file."},
         {revised_, root_ / "." / "Offer v2.docx", "The original and the revised document are the same file."},
         {revised_, hard, "The original and the revised document are the same file."},
@@ -101,6 +106,7 @@ TEST_F(WindowLogic, SlotChecksRefuseInOrderWithTheirSentences) {
     EXPECT_FALSE(lone_document(none, none, "now"));
     EXPECT_FALSE(lone_document(deck, none, "now"));
     EXPECT_FALSE(lone_document(link, none, "now"));
+    EXPECT_FALSE(lone_document(fifo, none, "now"));
     EXPECT_FALSE(lone_document(root_ / "gone.docx", none, "now"));
 }
 
@@ -288,6 +294,8 @@ TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     decks.view = build_app_view({deck1, deck2}, std::nullopt, decks.services());
     decks.run_jobs();
     ASSERT_EQ(decks.view.comparison.kind, ComparisonState::Kind::Done) << decks.view.comparison.message;
+    // The kind is the comparison's, taken from its outcome.
+    EXPECT_EQ(decks.view.comparison.done->kind, DocumentKind::PowerPoint);
     EXPECT_FALSE(decks.view.comparison.done->redline);
     EXPECT_TRUE(decks.view.comparison.done->counts);
     EXPECT_FALSE(decks.view.page_setup);
@@ -301,6 +309,7 @@ TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {
     alone.run_jobs();
     ASSERT_EQ(alone.view.comparison.kind, ComparisonState::Kind::Done) << alone.view.comparison.message;
     EXPECT_TRUE(alone.view.comparison.done->request.review_alone);
+    EXPECT_EQ(alone.view.comparison.done->kind, DocumentKind::Word);
     EXPECT_FALSE(alone.view.comparison.done->counts);
     EXPECT_TRUE(alone.view.preview);
 }

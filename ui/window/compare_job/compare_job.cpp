@@ -24,6 +24,7 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
     if (!alone) return std::unexpected(alone.error());
     DisplayDocument& preview = alone->view;
     CompareOutcome outcome;
+    outcome.kind = alone->kind;
     outcome.text_comments = open_document_comments(input.request.original, input.project.revised_comments_folder,
                                                    std::nullopt, nullptr, input.tags);
     if (!alone->word_comments.empty())
@@ -31,7 +32,7 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
             drop_copied_word_comments(std::move(alone->word_comments), outcome.text_comments->store.comments);
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
     lay_out_report_pages(preview, kFirstScreenPages);
-    if (!has_slides(preview))
+    if (outcome.kind == DocumentKind::Word)
         outcome.comment_paragraphs = view_parts(preview, ViewPartsFor::DocumentAlone).comment_paragraphs;
     outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));
     outcome.view = std::make_shared<const DisplayDocument>(std::move(preview));
@@ -61,6 +62,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     outcome.review_location = comparison_review_location(request.original, request.revised,
                                                          input.project.project_review_folder, input.data_reviews);
     outcome.counts = count_changes(compared->summary);
+    outcome.kind = compared->kind;
 
     if (compared->kind == DocumentKind::PowerPoint) {
         ViewParts parts = view_parts(*compared->preview, ViewPartsFor::Slides);
@@ -156,12 +158,6 @@ CompareResult compare_job(CompareJobInput input) {
     } catch (...) {
         return std::string("the comparison panicked");
     }
-}
-
-bool has_slides(const DisplayDocument& preview) {
-    return std::any_of(preview.stories.begin(), preview.stories.end(), [](const Story& story) {
-        return story.kind == StoryKind::Slide || story.kind == StoryKind::SlideNotes;
-    });
 }
 
 }  // namespace vantorel

@@ -29,6 +29,7 @@ struct Package;
 
 // What a successful compare job gives.
 struct CompareOutcome {
+    DocumentKind kind = DocumentKind::Word;  // as the comparison told it
     std::shared_ptr<const Package> redline;  // two Word documents only
     std::optional<ChangeCounts> counts;      // none for a document reviewed alone
     // The compared document as shown, or the text of the error that kept the
@@ -100,8 +101,5 @@ CompareResult compare_job(CompareJobInput input);
 // The author stamped on tracked changes: the setting trimmed of white space,
 // or the default author when that leaves nothing.
 std::string change_author(const Prefs& prefs);
-
-// A story of the preview is a slide: a presentation comparison.
-bool has_slides(const DisplayDocument& preview);
 
 }  // namespace vantorel

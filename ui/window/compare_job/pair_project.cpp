@@ -70,12 +70,10 @@ std::optional<Project> project_for_path(const fs::path& document, std::vector<st
 }
 
 bool is_last_sent_base_in(const Project& project, const fs::path& original, const fs::path& revised) {
-    if (project.our_party.empty()) return false;
     const std::optional<ProjectVersion> sent = find_version_in_project(project, original);
     const std::optional<ProjectVersion> draft = find_version_in_project(project, revised);
     if (!sent || !draft || sent->document != draft->document) return false;
-    if (!is_from_other_side(project, draft->document, draft->version)) return false;
-    return last_sent_before(project, draft->document, draft->version) == sent->version;
+    return marks_untracked(project, draft->document, sent->version, draft->version);
 }
 
 RunProjectFolders run_project_folders(const Project& project, const CompareRequest& request) {

@@ -42,9 +42,8 @@ std::optional<ProjectVersion> find_version_in_project(const Project& project, co
 std::optional<Project> project_for_path(const std::filesystem::path& document,
                                         std::vector<std::string>* warnings = nullptr);
 
-// Both paths are versions of one document of the project, the revised one
-// came from the other side and the original is the newest version from our
-// party before it.
+// Both paths are versions of one document of the project and comparing them
+// marks the changes made without tracking (marks_untracked).
 bool is_last_sent_base_in(const Project& project, const std::filesystem::path& original,
                           const std::filesystem::path& revised);
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/redline/options.h"
+#include "office/package/package.h"
 #include "records/project/project.h"
 #include "support/base/file.h"
 #include "support/base/paths.h"
@@ -13,35 +14,10 @@ namespace vantorel {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-// An entry that exists, is not a folder and is not a symbolic link; an
-// unreadable entry is simply not there.
-bool existing_document(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error || !fs::exists(status)) return false;
-    return !fs::is_directory(status) && !fs::is_symlink(status);
-}
-
-}  // namespace
-
 DocumentKindByName kind_from_extension(const fs::path& path) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (name == ".." || dot == std::string::npos || dot == 0) return DocumentKindByName::Unknown;
-    const std::string_view extension = std::string_view(name).substr(dot + 1);
-    if (ascii_iequal(extension, "docx")) return DocumentKindByName::Word;
-    if (ascii_iequal(extension, "pptx")) return DocumentKindByName::PowerPoint;
-    return DocumentKindByName::Unknown;
+    const std::optional<DocumentKind> named = document_kind_by_name(path);
+    if (!named) return DocumentKindByName::Unknown;
+    return *named == DocumentKind::Word ? DocumentKindByName::Word : DocumentKindByName::PowerPoint;
 }
 
 bool same_slot_file(const fs::path& a, const fs::path& b) { return same_path_text(a, b) || same_file(a, b); }
@@ -53,8 +29,8 @@ std::variant<CompareRequest, SlotRefusal> comparison_request(const std::optional
     using Kind = SlotRefusal::Kind;
     if (!original) return SlotRefusal{Kind::OriginalMissing};
     if (!revised) return SlotRefusal{Kind::RevisedMissing};
-    if (!existing_document(*original)) return SlotRefusal{Kind::NotFound, Slot::Original, *original};
-    if (!existing_document(*revised)) return SlotRefusal{Kind::NotFound, Slot::Revised, *revised};
+    if (!is_existing_file(*original, FileLinks::Refused)) return SlotRefusal{Kind::NotFound, Slot::Original, *original};
+    if (!is_existing_file(*revised, FileLinks::Refused)) return SlotRefusal{Kind::NotFound, Slot::Revised, *revised};
     if (same_slot_file(*original, *revised)) return SlotRefusal{Kind::SameFile};
     const DocumentKindByName a = kind_from_extension(*original);
     const DocumentKindByName b = kind_from_extension(*revised);
@@ -84,7 +60,8 @@ std::optional<CompareRequest> lone_document(const std::optional<fs::path>& origi
                                             const std::optional<fs::path>& revised, const std::string& now) {
     if (original.has_value() == revised.has_value()) return std::nullopt;
     const fs::path& path = original ? *original : *revised;
-    if (!existing_document(path) || kind_from_extension(path) != DocumentKindByName::Word) return std::nullopt;
+    if (!is_existing_file(path, FileLinks::Refused) || kind_from_extension(path) != DocumentKindByName::Word)
+        return std::nullopt;
     return CompareRequest{path, path, author_or_default(std::nullopt), now, true, true};
 }
 

@@ -55,12 +55,12 @@ struct EditedComments {
     std::filesystem::path file;
 };
 
-void apply_text_comments(WindowState& view, const Services& services, const CompareRequest& request,
+void apply_text_comments(WindowState& view, const Services& services, const CompareRequest& request, DocumentKind kind,
                          std::optional<CommentsOpened> opened, std::optional<EditedComments> edited,
                          std::shared_ptr<const CommentParagraphs> paragraphs) {
     TextReview& review = view.text_review;
     reset_text_review(review);
-    if (!view.preview || !opened || has_slides(*view.preview)) return;
+    if (!view.preview || !opened || kind != DocumentKind::Word) return;
     // The job read the store before those edits were saved: the store on
     // screen is the newer one when both are the same file.
     if (edited && opened->location && !opened->location->read_error && opened->location->file == edited->file)
@@ -181,13 +181,14 @@ ApplyOutcome apply_comparison(WindowState& view, const Services& services, const
     refresh_visible_changes(view.review_state);
     notify_untracked_changes(view, services, request.revised);
 
-    view.comparison = ComparisonState{
-        ComparisonState::Kind::Done,
-        {},
-        AppliedComparison{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline), outcome.counts,
-                          std::move(outcome.changes), ++view.comparisons_applied, std::move(outcome.project_file)}};
+    view.comparison =
+        ComparisonState{ComparisonState::Kind::Done,
+                        {},
+                        AppliedComparison{std::move(view_error), RedlineSave{}, request, std::move(outcome.redline),
+                                          outcome.counts, std::move(outcome.changes), ++view.comparisons_applied,
+                                          std::move(outcome.project_file), outcome.kind}};
 
-    apply_text_comments(view, services, request, std::move(outcome.text_comments), std::move(edited),
+    apply_text_comments(view, services, request, outcome.kind, std::move(outcome.text_comments), std::move(edited),
                         std::move(outcome.comment_paragraphs));
     if (request.review_alone) view.text_review.show_resolved = true;
 

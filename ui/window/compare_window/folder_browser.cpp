@@ -35,12 +35,6 @@ bool document_name(std::string_view name) {
            (equal_ignoring_ascii_case(extension, "docx") || equal_ignoring_ascii_case(extension, "pptx"));
 }
 
-bool regular_file(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    return !error && fs::is_regular_file(status);
-}
-
 }  // namespace
 
 bool is_real_folder(const fs::path& path) {
@@ -118,7 +112,7 @@ BrowserListing read_browser_folder(const fs::path& folder, const BrowserSort& so
         BrowserEntry entry{std::move(name), path, modified_time(path)};
         if (is_real_folder(path))
             listing.subfolders.push_back(std::move(entry));
-        else if (document_name(entry.name) && regular_file(path))
+        else if (document_name(entry.name) && is_existing_file(path))
             listing.documents.push_back(std::move(entry));
     }
     if (error) return failed(error);
@@ -168,7 +162,7 @@ bool browser_up(FolderBrowser& browser) {
 }
 
 bool show_folder_of(FolderBrowser& browser, const fs::path& file) {
-    if (!regular_file(file)) return false;
+    if (!is_existing_file(file)) return false;
     fs::path folder = file.parent_path();
     if (folder.empty()) return false;
     if (browser.folder && same_path_text(*browser.folder, folder)) return false;

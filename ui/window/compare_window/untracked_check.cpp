@@ -50,7 +50,7 @@ Result<UntrackedCheckFindings> run_check(const fs::path& sent, const fs::path& d
 void start_untracked_check(WindowState& view, const Services& services) {
     const ComparisonState& comparison = view.comparison;
     if (comparison.kind != ComparisonState::Kind::Done || !comparison.done || !view.preview ||
-        has_slides(*view.preview) || comparison.done->request.review_alone)
+        comparison.done->kind != DocumentKind::Word || comparison.done->request.review_alone)
         return;
     const CompareRequest& request = comparison.done->request;
     // The check's own redline beside the sent version keeps the marks it came with.

@@ -62,6 +62,7 @@ struct AppliedComparison {
     // open: the pane opens it, so that what follows (our turn, the issues)
     // goes to the project that keeps the review.
     std::optional<std::filesystem::path> project_file;
+    DocumentKind kind = DocumentKind::Word;  // as the comparison told it
 };
 
 struct ComparisonState {
