@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a long pair of Word documents for checking listed pages.
 
-  bench/make_long_document.py OUT [CHAPTERS] [--font FAMILY]
-      (CHAPTERS: 80 by default; FAMILY: the body's font, Calibri by default)
+  bench/make_long_document.py OUT [CHAPTERS] [--font FAMILY] [--line-grid TWIPS]
+      (CHAPTERS: 80 by default; FAMILY: the body's font, Calibri by default;
+      TWIPS: every section's grid of lines, none by default)
 
 OUT/original.docx and OUT/revised.docx: about 340 pages of A4 and Letter
 (eighty chapters) with no rendered page breaks, as a program that never
@@ -121,13 +122,17 @@ def paragraph(runs, ppr=""):
     return f"<w:p><w:pPr>{ppr}</w:pPr>{''.join(runs)}</w:p>" if ppr else f"<w:p>{''.join(runs)}</w:p>"
 
 
+# Every section's w:docGrid (--line-grid); none by default.
+LINE_GRID = ""
+
+
 def section_properties(kind):
     width, height, top, right, bottom, left, orient = PAGE_KINDS[kind]
     orientation = f' w:orient="{orient}"' if orient else ""
     return (f"<w:sectPr {R}><w:headerReference w:type=\"default\" r:id=\"rId4\"/>"
             f"<w:footerReference w:type=\"default\" r:id=\"rId5\"/><w:pgSz w:w=\"{width}\" w:h=\"{height}\"{orientation}/>"
             f"<w:pgMar w:top=\"{top}\" w:right=\"{right}\" w:bottom=\"{bottom}\" w:left=\"{left}\" "
-            f"w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/><w:cols w:space=\"708\"/></w:sectPr>")
+            f"w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/><w:cols w:space=\"708\"/>{LINE_GRID}</w:sectPr>")
 
 
 class Body:
@@ -233,8 +238,15 @@ def write(path, document):
 
 
 def main():
-    global STYLES
+    global STYLES, LINE_GRID
     args = sys.argv[1:]
+    if "--line-grid" in args:
+        at = args.index("--line-grid")
+        if at + 1 >= len(args) or not args[at + 1].isdigit():
+            print(__doc__, file=sys.stderr)
+            return 2
+        LINE_GRID = f'<w:docGrid w:type="lines" w:linePitch="{args[at + 1]}"/>'
+        del args[at:at + 2]
     if "--font" in args:
         at = args.index("--font")
         if at + 1 >= len(args):

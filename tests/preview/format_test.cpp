@@ -237,6 +237,10 @@ TEST(ParagraphPropertiesTest, ValueRules) {
          [](ParagraphFormat& f) {
              f.keep_lines = f.widow_control = f.page_break_before = f.contextual_spacing = f.bidi = true;
          }},
+        {"snapToGrid off", none, R"(<w:snapToGrid w:val="false"/>)",
+         [](ParagraphFormat& f) { f.snap_to_grid = false; }},
+        {"snapToGrid on again", [](ParagraphFormat& f) { f.snap_to_grid = false; }, "<w:snapToGrid/>",
+         [](ParagraphFormat& f) { f.snap_to_grid = true; }},
         {"pageBreakBefore off", [](ParagraphFormat& f) { f.page_break_before = true; },
          R"(<w:pageBreakBefore w:val="off"/>)", [](ParagraphFormat& f) { f.page_break_before = false; }},
         {"outline 0", none, R"(<w:outlineLvl w:val="0"/>)", [](ParagraphFormat& f) { f.outline_level = 0; }},

@@ -95,6 +95,14 @@ TEST(SectionLayoutTest, PageSetupValues) {
         {R"(<w:titlePg w:val="false"/>)", [](SectionLayout&) {}},
         {R"(<w:headerReference w:type="default" r:id="rId1"/><w:pgNumType w:start="3"/><w:docGrid w:linePitch="360"/>)",
          [](SectionLayout&) {}},
+        // Only a grid of lines gives its pitch.
+        {R"(<w:docGrid w:type="lines" w:linePitch="312"/>)", [](SectionLayout& l) { l.line_pitch = 312; }},
+        {R"(<w:docGrid w:type="linesAndChars" w:linePitch="326" w:charSpace="3092"/>)",
+         [](SectionLayout& l) { l.line_pitch = 326; }},
+        {R"(<w:docGrid w:type="snapToChars" w:linePitch="300"/>)", [](SectionLayout& l) { l.line_pitch = 300; }},
+        {R"(<w:docGrid w:type="default" w:linePitch="360"/>)", [](SectionLayout&) {}},
+        {R"(<w:docGrid w:type="lines" w:linePitch="-5"/>)", [](SectionLayout&) {}},
+        {R"(<w:docGrid w:type="lines"/>)", [](SectionLayout&) {}},
     };
     for (const Case& c : cases) {
         SectionLayout expected;

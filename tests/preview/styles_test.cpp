@@ -249,6 +249,7 @@ TEST(ReadDocumentStylesTest, SettingsValues) {
         std::int32_t tab;
         bool even_odd;
         bool spaces_added = false;
+        bool no_leading = false;
     };
     const std::vector<Case> cases = {
         {R"(<w:defaultTabStop w:val="708"/>)", 708, false},
@@ -270,6 +271,10 @@ TEST(ReadDocumentStylesTest, SettingsValues) {
         {R"(<w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>)", 720, false, true},
         {R"(<w:compat><w:doNotUseHTMLParagraphAutoSpacing w:val="0"/></w:compat>)", 720, false, false},
         {R"(<w:doNotUseHTMLParagraphAutoSpacing/>)", 720, false, false},  // only in w:compat
+        {R"(<w:compat><w:noLeading/></w:compat>)", 720, false, false, true},
+        {R"(<w:compat><w:noLeading w:val="0"/><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>)", 720, false, true,
+         false},
+        {R"(<w:noLeading/>)", 720, false, false, false},  // only in w:compat
     };
     for (const Case& c : cases) {
         const StyleSheet sheet =
@@ -277,6 +282,7 @@ TEST(ReadDocumentStylesTest, SettingsValues) {
         EXPECT_EQ(sheet.default_tab_stop, c.tab) << c.settings;
         EXPECT_EQ(sheet.even_and_odd_headers, c.even_odd) << c.settings;
         EXPECT_EQ(sheet.paragraph_spaces_added, c.spaces_added) << c.settings;
+        EXPECT_EQ(sheet.no_leading, c.no_leading) << c.settings;
     }
 }
 

@@ -158,16 +158,37 @@ TEST_F(BlockLayoutTest, AnchoredPicturesStandBesideOrAboveTheText) {
         widest_below = std::max(widest_below, right_edge(beside.lines[k]));
     EXPECT_GT(widest_below, 220) << "the lines below it take the whole width again";
 
-    // A picture taller than the text: the paragraph reaches its foot.
-    const ParagraphBands tall = laid(with_picture(PictureWrap::Beside, 12'700'000));  // 1000 points
-    float height = 0;
-    for (const Band& band : tall.lines) height += band.height;
-    EXPECT_NEAR(height, 1000, 0.5);
+    // Beside a picture taller than its text, what follows starts at the
+    // picture's foot or below the paragraph's space after, whichever is lower.
+    struct TallCase {
+        std::int64_t picture_emu;
+        std::int32_t space_after;  // twips
+        float reach;               // points from the paragraph's top to what follows
+    };
+    const float one_line = 1.22f * 11;
+    const TallCase tall_cases[] = {
+        {12'700'000, 0, 1000},          // 1000 points
+        {12'700'000, 200, 1000},        // the space after lies beside the picture
+        {254'000, 200, one_line + 10},  // 20 points: the space after reaches further
+        {508'000, 200, 40},             // 40 points
+    };
+    for (const TallCase& c : tall_cases) {
+        DisplayParagraph p = with_picture(PictureWrap::Beside, c.picture_emu);
+        p.runs.front().text = "[image]One";
+        p.style_spans.front().length = p.runs.front().text.size();
+        p.format.space_after = c.space_after;
+        const ParagraphBands tall = laid(p);
+        float reach = tall.space_after;
+        for (const Band& band : tall.lines) reach += band.height;
+        EXPECT_NEAR(reach, c.reach, 0.5) << c.picture_emu << " " << c.space_after;
+        EXPECT_EQ(tall.pictures_above, 0u);
+    }
 
     // Above and below: a band of the picture's height (and a gap) before the first line.
     const ParagraphBands above = laid(with_picture(PictureWrap::AboveAndBelow, 381'000));
     ASSERT_EQ(images(above.lines.front()).size(), 1u);
     EXPECT_GE(above.lines.front().height, 30);
+    EXPECT_EQ(above.pictures_above, 1u) << "the picture may stand on a page after the first lines";
     EXPECT_TRUE(std::none_of(above.lines.front().items.begin(), above.lines.front().items.end(),
                              [](const PageItem& item) { return std::holds_alternative<page_item::Text>(item); }));
 
@@ -236,6 +257,65 @@ TEST_F(BlockLayoutTest, LineHeightsByRule) {
         const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 400);
         EXPECT_FLOAT_EQ(bands[1].height, c.height) << static_cast<int>(c.rule) << " " << c.line;
     }
+}
+
+TEST_F(BlockLayoutTest, LinesSnapToTheLineGrid) {
+    // An 18-point grid; a single 12-point line of Carlito is 14.64 points.
+    struct Case {
+        std::uint16_t half_points;
+        LineRule rule;
+        std::int32_t line;
+        bool snap;
+        float height;
+    };
+    const float single = 1.22f * 12;
+    const Case cases[] = {
+        {24, LineRule::Auto, 240, true, 18},                  // one row
+        {40, LineRule::Auto, 240, true, 36},                  // 24.4 points take two rows
+        {24, LineRule::Auto, 360, true, 18 + 0.5f * single},  // a larger spacing adds to the rows
+        {24, LineRule::Auto, 200, true, 18},                  // a smaller one takes nothing away
+        {24, LineRule::Exact, 200, true, 18},                 // the grid wins over an exact height
+        {24, LineRule::AtLeast, 500, true, 18},               // and over a least one
+        {24, LineRule::Auto, 240, false, single},             // a paragraph off the grid
+        {24, LineRule::Auto, 480, false, 2 * single},
+    };
+    document.setup.sections.front().line_pitch = 360;
+    for (const auto& c : cases) {
+        DisplayParagraph p = para("Line", c.half_points);
+        p.format.line_rule = c.rule;
+        p.format.line = c.line;
+        p.format.snap_to_grid = c.snap;
+        const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 400);
+        EXPECT_NEAR(bands[1].height, c.height, 0.01f) << c.half_points << " " << c.line << " " << c.snap;
+    }
+}
+
+TEST_F(BlockLayoutTest, NoLeadingTakesTheFacesOwnHeight) {
+    // Without leading a line is the face's ascent and descent alone; with
+    // it, the face's whole line, which for the built-in Carlito is 1.22 em.
+    const ReportFace& face = fonts.faces[kBuiltinRegular];
+    ASSERT_NEAR(face_line_height(face, false), 1.22f, 0.005f);
+    ASSERT_GT(face_line_height(face, true), 0.9f);
+    ASSERT_LE(face_line_height(face, true), face_line_height(face, false));
+    document.faces.emplace(FaceKey{RunStyle{}.font, false, false}, kBuiltinRegular);
+    for (const bool no_leading : {false, true}) {
+        document.setup.no_leading = no_leading;
+        const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(para("Line", 24))}, 400);
+        EXPECT_NEAR(bands[1].height, no_leading ? 12 * face_line_height(face, true) : 1.22f * 12, 0.01f) << no_leading;
+    }
+}
+
+TEST_F(BlockLayoutTest, ChineseTextTakesTheHeightOfTheFaceThatDrawsIt) {
+    // The ideographs are drawn in whichever installed face has them; a line
+    // of them is as tall as that face's line, a Latin line keeps its own.
+    document.faces.emplace(FaceKey{RunStyle{}.font, false, false}, kBuiltinRegular);
+    const DrawnGlyph drawn = drawn_glyph(fonts, kBuiltinRegular, U'\u4E2D');
+    if (!drawn.face || drawn.glyph.glyph == 0) GTEST_SKIP() << "no installed face draws Chinese";
+    const float tallest = std::max(1.22f, face_line_height(*drawn.face, false));
+    const auto chinese = lay_out_blocks(document, fonts, {DisplayBlock(para("\u4E2D\u6587", 24))}, 400);
+    EXPECT_NEAR(chinese[1].height, 12 * tallest, 0.01f);
+    const auto latin = lay_out_blocks(document, fonts, {DisplayBlock(para("Latin", 24))}, 400);
+    EXPECT_NEAR(latin[1].height, 12 * 1.22f, 0.01f);
 }
 
 TEST_F(BlockLayoutTest, JustifiesAllButTheLastLine) {

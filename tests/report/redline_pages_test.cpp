@@ -325,6 +325,24 @@ TEST(RedlinePages, LinesAndRowsBreakAcrossPagesAsTheDocumentAsks) {
     const float line = text_item(spaced.writer, "Last")->y - text_item(spaced.writer, "Below")->y;
     EXPECT_NEAR(text_item(spaced.writer, "Below")->y - text_item(spaced.writer, "Above")->y, line + 12, 0.01);
 
+    // The larger of the two spaces also after a paragraph that began a page
+    // earlier than it ended.
+    {
+        std::vector<DisplayParagraph> across;
+        for (int i = 0; i < per_page - 1; ++i) across.push_back(paragraph("f" + std::to_string(i)));
+        DisplayParagraph split = paragraph("S1\nS2\nS3");
+        split.format.space_after = 160;
+        across.push_back(split);
+        DisplayParagraph next = paragraph("Next");
+        next.format.space_before = 240;
+        across.push_back(next);
+        across.push_back(paragraph("Last"));
+        const Drawn drawn(across, {small});
+        ASSERT_EQ(page_of(drawn.writer, "Next"), 1);
+        const float line = text_item(drawn.writer, "Last")->y - text_item(drawn.writer, "Next")->y;
+        EXPECT_NEAR(text_item(drawn.writer, "Next")->y - text_item(drawn.writer, "S3")->y, line + 12, 0.01);
+    }
+
     // A footnote takes its room at the foot of the page its reference is on.
     {
         DisplayDocument notes;

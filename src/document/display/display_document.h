@@ -322,6 +322,7 @@ struct DisplayDocument {
     bool own_pages_partial = false;
     bool even_and_odd_headers = false;
     bool paragraph_spaces_added = false;  // the settings' doNotUseHTMLParagraphAutoSpacing
+    bool no_leading = false;              // the settings' noLeading
 
     bool operator==(const DisplayDocument&) const = default;
 };

@@ -639,6 +639,7 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
     document.default_tab_stop = styles.sheet->default_tab_stop;
     document.even_and_odd_headers = styles.sheet->even_and_odd_headers;
     document.paragraph_spaces_added = styles.sheet->paragraph_spaces_added;
+    document.no_leading = styles.sheet->no_leading;
     return document;
 }
 

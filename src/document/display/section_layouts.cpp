@@ -43,6 +43,13 @@ SectionLayout read_section_layout(const XmlElement& sect_pr) {
             if (auto count = parse_i32(*value)) layout.columns = static_cast<std::uint8_t>(std::clamp(*count, 1, 255));
         set_number(layout.column_space, *cols, "w:space");
     }
+    if (const XmlElement* grid = child(sect_pr, "w:docGrid")) {
+        const std::optional<std::string_view> type = attr(*grid, "w:type");
+        if (type == "lines" || type == "linesAndChars" || type == "snapToChars") {
+            set_number(layout.line_pitch, *grid, "w:linePitch");
+            layout.line_pitch = std::max(layout.line_pitch, 0);
+        }
+    }
     if (const XmlElement* type = child(sect_pr, "w:type")) layout.start = section_start(attr(*type, "w:val"));
     if (const XmlElement* title = child(sect_pr, "w:titlePg")) layout.title_page = switch_value(attr(*title, "w:val"));
     return layout;

@@ -45,6 +45,10 @@ struct SectionLayout {
     SectionStart start = SectionStart::NewPage;
     std::uint8_t columns = 1;         // 1 to 255
     std::int32_t column_space = 720;  // between two columns (w:cols w:space)
+    // The line grid (w:docGrid of a type with lines, w:linePitch): the
+    // height, in twips, every line of a paragraph that snaps to it takes a
+    // whole number of; 0 without one.
+    std::int32_t line_pitch = 0;
 
     bool operator==(const SectionLayout&) const = default;
 };

@@ -34,6 +34,7 @@ DocumentSetup document_setup(const DisplayDocument& document, const std::vector<
     setup.default_font = std::string(default_family);
     setup.even_and_odd_headers = even_and_odd_headers;
     setup.paragraph_spaces_added = document.paragraph_spaces_added;
+    setup.no_leading = document.no_leading;
     setup.page_count = std::max<std::uint32_t>(document.page_count, 1);
     setup.default_tab_stop = document.default_tab_stop;
 

@@ -33,6 +33,7 @@ struct DocumentSetup {
     bool own_pages = false;                          // the pages are this program's own layout's
     bool even_and_odd_headers = false;
     bool paragraph_spaces_added = false;  // the document's, as DisplayDocument has it
+    bool no_leading = false;              // the document's, as DisplayDocument has it
 
     bool operator==(const DocumentSetup&) const = default;
 };

@@ -228,6 +228,8 @@ void read_paragraph_properties(ParagraphFormat& format, const XmlElement& ppr) {
             format.page_break_before = switch_value(val);
         else if (name == "w:contextualSpacing")
             format.contextual_spacing = switch_value(val);
+        else if (name == "w:snapToGrid")
+            format.snap_to_grid = switch_value(val);
         else if (name == "w:framePr") {
             const std::optional<std::string_view> side = attr(*element, "w:xAlign");
             format.frame = side == "right" || side == "outside" ? ParagraphAlignment::Right

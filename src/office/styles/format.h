@@ -82,6 +82,7 @@ struct ParagraphFormat {
     bool keep_lines = false;
     bool widow_control = false;
     bool page_break_before = false;
+    bool snap_to_grid = true;  // the lines take whole rows of the section's line grid
     // w:framePr: the paragraph stands in a frame of its own, placed apart
     // from the text it is anchored in (a page number at a header's side, a
     // drop capital), and takes no room of that text's lines; the frame's

@@ -41,9 +41,12 @@ void read_settings(StyleSheet& sheet, const XmlElement& settings) {
     }
     if (const XmlElement* even_odd = child(settings, "w:evenAndOddHeaders"))
         sheet.even_and_odd_headers = switch_value(attr(*even_odd, "w:val"));
-    if (const XmlElement* compat = child(settings, "w:compat"))
+    if (const XmlElement* compat = child(settings, "w:compat")) {
         if (const XmlElement* added = child(*compat, "w:doNotUseHTMLParagraphAutoSpacing"))
             sheet.paragraph_spaces_added = switch_value(attr(*added, "w:val"));
+        if (const XmlElement* leading = child(*compat, "w:noLeading"))
+            sheet.no_leading = switch_value(attr(*leading, "w:val"));
+    }
     for (const auto& [name, format] :
          {std::pair{"w:footnotePr", &sheet.footnote_format}, std::pair{"w:endnotePr", &sheet.endnote_format}}) {
         const XmlElement* properties = child(settings, name);

@@ -81,6 +81,9 @@ struct StyleSheet {
     // paragraphs is the sum of the first's space after and the second's
     // space before, not the larger of the two.
     bool paragraph_spaces_added = false;
+    // w:compat w:noLeading: a line is as tall as its font's ascent and
+    // descent, without the font's line gap.
+    bool no_leading = false;
     // How the document numbers its notes (w:footnotePr and w:endnotePr w:numFmt, as written).
     std::string footnote_format = "decimal";
     std::string endnote_format = "lowerRoman";

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+
+#include <unicode/uchar.h>
 
 namespace vantorel {
 
@@ -206,25 +210,72 @@ constexpr float kUnlimitedWidth = std::numeric_limits<float>::max() / 4;  // a l
 constexpr std::int32_t kSmallestAutoLine = 2;                             // a smaller automatic w:line counts as 1
 constexpr float kAutoLineUnits = 240.0f;                                  // an automatic w:line counts 240ths of a line
 constexpr float kSmallestLineHeight = 1.0f;
-constexpr float kDescent = 0.24f;         // ems from the baseline down to the bottom of the line
-constexpr float kPictureHeadroom = 0.1f;  // ems above the tallest picture of a line
+constexpr float kDescent = 0.24f;           // ems from the baseline down to the bottom of the line
+constexpr float kPictureHeadroom = 0.1f;    // ems above the tallest picture of a line
+constexpr float kGridRowTolerance = 0.01f;  // rows of a line grid a line may pass without taking another
 
 // What every line of a paragraph is measured against.
 struct ParagraphMeasures {
     float font_size = 0;       // the size carrying most of the text
     float line_factor = 0;     // a single line's height over the font size
+    float line_pitch = 0;      // the line grid the lines snap to; 0 for none
     float indent_left = 0;     // where every line but the first starts
     float text_width = 0;      // of every line but the first
     float hanging_indent = 0;  // how far the first line starts left of the others (negative: right)
     bool hanging = false;      // the first line starts left of the others
 };
 
-ParagraphMeasures paragraph_measures(const DocumentFonts& document, const DisplayParagraph& paragraph, float width) {
+// The first Chinese or Japanese character of the paragraph (of East Asian
+// wide or full width, no blank), if it has one.
+std::optional<char32_t> first_wide_character(const DisplayParagraph& paragraph) {
+    for (const DisplayRun& run : paragraph.runs) {
+        for (std::size_t pos = 0; pos < run.text.size();) {
+            const auto [c, length] = utf8_next(run.text, pos);
+            pos += length;
+            if (is_unicode_white_space(c)) continue;
+            const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+            if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return c;
+        }
+    }
+    return std::nullopt;
+}
+
+// A single line's height over the font size. Without leading, the face's
+// own ascent and descent. Chinese or Japanese text is drawn in the face that
+// has its characters, mostly another than the paragraph's family (an East
+// Asian family this system lacks), and a line holding it is at least as tall
+// as that face's line, as LibreOffice lays it out.
+float paragraph_line_factor(const DocumentFonts& document, const ReportFonts& fonts,
+                            const DisplayParagraph& paragraph) {
+    const std::string family = dominant_font(paragraph);
+    float factor = line_height_factor(font_for_family(document.setup, family).family);
+    const bool no_leading = document.setup.no_leading;
+    const auto face = document.faces.find(FaceKey{family, false, false});
+    if (face == document.faces.end() || face->second >= fonts.faces.size()) return factor;
+    if (no_leading)
+        if (const float own = face_line_height(fonts.faces[face->second], true); own > 0) factor = own;
+    if (const std::optional<char32_t> wide = first_wide_character(paragraph)) {
+        const DrawnGlyph drawn = drawn_glyph(fonts, face->second, *wide);
+        if (drawn.face && drawn.glyph.glyph != 0) factor = std::max(factor, face_line_height(*drawn.face, no_leading));
+    }
+    return factor;
+}
+
+// The pitch of the line grid of the document's sections, in points: that of
+// the last section, the body's own.
+float grid_pitch(const DocumentFonts& document, const DisplayParagraph& paragraph) {
+    if (!paragraph.format.snap_to_grid || document.setup.sections.empty()) return 0;
+    return pt(document.setup.sections.back().line_pitch);
+}
+
+ParagraphMeasures paragraph_measures(const DocumentFonts& document, const ReportFonts& fonts,
+                                     const DisplayParagraph& paragraph, float width) {
     const ParagraphFormat& format = paragraph.format;
     ParagraphMeasures measures;
     measures.font_size = static_cast<float>(std::max<std::uint16_t>(dominant_font_size(paragraph), kSmallestFontSize)) *
                          kPointsPerHalfPoint;
-    measures.line_factor = line_height_factor(font_for_family(document.setup, dominant_font(paragraph)).family);
+    measures.line_factor = paragraph_line_factor(document, fonts, paragraph);
+    measures.line_pitch = grid_pitch(document, paragraph);
     measures.indent_left = pt(format.indent_left);
     measures.text_width = std::max(width - measures.indent_left - pt(format.indent_right), kNarrowestLine);
     measures.hanging_indent = -pt(format.first_line);
@@ -355,9 +406,26 @@ float space_after(const ParagraphFormat& format, const ParagraphPiece& piece) {
     return format.after_autospacing ? kAutoSpacing : pt(std::max(format.space_after, 0));
 }
 
+// A line's height on a line grid: as many rows as its single height needs,
+// and what a larger automatic spacing adds to that height, whatever the line
+// rule (LibreOffice lays a snapped line out so; its exact and least heights
+// give way to the grid).
+float grid_line_height(const ParagraphFormat& format, const ReportLine& line, float line_factor, float size,
+                       float pitch) {
+    const float single =
+        std::max({line_factor * size, tallest_image(line.runs) + kDescent * size + kPictureHeadroom * size,
+                  kSmallestLineHeight});
+    const float rows = std::max(std::ceil(single / pitch - kGridRowTolerance), 1.0f);
+    float height = rows * pitch;
+    if (format.line_rule == LineRule::Auto && format.line > static_cast<std::int32_t>(kAutoLineUnits))
+        height += single * (static_cast<float>(format.line) / kAutoLineUnits - 1);
+    return height;
+}
+
 // A line's height by the paragraph's line rule, where `size` is the line's
 // font size; only an exact height keeps a tall picture from growing it.
-float line_height(const ParagraphFormat& format, const ReportLine& line, float line_factor, float size) {
+float line_height(const ParagraphFormat& format, const ReportLine& line, float line_factor, float size, float pitch) {
+    if (pitch > 0) return grid_line_height(format, line, line_factor, size, pitch);
     const float value = static_cast<float>(format.line);
     float height = 0;
     switch (format.line_rule) {
@@ -470,7 +538,7 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
                                  const DisplayParagraph& paragraph, const StyledText& runs, const ParagraphPiece& piece,
                                  float width) {
     const ParagraphFormat& format = paragraph.format;
-    const ParagraphMeasures measures = paragraph_measures(document, paragraph, width);
+    const ParagraphMeasures measures = paragraph_measures(document, fonts, paragraph, width);
     PieceText text = cut_piece_text(runs, piece, paragraph.mark_style);
     const std::optional<StyledPiece> label = piece.first ? take_label(paragraph, measures, text) : std::nullopt;
 
@@ -488,7 +556,8 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
     const float text_width = measures.text_width;
     std::size_t narrowed = 0;
     if (anchored.beside_width > 0) {
-        const float line = std::max(line_height(format, ReportLine{}, measures.line_factor, measures.font_size), 1.0f);
+        const float line = std::max(
+            line_height(format, ReportLine{}, measures.line_factor, measures.font_size, measures.line_pitch), 1.0f);
         narrowed = static_cast<std::size_t>(std::ceil(anchored.beside_height / line));
     }
     const LineWidths widths{first.width, text_width, first.x - measures.indent_left,
@@ -512,13 +581,14 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         above.height = anchored.above;
         draw_anchored(pictures, PictureWrap::AboveAndBelow, measures.indent_left, measures.text_width, above.items);
         result.lines.push_back(std::move(above));
+        result.pictures_above = 1;
     }
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const ReportLine& line = lines[index];
         const bool on_first_line = index == 0;
         const float size = line.size > 0 ? line.size : measures.font_size;
         Band band;
-        band.height = line_height(format, line, measures.line_factor, size);
+        band.height = line_height(format, line, measures.line_factor, size, measures.line_pitch);
         const float baseline = band.height - kDescent * size;
         // A frame sized to its text stands at its side of the width.
         const bool beside = index < narrowed;
@@ -538,8 +608,9 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
         }
         result.lines.push_back(std::move(band));
     }
-    // The paragraph reaches at least to the foot of the pictures beside it.
-    float height = 0;
+    // What follows the paragraph starts below the pictures beside it, or
+    // below its space after where that reaches further.
+    float height = result.space_after;
     for (const Band& band : result.lines) height += band.height;
     if (anchored.beside_height > height + 0.5f && !result.lines.empty())
         result.lines.push_back(Band{anchored.beside_height - height, {}});

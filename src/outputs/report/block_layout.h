@@ -31,6 +31,9 @@ struct ParagraphBands {
     std::vector<Band> lines;
     float space_before = 0;
     float space_after = 0;
+    // Leading bands of `lines` that hold only pictures above the text: they
+    // may stand on a page after the paragraph's first lines.
+    std::size_t pictures_above = 0;
 };
 
 std::vector<Band> lay_out_blocks(const DocumentFonts& document, const ReportFonts& fonts,

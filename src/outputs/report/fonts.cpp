@@ -380,6 +380,14 @@ DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c)
     return {&face, own};
 }
 
+float face_line_height(const ReportFace& face, bool no_leading) {
+    if (!face.face || !face.face->face || face.units_per_em <= 0) return 0;
+    const FT_Face ft = face.face->face;
+    const float extent = static_cast<float>(ft->ascender) - static_cast<float>(ft->descender);
+    const float gap = std::max(static_cast<float>(ft->height) - extent, 0.0f);
+    return std::max(extent + (no_leading ? 0 : gap), 0.0f) / face.units_per_em;
+}
+
 namespace {
 
 // The glyphs of a text, each character drawn as `drawn` gives it for its

@@ -131,6 +131,10 @@ struct DrawnGlyph {
 };
 DrawnGlyph drawn_glyph(const ReportFonts& fonts, std::uint16_t font, char32_t c);
 
+// A single line's height in ems of the face as its file gives it: ascent,
+// descent and, unless `no_leading`, the line gap; 0 when the file says none.
+float face_line_height(const ReportFace& face, bool no_leading);
+
 struct TextGlyph {
     std::size_t byte_start = 0;
     std::size_t byte_length = 0;

@@ -853,9 +853,12 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
                 need += bands.space_after;
                 continue;
             }
+            // A picture above the text goes on to the next page when it
+            // does not fit, the text's first lines staying with the chain.
+            const std::size_t first = std::min(bands.pictures_above, bands.lines.size() - 1);
             const std::size_t lines =
-                std::min<std::size_t>(format.widow_control || format.keep_lines ? 2 : 1, bands.lines.size());
-            for (std::size_t k = 0; k < lines; ++k) need += bands.lines[k].height;
+                std::min<std::size_t>(format.widow_control || format.keep_lines ? 2 : 1, bands.lines.size() - first);
+            for (std::size_t k = first; k < first + lines; ++k) need += bands.lines[k].height;
             break;
         }
         return need;
@@ -898,9 +901,9 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
         if (first == end) bar.reset();
         const bool in_body = at < sections.size() && sections[at].in_body != 0;
         RowContext row{writer, document, positions, first, end, bar, in_body ? state : nullptr};
-        // What stands above the row: a paragraph's space after on the same page.
+        // What stands above the row: a paragraph's space after on the same
+        // page, the page that paragraph ended on.
         if (writer.pages.size() != space_page || !view_row.as_paragraph()) space_above = 0;
-        space_page = writer.pages.size();
         row.space_above = &space_above;
 
         if (ended) take_break(writer, *ended);
@@ -924,6 +927,7 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             draw_table_row(row, table_row->row, ends_its_table(view, shown, at, table_row->row), current,
                            std::move(ahead));
         }
+        space_page = writer.pages.size();
         if (row.drawn_page != 0) note_reference_pages(view_row, row.drawn_page, note_pages);
         if (in_body && row.drawn_page != 0) footnotes.reserve(writer, view_row);
         if (body_places && in_body && row.drawn_page != 0) (*body_places)[t] = {row.drawn_page, row.drawn_column};
