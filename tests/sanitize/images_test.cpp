@@ -26,7 +26,7 @@ using testing::part_data;
 using testing::sanitized;
 
 // The picture's bytes once stripped; none when nothing went.
-std::optional<std::string> jpeg_stripped(std::string_view data) { return strip_jpeg(data).bytes; }
+std::optional<std::string> jpeg_stripped(std::string_view data) { return strip_jpeg_metadata(data).bytes; }
 
 std::string be16(unsigned v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
 std::string be32(std::uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
@@ -200,7 +200,7 @@ MultiPicture multi_picture(const std::string& first_metadata, const std::string&
 TEST(StripJpeg, FurtherPicturesLoseTheirMetadataAndTheIndexFollows) {
     const MultiPicture input =
         multi_picture(exif(true, {kGps, orientation(1)}) + kXmp, exif(false, {kGps, orientation(3)}) + kXmp + kComment);
-    const JpegStripped stripped = strip_jpeg(input.bytes);
+    const JpegStripped stripped = strip_jpeg_metadata(input.bytes);
     ASSERT_TRUE(stripped.bytes);
     EXPECT_EQ(stripped.unexamined, 0u);
     const MultiPicture expected = multi_picture("", orientation_only(3));
@@ -225,13 +225,13 @@ TEST(StripJpeg, FurtherPicturesLoseTheirMetadataAndTheIndexFollows) {
 TEST(StripJpeg, BytesAfterThePicturesAreCountedWhenTheyAreNoPicture) {
     const std::string trailer = "MotionPhoto_Data with a location";
     const MultiPicture input = multi_picture(kComment, kXmp, trailer);
-    const JpegStripped stripped = strip_jpeg(input.bytes);
+    const JpegStripped stripped = strip_jpeg_metadata(input.bytes);
     ASSERT_TRUE(stripped.bytes);
     EXPECT_EQ(stripped.unexamined, trailer.size());
     EXPECT_TRUE(stripped.bytes->ends_with(kScan + trailer));
     // A second picture cut off is kept as it stands, with what follows.
     const std::string cut = kSoi + kJfif + kTables + kScan + kSoi + kXmp.substr(0, 10);
-    const JpegStripped kept = strip_jpeg(cut);
+    const JpegStripped kept = strip_jpeg_metadata(cut);
     EXPECT_FALSE(kept.bytes);
     EXPECT_EQ(kept.unexamined, 12u);
 }
@@ -290,7 +290,7 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(strip_png(c.input).bytes, c.output);
+        EXPECT_EQ(strip_png_metadata(c.input).bytes, c.output);
     }
 }
 
@@ -550,7 +550,7 @@ TEST(StripPictures, WhatDrawingDoesNotNeedIsCleared) {
     // PNG: the colour profile keeps its colours, loses its name and texts.
     const std::string profile = profile_described("Ann's monitor");
     const std::string icc = chunk("iCCP", std::string("Ann's display\0\0", 15) + zlib_stored(profile));
-    const auto png = strip_png(kPngSignature + kHeader + icc + kData + kEnd).bytes;
+    const auto png = strip_png_metadata(kPngSignature + kHeader + icc + kData + kEnd).bytes;
     ASSERT_TRUE(png);
     const std::size_t at = kPngSignature.size() + kHeader.size();
     const std::uint32_t length =

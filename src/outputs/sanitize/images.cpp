@@ -317,7 +317,7 @@ bool is_critical_chunk(std::string_view type) { return !type.empty() && type[0] 
 
 }  // namespace
 
-JpegStripped strip_jpeg(std::string_view d) {
+JpegStripped strip_jpeg_metadata(std::string_view d) {
     JpegStripped result;
     if (d.size() < 4 || byte_at(d, 0) != 0xFF || byte_at(d, 1) != 0xD8) return result;
     Output out(d);
@@ -349,7 +349,7 @@ JpegStripped strip_jpeg(std::string_view d) {
     return result;
 }
 
-PictureStripped strip_png(std::string_view d) {
+PictureStripped strip_png_metadata(std::string_view d) {
     constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
     const std::size_t n = d.size();
     PictureStripped result;
@@ -506,7 +506,7 @@ bool never_a_picture(std::string_view name) {
 // The metadata removal of a format whose outcome is only its bytes.
 PictureStripped strip_picture(PictureKind kind, std::string_view data) {
     switch (kind) {
-    case PictureKind::Png: return strip_png(data);
+    case PictureKind::Png: return strip_png_metadata(data);
     case PictureKind::Gif: return strip_gif_metadata(data);
     case PictureKind::Tiff: return strip_tiff_metadata(data);
     case PictureKind::WebP: return strip_webp_metadata(data);
@@ -569,7 +569,7 @@ Status strip_image_metadata(SanitizeRun& run) {
                             part.name, sniffed.format));
             continue;
         case PictureKind::Jpeg: {
-            JpegStripped stripped = strip_jpeg(bytes_read);
+            JpegStripped stripped = strip_jpeg_metadata(bytes_read);
             if (stripped.unexamined != 0) run.unexamined_images.emplace_back(part.name, stripped.unexamined);
             readable = stripped.bytes || stripped.readable;
             bytes = std::move(stripped.bytes);

@@ -27,12 +27,12 @@ struct JpegStripped {
 // Drops Exif (keeping an orientation other than 1), XMP, IPTC and comment
 // segments of the picture and of every further picture stored after it
 // (multi-picture files), and keeps the multi-picture index pointing at them.
-JpegStripped strip_jpeg(std::string_view data);
+JpegStripped strip_jpeg_metadata(std::string_view data);
 
 // Drops the "eXIf", "iTXt", "zTXt", "tEXt" and "tIME" chunks, private
 // ancillary chunks and anything after "IEND"; none when nothing went or the
 // file is not a well-formed PNG.
-PictureStripped strip_png(std::string_view data);
+PictureStripped strip_png_metadata(std::string_view data);
 
 // Clears the description an EMF picture's header carries (the program that
 // wrote it and often the file's path, in UTF-16) and sets its length and

@@ -67,6 +67,13 @@ std::optional<std::size_t> linked_change(const ReviewState& state, const Link& l
 
 }  // namespace
 
+std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses) {
+    std::vector<std::string> names;
+    for (const IssueStatus& status : statuses)
+        if (!status.closed) names.push_back(status.name);
+    return names;
+}
+
 void refill_issue_inputs(WindowState& view, const Services& services) {
     commit_issue_inputs(view, services);
     sync_issue_inputs(view.project_pane.issues_pane);
