@@ -248,18 +248,23 @@ class ModuleTiers(unittest.TestCase):
         check_cases(self, BASE_TREE, CASES)
 
 
+def copy_tree(root):
+    """Copies the repository's sources, tests and README into root, as the check reads them."""
+    repository = Path(__file__).resolve().parents[1]
+    kept = ('.h', '.cpp', '.txt', '.md')
+    for tree in ('src', 'ui', 'tests'):
+        shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
+            n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
+    shutil.copy(repository / 'README.md', root)
+
+
 class RealTree(unittest.TestCase):
     """The repository's own tree passes, and fails once one of its features
     or a module of its window includes an output module."""
 
     def test_planted_include(self):
-        repository = Path(__file__).resolve().parents[1]
-        kept = ('.h', '.cpp', '.txt', '.md')
         with tempfile.TemporaryDirectory() as root:
-            for tree in ('src', 'ui', 'tests'):
-                shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
-                    n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
-            shutil.copy(repository / 'README.md', root)
+            copy_tree(root)
             status, lines = run_check(root)
             self.assertEqual((status, lines), (0, []))
             feature = Path(root) / 'ui/features/browser/browser_model.cpp'
@@ -274,13 +279,8 @@ class RealTree(unittest.TestCase):
                           'window reaches the outputs through their use cases', lines)
 
     def test_planted_default_author(self):
-        repository = Path(__file__).resolve().parents[1]
-        kept = ('.h', '.cpp', '.txt', '.md')
         with tempfile.TemporaryDirectory() as root:
-            for tree in ('src', 'ui', 'tests'):
-                shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
-                    n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
-            shutil.copy(repository / 'README.md', root)
+            copy_tree(root)
             planted = {
                 'src/use_cases/memo_case/memo_case.cpp': 'const std::string author{kDefaultChangeAuthor};',
                 'ui/features/turn/our_turn.cpp': 'std::string author() { return std::string(kDefaultChangeAuthor); }',
@@ -295,13 +295,8 @@ class RealTree(unittest.TestCase):
                                                    'applies it' for name in planted))
 
     def test_planted_kind_read(self):
-        repository = Path(__file__).resolve().parents[1]
-        kept = ('.h', '.cpp', '.txt', '.md')
         with tempfile.TemporaryDirectory() as root:
-            for tree in ('src', 'ui', 'tests'):
-                shutil.copytree(repository / tree, Path(root) / tree, ignore=lambda folder, names: [
-                    n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
-            shutil.copy(repository / 'README.md', root)
+            copy_tree(root)
             status, lines = run_check(root)
             self.assertEqual((status, lines), (0, []))
             planted = {
