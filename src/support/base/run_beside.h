@@ -67,13 +67,27 @@ auto run_beside(const Work& work) {
 
 // Destroys the value on a thread of its own, its only owner there, so that
 // a large tree's frees leave the caller's path; the future waits for them
-// when destroyed (or, where run_beside defers, frees it then).
+// when destroyed (or, where no second thread runs, frees it then). The value
+// is moved into the work, never shared: a shared owner the caller dropped
+// after the thread had dropped its own would free it on the caller's thread.
 template <class T>
 std::future<void> free_beside(T&& value) {
-    auto held = std::make_shared<std::remove_cvref_t<T>>(std::forward<T>(value));
-    std::future<void> freed = run_beside([held]() mutable { held.reset(); });
-    held.reset();
-    return freed;
+    auto free_it = [held = std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value))]() mutable {
+        held.reset();
+    };
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    return std::async(std::launch::deferred, std::move(free_it));
+#else
+    if (usable_processors() == 1) return std::async(std::launch::deferred, std::move(free_it));
+    try {
+        return std::async(std::launch::async, std::move(free_it));
+    } catch (const std::system_error&) {
+        // No thread: the work (and the value with it) was freed here.
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future();
+    }
+#endif
 }
 
 }  // namespace vantorel
