@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "large_pair.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 using namespace vantorel;
 
@@ -31,10 +31,10 @@ void run(benchmark::State& state, bool with_pdf) {
     const auto output = scratch("-redline.docx");
     const auto pdf = scratch("-report.pdf");
     for (auto _ : state) {
-        const ComparisonRequest request{.original = kCorpus / "original.docx",
-                                        .revised = kCorpus / "revised.docx",
-                                        .outputs = {output, with_pdf ? std::optional(pdf) : std::nullopt},
-                                        .options = kOptions};
+        const CompareDocumentsRequest request{.original = kCorpus / "original.docx",
+                                              .revised = kCorpus / "revised.docx",
+                                              .outputs = {output, with_pdf ? std::optional(pdf) : std::nullopt},
+                                              .options = kOptions};
         auto result = run_comparison(request);
         Status written = result ? write_comparison_outputs(request, *result) : Status(fail(result.error()));
         if (!written) {

@@ -36,7 +36,7 @@
 #include "ui/window/panel/document_panel.h"
 #include "ui/window/panel/row_list.h"
 #include "ui/window/window_views/document_rows.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 
 using namespace vantorel;
 using Clock = std::chrono::steady_clock;

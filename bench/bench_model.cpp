@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "support/xml/xml.h"
 
 using namespace vantorel;

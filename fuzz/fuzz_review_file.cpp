@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "records/review/review.h"
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using vantorel::fuzz::check;

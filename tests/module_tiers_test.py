@@ -226,7 +226,7 @@ CASES = [
         'src/use_cases/sheet_case/sheet_case.cpp':
             '#include "use_cases/sheet_case/sheet_case.h"\nauto k = document_kind_of_file (path);',
         'src/use_cases/compare_case/CMakeLists.txt': 'vantorel_module(compare_case DEPS compare)',
-        'src/use_cases/compare_case/compare.cpp':
+        'src/use_cases/compare_case/compare_case.cpp':
             '#include "engine/compare/compare.h"\nauto k = main_part(package)->kind;',
         'src/front_ends/runners/CMakeLists.txt': 'vantorel_module(runners DEPS sheet_case)',
         'src/front_ends/runners/sheet_runner.cpp':
@@ -236,7 +236,7 @@ CASES = [
             'auto main = locate_main_part(has, rels, types);',
     }, [['src/use_cases/sheet_case/sheet_case.cpp: calls document_kind_of_file, but a use case or front end takes '
          'a document\'s kind from the comparison\'s plan'],
-        ['src/use_cases/compare_case/compare.cpp: calls main_part'],
+        ['src/use_cases/compare_case/compare_case.cpp: calls main_part'],
         ['src/front_ends/runners/sheet_runner.cpp: calls main_part'],
         ['ui/features/review/bar.cpp: calls locate_main_part']]),
 ]
@@ -282,7 +282,7 @@ class RealTree(unittest.TestCase):
                     n for n in names if not (Path(folder) / n).is_dir() and not n.endswith(kept)])
             shutil.copy(repository / 'README.md', root)
             planted = {
-                'src/use_cases/memo_case/memo.cpp': 'const std::string author{kDefaultChangeAuthor};',
+                'src/use_cases/memo_case/memo_case.cpp': 'const std::string author{kDefaultChangeAuthor};',
                 'ui/features/turn/our_turn.cpp': 'std::string author() { return std::string(kDefaultChangeAuthor); }',
                 'src/front_ends/runners/turn_runner.cpp': 'const CompareOptions planted{"me", "", true};',
             }
@@ -305,7 +305,7 @@ class RealTree(unittest.TestCase):
             status, lines = run_check(root)
             self.assertEqual((status, lines), (0, []))
             planted = {
-                'src/use_cases/memo_case/memo.cpp': ('document_kind_of_file', 'auto planted = document_kind_of_file("x");'),
+                'src/use_cases/memo_case/memo_case.cpp': ('document_kind_of_file', 'auto planted = document_kind_of_file("x");'),
                 'src/front_ends/mcp/document_tools.cpp': ('main_part', 'auto planted = [](const Package& p) { return main_part(p); };'),
                 'ui/window/compare_job/compare_job.cpp': ('main_part', 'auto planted = [](const Package& p) { return main_part(p); };'),
             }

@@ -18,8 +18,8 @@
 #include "records/project/edits.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
-#include "use_cases/compare_case/compare.h"
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/compare_case/compare_case.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 
 namespace vantorel {
 namespace {

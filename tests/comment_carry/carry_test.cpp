@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/comment_store/store.h"
 #include "support/comment_docx.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "view/helpers.h"
 
 namespace vantorel {

@@ -6,7 +6,7 @@
 
 #include "document/comments/word_comments.h"
 #include "document/display/reader.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "support/comment_docx.h"
 #include "support/comment_store.h"
 #include "view/helpers.h"

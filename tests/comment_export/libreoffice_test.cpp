@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "outputs/comment_export/export.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "support/comment_docx.h"
 #include "support/libreoffice.h"
 #include "support/tools.h"

@@ -1,4 +1,4 @@
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 
 #include <gtest/gtest.h>
 

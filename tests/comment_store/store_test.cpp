@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/project/project.h"
 #include "support/comment_docx.h"
 

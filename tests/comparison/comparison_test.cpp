@@ -18,14 +18,14 @@
 #include "comparison/pipeline/pipeline.h"
 #include "document/display/reader.h"
 #include "engine/redline/state.h"
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/package/package.h"
 #include "office/rels/section_refs.h"
 #include "office/revisions/revisions.h"
 #include "support/temp_dir.h"
 #include "support/written_comparison.h"
 #include "support/xml/xml.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
-#include "records/review/version_comparison.h"
+#include "records/review/compared_versions.h"
 #include "support/base/file.h"
 #include "support/base/time.h"
 #include "support/matter.h"

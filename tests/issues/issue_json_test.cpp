@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 
 namespace vantorel {
 namespace {

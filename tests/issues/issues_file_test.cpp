@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "support/base/file.h"
 #include "support/temp_dir.h"
 

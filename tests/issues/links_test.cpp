@@ -14,7 +14,7 @@
 #include "support/base/time.h"
 #include "support/matter.h"
 #include "use_cases/issues_case/link_lookup.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel {
 namespace {

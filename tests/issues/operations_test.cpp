@@ -2,7 +2,7 @@
 // links and unlinks, removal, the status list and the decision status, the
 // argument readers, and the edits that re-read the file.
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,10 @@ TEST(CreateIssue, NumberStatusAndRaisedDate) {
     EXPECT_EQ(list.issues.size(), 2u);
 
     // The default status: the first that does not close, else the first, else "open".
+    IssueList later_open;
+    later_open.statuses = {{"done", true}, {"with them", false}, {"open", false}};
+    ASSERT_TRUE(create_issue(later_open, topic("a")));
+    EXPECT_EQ(later_open.issues.back().status, "with them");
     IssueList closing;
     closing.statuses = {{"done", true}, {"gone", true}};
     ASSERT_TRUE(create_issue(closing, topic("a")));

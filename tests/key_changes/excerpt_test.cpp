@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "key_changes/print.h"
 
 namespace vantorel {

@@ -8,7 +8,7 @@
 
 #include "records/issues/issues_file.h"
 #include "support/matter.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel::test {
 

@@ -1,4 +1,4 @@
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 
 #include <gtest/gtest.h>
 

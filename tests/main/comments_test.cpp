@@ -14,7 +14,7 @@
 
 #include "office/package/package.h"
 #include "run_helpers.h"
-#include "use_cases/comments_case/comments.h"
+#include "use_cases/comments_case/comments_case.h"
 
 namespace vantorel {
 namespace {

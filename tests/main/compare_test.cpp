@@ -14,8 +14,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/untracked/marks.h"
-#include "front_ends/results/documents_report.h"
+#include "engine/untracked/untracked_matching.h"
+#include "front_ends/results/documents_report_results.h"
 #include "front_ends/runners/compare_runner.h"
 #include "office/package/package.h"
 #include "office/package/zip.h"
@@ -272,7 +272,7 @@ TEST(CompareRunner, DateIsCheckedAndRecordedAsGiven) {
 // The runner's status for the example pair, its untracked changes marked.
 std::uint32_t run_marked(const CompareOutput& output, const std::optional<nlohmann::ordered_json>& extra,
                          Console& console) {
-    ComparisonRequest request{.original = kOriginal, .revised = kRevised, .untracked = UntrackedChanges::Marked};
+    CompareDocumentsRequest request{.original = kOriginal, .revised = kRevised, .untracked = UntrackedChanges::Marked};
     if (!apply_compare_output(request, output)) return 1;
     return run_compare(request, output, extra, console).value_or(1);
 }

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/untracked_results.h"
 #include "front_ends/runners/compare_runner.h"
 #include "front_ends/runners/console.h"
 #include "run_helpers.h"

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "office/package/zip.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issues_file.h"
-#include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/time.h"

@@ -17,7 +17,7 @@
 #include "records/review/review.h"
 #include "support/base/file.h"
 #include "tool_calls.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "support/xml/xml.h"
 
 using namespace vantorel;

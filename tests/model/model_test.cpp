@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "document/model/tokens.h"
 #include "support/xml.h"
 #include "support/xml/xml.h"

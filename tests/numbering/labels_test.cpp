@@ -1,4 +1,4 @@
-#include "office/numbering/labels.h"
+#include "office/numbering/list_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "office/numbering/labels.h"
+#include "office/numbering/list_labels.h"
 #include "office/numbering/numbering.h"
 #include "office/package/package.h"
 #include "office/styles/styles.h"

@@ -2,7 +2,7 @@
 // comparison names, and the guard that keeps each comparison's outputs off
 // its inputs before anything is read.
 
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(OperationFiles, EachComparisonIsGuardedBeforeAnythingIsRead) {
     const fs::path pdf = dir.path / "r.pdf";
     struct Case {
         const char* name;
-        ComparisonRequest request;
+        CompareDocumentsRequest request;
         std::string error;
     };
     const Case cases[] = {
@@ -113,13 +113,13 @@ TEST(PlanComparison, NamesOutputsAndRefusesByKind) {
     using Outputs = ComparisonOutputs;
     struct Case {
         const char* name;
-        ComparisonRequest request;
+        CompareDocumentsRequest request;
         Outputs named{};  // when planned
         std::optional<DocumentKind> original_kind{}, revised_kind{};
         ErrorKind error_kind = ErrorKind::None;  // when refused
         std::string error{};
     };
-    const auto beside = [](ComparisonRequest request) {
+    const auto beside = [](CompareDocumentsRequest request) {
         request.unnamed = UnnamedOutputs::BesideRevised;
         return request;
     };
@@ -246,7 +246,7 @@ TEST(CompareDocuments, UnnamedOutputsGoWhereTheRequestSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ComparisonRequest request{.original = original, .revised = revised, .unnamed = c.unnamed};
+        CompareDocumentsRequest request{.original = original, .revised = revised, .unnamed = c.unnamed};
         auto outcome = compare_documents(request);
         ASSERT_TRUE(outcome) << outcome.error().to_string();
         EXPECT_EQ(outcome->request.outputs.redline, c.redline);
@@ -256,7 +256,7 @@ TEST(CompareDocuments, UnnamedOutputsGoWhereTheRequestSays) {
             EXPECT_TRUE(fs::is_regular_file(*c.redline));
         }
     }
-    ComparisonRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt}}};
+    CompareDocumentsRequest several{.original = original, .revised = revised, .earlier = {{original, std::nullopt}}};
     auto refused = compare_documents(several);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, ErrorKind::EarlierVersionsNeedReport);

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "office/package/package.h"
 #include "records/comment_store/anchoring.h"
 #include "support/docx.h"
 #include "support/temp_dir.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/compare_case/shown_redline.h"
 #include "use_cases/compare_case/shown_report.h"
 
@@ -42,8 +42,8 @@ protected:
         ASSERT_TRUE(save_package(
             test::docx(test::p("Alpha BETA gamma delta EPSILON.") + test::p("Closing.") + test::p("Added at the end.")),
             revised));
-        Result<ComparisonRun> compared =
-            run_comparison(ComparisonRequest{.original = original, .revised = revised, .use = ComparisonUse::Shown});
+        Result<ComparisonRun> compared = run_comparison(
+            CompareDocumentsRequest{.original = original, .revised = revised, .use = ComparisonUse::Shown});
         ASSERT_TRUE(compared) << compared.error().to_string();
         Comparison& comparison = compared->comparison;
         ASSERT_TRUE(comparison.preview && comparison.redline);

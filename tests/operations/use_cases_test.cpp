@@ -12,11 +12,11 @@
 #include "records/project/versions.h"
 #include "support/docx.h"
 #include "support/matter.h"
-#include "use_cases/comments_case/comments.h"
-#include "use_cases/documents_report_case/documents_report.h"
-#include "use_cases/project_case/project.h"
-#include "use_cases/turn_case/turn.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/comments_case/comments_case.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
+#include "use_cases/project_case/project_case.h"
+#include "use_cases/turn_case/turn_case.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 namespace {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/pptx/compare.h"
 #include "engine/pptx/slide_blocks.h"
+#include "engine/pptx/slide_comparison.h"
 #include "engine/redline/options.h"
 #include "helpers.h"
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/pptx/slides.h"
 #include "engine/redline/state.h"
 #include "office/package/package.h"

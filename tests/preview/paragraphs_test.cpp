@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/labels.h"
+#include "document/display/side_list_labels.h"
 #include "office/numbering/numbering.h"
 #include "office/styles/styles.h"
 #include "support/xml/xml.h"

@@ -1,4 +1,4 @@
-#include "document/display/sections.h"
+#include "document/display/section_layouts.h"
 
 #include <gtest/gtest.h>
 

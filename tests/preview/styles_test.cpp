@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/display/style_chain.h"
 #include "office/package/package.h"
 #include "preview/relationship.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/redline/marks.h"
+#include "engine/redline/paragraph_marks.h"
 #include "engine/redline/run_revisions.h"
 #include "structure_check.h"
 #include "writing_helpers.h"

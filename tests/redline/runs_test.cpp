@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/redline/run_revisions.h"
-#include "engine/redline/runs.h"
+#include "engine/redline/written_runs.h"
 #include "structure_check.h"
 #include "writing_helpers.h"
 

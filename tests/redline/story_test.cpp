@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "document/model/tokens.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/story.h"
+#include "engine/redline/written_runs.h"
 #include "office/package/package.h"
 #include "office/revisions/revisions.h"
 #include "redline/story_support.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
 #include "office/package/package.h"

@@ -21,7 +21,7 @@
 #include "engine/compare/build.h"
 #include "engine/redline/options.h"
 #include "office/package/package.h"
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "outputs/report/cover.h"
 #include "outputs/report/pdf.h"
 #include "outputs/report/rationale.h"

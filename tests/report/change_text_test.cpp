@@ -1,4 +1,4 @@
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "document/pages/page_fields.h"
-#include "engine/pptx/compare.h"
+#include "engine/pptx/slide_comparison.h"
 #include "several_reports_helpers.h"
 
 namespace vantorel {

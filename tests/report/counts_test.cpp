@@ -17,7 +17,7 @@
 #include "document/view/changes.h"
 #include "document/view/view.h"
 #include "engine/compare/build.h"
-#include "engine/pptx/compare.h"
+#include "engine/pptx/slide_comparison.h"
 #include "office/package/package.h"
 #include "outputs/report/change_list.h"
 #include "outputs/report/cover.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "outputs/report/doc_fonts.h"
 #include "outputs/report/fonts.h"
 

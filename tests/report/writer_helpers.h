@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/report/fonts.h"
 #include "outputs/report/page.h"
 

@@ -2,7 +2,7 @@
 // reading it back onto the current changes, removal of an empty review, the
 // delayed save, and an unreadable file that is never overwritten.
 
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

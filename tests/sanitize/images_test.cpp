@@ -290,7 +290,7 @@ TEST(StripPng, MetadataChunksAndTrailingBytesGo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(strip_png_metadata(c.input), c.output);
+        EXPECT_EQ(strip_png(c.input).bytes, c.output);
     }
 }
 
@@ -550,7 +550,7 @@ TEST(StripPictures, WhatDrawingDoesNotNeedIsCleared) {
     // PNG: the colour profile keeps its colours, loses its name and texts.
     const std::string profile = profile_described("Ann's monitor");
     const std::string icc = chunk("iCCP", std::string("Ann's display\0\0", 15) + zlib_stored(profile));
-    const auto png = strip_png_metadata(kPngSignature + kHeader + icc + kData + kEnd);
+    const auto png = strip_png(kPngSignature + kHeader + icc + kData + kEnd).bytes;
     ASSERT_TRUE(png);
     const std::size_t at = kPngSignature.size() + kHeader.size();
     const std::uint32_t length =

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "view/helpers.h"
 
 namespace vantorel::test {

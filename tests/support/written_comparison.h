@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel::test {
 
@@ -15,12 +15,12 @@ inline Result<Comparison> compare_and_write(const std::filesystem::path& origina
                                             const std::optional<std::filesystem::path>& pdf,
                                             const CompareOptions& options, const ReportOptions& report = {},
                                             UntrackedChanges untracked = UntrackedChanges::Unmarked) {
-    ComparisonRequest request{.original = original,
-                              .revised = revised,
-                              .outputs = {output, pdf},
-                              .options = options,
-                              .report = report,
-                              .untracked = untracked};
+    CompareDocumentsRequest request{.original = original,
+                                    .revised = revised,
+                                    .outputs = {output, pdf},
+                                    .options = options,
+                                    .report = report,
+                                    .untracked = untracked};
     auto run = run_comparison(request);
     if (!run) return fail(std::move(run.error()));
     if (Status written = write_comparison_outputs(request, *run); !written) return fail(std::move(written.error()));

@@ -28,7 +28,7 @@
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
 #include "use_cases/turn_case/shown_turn.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 namespace {

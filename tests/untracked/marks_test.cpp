@@ -1,7 +1,7 @@
 // The marks of changes made without tracking on an ordinary comparison of a
 // returned draft, and the paragraph matching behind them.
 
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "support/files.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 namespace {

@@ -1,6 +1,6 @@
 // Two versions of a project document compared, as issues and the memo open them.
 
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 #include <gtest/gtest.h>
 

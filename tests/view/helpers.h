@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "office/package/package.h"
 
 namespace vantorel::test {

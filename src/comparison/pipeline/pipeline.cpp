@@ -7,9 +7,9 @@
 
 #include "document/display/reader.h"
 #include "engine/compare/build.h"
-#include "engine/pptx/compare.h"
-#include "engine/untracked/marks.h"
+#include "engine/pptx/slide_comparison.h"
 #include "engine/untracked/untracked.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/rels/reached.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"
@@ -123,21 +123,19 @@ Result<Comparison> compare_opened(const PairPlan& plan, const Package& original,
         remove_unreferenced_parts(*compared.redline);
         // The redline's parts are not changed from here on, and each thread
         // only reads them until they are compressed. Compressed beside the
-        // reading back, `vantorel compare -o` on the four-times pair takes
-        // 0.96 times the wall time of compressing them as they are written,
-        // in the same processor time (medians of 21 paired runs on two
-        // processors, at a load of 16 to 20).
+        // reading back: 0.96× the wall time, the same processor time
+        // (bench/NOTES.md, "Compression beside the reading back").
         auto compressed =
             steps.redline_written
                 ? run_beside([&package = std::as_const(*compared.redline)] { return compressed_parts(package); })
                 : std::future<Result<std::vector<StoredPart>>>();
         const bool wanted = steps.preview || steps.word_comments || steps.untracked == UntrackedChanges::Marked ||
                             steps.fingerprints || steps.review.has_value();
-        // From the tree the main part was written from: the large pair's
-        // read back takes 38 million fewer instructions (of 115) than
-        // parsing what was written. Read only for the counts, it leaves out
-        // the list labels, whose numbering part the large pair's redline
-        // takes 24 million more to read.
+        // From the tree the main part was written from, rather than parsing
+        // what was written: a third fewer instructions for the large pair's
+        // read back. Read only for the counts, it leaves out the list labels,
+        // whose numbering part would cost more again to read (bench/NOTES.md,
+        // "Read back from the written tree").
         auto preview = read_built_preview(*compared.redline, std::move(redline->main_root),
                                           wanted ? DisplayUse::Whole : DisplayUse::Counts);
         if (compressed.valid())

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
-#include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/package/package.h"
 #include "records/review/review.h"
 #include "support/base/operation_files.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/change_sites/clauses.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/changes.h"
 #include "support/base/result.h"
 

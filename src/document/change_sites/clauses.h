@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 
 namespace vantorel {
 

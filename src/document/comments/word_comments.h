@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "office/package/package.h"
 #include "support/base/result.h"
 #include "support/base/text_rules.h"

@@ -12,9 +12,9 @@
 #include <unicode/uchar.h>
 
 #include "document/display/style_chain.h"
+#include "document/model/document_model.h"
 #include "document/model/form_fields.h"
-#include "document/model/model.h"
-#include "office/numbering/labels.h"
+#include "office/numbering/list_labels.h"
 #include "office/styles/format_words.h"
 #include "support/base/decimal.h"
 #include "support/xml/walk.h"

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/display/labels.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
+#include "document/display/side_list_labels.h"
 #include "office/numbering/numbering.h"
 #include "office/styles/format.h"
 #include "office/styles/styles.h"

@@ -291,9 +291,9 @@ struct BodyHalf {
     bool read_every_paragraph = false;  // the set-aside labels can be placed
 };
 
-// A long body is read in two halves side by side, the second numbered after
-// the first: the large pair's redline is read back in 28 ms instead of 36 on
-// two cores (medians of 12 launches).
+// A long body is read in two halves side by side, the second numbered after the
+// first: about 0.78× the read-back time on two cores (bench/NOTES.md, "Body
+// read in two halves").
 // With `release` (the tree is not wanted after), each child of a body read
 // in one pass is freed once read.
 Result<BodyReading> read_body(const StorySource& source, XmlElement& document_root, const DocumentStyles& styles,
@@ -304,23 +304,19 @@ Result<BodyReading> read_body(const StorySource& source, XmlElement& document_ro
         Story{source.name, source.kind, {}}, collect_section_layouts(body->children), {}, has_child(*body, "w:sectPr")};
     const StoryContext context = story_context(source, styles);
     std::vector<XmlNode>& nodes = body->children;
-    // Room for a block per node, which most are, the second half's
-    // included: blocks are large, and a list grown by doubling copies them
-    // and holds two lists at once. The four-times pair's comparison peaks
-    // at 77.5 MB against 94.1, in 480 ms of processor time against 532, the
-    // large pair's at 31.0 MB against 35.7 (medians of 11 and 21,
-    // alternating).
+    // Room for a block per node, which most are, the second half's included:
+    // blocks are large, and a list grown by doubling copies them and holds two
+    // lists at once (about 0.82× the peak memory; bench/NOTES.md, "Room for a
+    // block per node").
     reading.story.blocks.reserve(nodes.size());
-    // Read without formatting, for the counts alone, the body goes in one
-    // pass: the halves' thread and their joining cost more than such a
-    // reading. On the four-times pair `vantorel compare` took 421 and 440 ms
-    // of processor time against 454 and 452 on two processors, in 363 and
-    // 377 ms of wall time against 374 and 370 (two rounds of 15, alternating).
+    // Read without formatting, for the counts alone, the body goes in one pass:
+    // the halves' thread and their joining cost more than such a reading (about
+    // 0.95× the processor time; bench/NOTES.md, "Counts read in one pass").
     const std::size_t split = context.formatted ? body_split(nodes) : 0;
     if (split == 0) {
         // Freed as it is read, the tree's memory takes the blocks read after
-        // it: the four-times pair's comparison peaks at 48.8 MB of heap
-        // against 59.8 (heaptrack), 37 or 38 huge pages faulted in against 39.
+        // it (about 0.8× the peak heap; bench/NOTES.md, "The redline's body
+        // freed as it is read back").
         if (release)
             read_blocks_then(context, nodes, reading.story.blocks, &reading.direct_paragraphs,
                              [&nodes](std::size_t i) { nodes[i] = XmlNode(); });
@@ -589,9 +585,8 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
     styles.sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
     if (use == DisplayUse::Whole)
         styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
-    // Counted without formatting as well, the large pair's redline is read
-    // back in 20 million fewer instructions (`vantorel compare`: 530 million
-    // against 550, callgrind).
+    // Counted without formatting as well: about 4% fewer instructions to read
+    // the redline back (bench/NOTES.md, "Counts read without formatting").
     styles.formatted = use == DisplayUse::Whole;
     Result<XmlElement> document_root = root_read.get();
     if (!document_root) return std::unexpected(std::move(document_root.error()));
@@ -603,13 +598,11 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
     // before the other stories are attached to them.
     Result<BodyReading> body = read_body(sources.front(), *document_root, styles, use == DisplayUse::Counts);
     if (!body) return std::unexpected(std::move(body.error()));
-    // The main part's tree is freed on a thread of its own while the rest
-    // is read: the large pair's redline is read back in 30 ms against 32
-    // (medians of 15, alternating). It is its only owner there. Read for
-    // the counts alone, it is freed here: there the frees beside contend
-    // with this thread's for the heap, and `vantorel compare` on the
-    // four-times pair took 467 ms of processor time against 483, and 373
-    // of wall time against 390, on two processors (medians of 15).
+    // The main part's tree is freed on a thread of its own while the rest is
+    // read (about 0.94× the read-back time); it is its only owner there. Read
+    // for the counts alone, it is freed here: there the frees beside contend
+    // with this thread's for the heap (about 0.96× the wall time;
+    // bench/NOTES.md, "Tree freed beside the reading").
     std::shared_ptr<XmlElement> tree;
     std::future<void> freed;
     if (use == DisplayUse::Counts) {
@@ -653,9 +646,9 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
 }  // namespace
 
 Result<DisplayDocument> read_preview(const Package& package) {
-    // The main part is parsed once, for the story list and the body, beside
-    // the styles and the numbering, which need only the package: the large
-    // pair's redline is read back 3.5 ms sooner (of 22 ms).
+    // The main part is parsed once, for the story list and the body, beside the
+    // styles and the numbering, which need only the package (about 0.84× the
+    // read-back time; bench/NOTES.md, "Main part parsed beside the styles").
     return read_preview_with(
         package,
         [](const Package& p, const PackageInfo& info) {

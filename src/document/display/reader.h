@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/display/paragraphs.h"
-#include "document/display/sections.h"
+#include "document/display/section_layouts.h"
 #include "office/package/package.h"
 #include "support/base/result.h"
 #include "support/xml/xml.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/display/paragraphs.h"
 #include "support/xml/xml.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 
 namespace vantorel {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 
 namespace vantorel {
 

@@ -84,15 +84,13 @@ private:
     };
     // Blocks of one size (larger requests get one of their own), not the
     // geometric growth of std::pmr::monotonic_buffer_resource: its blocks of
-    // many megabytes are mapped afresh and faulted in by every comparison.
-    // With it bench_report BM_BuildRedline took 162 ms against 98 (median
-    // of 5, three runs each) and peaked at 91 MB against 87.
+    // many megabytes are mapped afresh and faulted in by every comparison
+    // (about 0.6× the time; bench/NOTES.md, "Arena blocks of one size").
     static constexpr std::size_t block_size = 64 * 1024;
     // Past this many heap blocks (a body, not a note or a header) the arena
-    // takes mapped pieces of arena_huge_block, one page fault each: on the
-    // four-times pair (bench/make_scaled_pair.py) `vantorel compare` had
-    // 71,700 page faults and took 2.75 s of processor time with heap blocks
-    // only, with these 23,600 and 1.75 s (medians of 7, alternating).
+    // takes mapped pieces of arena_huge_block, one page fault each (about 0.64×
+    // the processor time on the four-times pair; bench/NOTES.md, "Mapped arena
+    // pieces").
     static constexpr std::size_t heap_blocks = 16;
 
     // Room for `bytes` bytes aligned to `alignment` (a power of two, at most

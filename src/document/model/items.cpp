@@ -1,4 +1,4 @@
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 
 #include "support/base/siphash.h"
 #include "support/base/utf8.h"
@@ -31,9 +31,9 @@ void show_open_item(ItemBuilder& builder) {
 }
 
 // Moves the last item's text and pieces into the arena. A text equal to its
-// only piece's (most words) shares that piece's bytes: copies would raise
-// the large pair's peak memory by 3.7 MB (bench_redline BM_BuildRedline,
-// 78 MB against 74 read one after the other).
+// only piece's (most words) shares that piece's bytes: copies would raise the
+// large pair's peak memory by about 5% (bench/NOTES.md, "Texts sharing their
+// piece's bytes").
 // Where a plain text piece is looked for among the shared ones.
 constexpr std::size_t kSharedPieceSlots = 4096;
 
@@ -61,10 +61,9 @@ bool holds_piece(const SharedPieceSlot& slot, const RunPiece& piece) {
     return slot.text_size > SharedPieceSlot::text_room && slot.piece->source.text == text;
 }
 
-// The arena's copy of the only piece of an item about to close: a shared
-// one equal to it, or a new copy that later items may share. On the
-// four-times pair `vantorel compare` peaked at 194 MB against 267 without
-// it, in the same processor time (medians of 7, alternating).
+// The arena's copy of the only piece of an item about to close: a shared one
+// equal to it, or a new copy that later items may share (about 0.73× the peak
+// memory on the four-times pair; bench/NOTES.md, "Shared piece copies").
 std::span<const RunPiece> single_piece(ItemBuilder& builder) {
     const RunPiece& piece = builder.open_pieces.front();
     const std::span<const RunPiece> open(builder.open_pieces);
@@ -92,9 +91,8 @@ void close_last_item(ItemBuilder& builder) {
     // Told from the builder's own copy of the piece, not the shared one.
     const std::span<const RunPiece> pieces = builder.open_pieces;
     // Most items' texts are known equal to their piece's from how they were
-    // read; comparing the bytes of each took `vantorel compare` on the
-    // four-times pair 3,314 million instructions against 3,232, on the
-    // large pair 824 against 804 (callgrind).
+    // read; comparing the bytes of each costs about 2.5% more instructions
+    // (bench/NOTES.md, "Texts known equal to their piece's").
     const bool text_of_piece =
         builder.open_text_is_piece || (open.text.data() && pieces.size() == 1 &&
                                        pieces[0].source.kind == PieceSourceKind::Text && pieces[0].source.text == text);
@@ -193,8 +191,8 @@ void fold_joiner_into_word(ItemBuilder& builder) {
 
 std::vector<std::uint64_t> item_token_ids(std::span<const ContentItem> items) {
     std::vector<std::uint64_t> ids;
-    // About every other item is a word. Without this room bench_redline runs
-    // 0.8% more instructions on BM_BuildRedline, 1% on BM_GeneratedRedline/4.
+    // About every other item is a word. The room saves about 1% of the
+    // instructions (bench/NOTES.md, "Room reserved up front").
     ids.reserve(items.size() / 2 + 1);
     for (const ContentItem& item : items) {
         if (item.kind == TokenKind::Word && item.has_text())

@@ -1,4 +1,4 @@
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 
 #include "support/base/siphash.h"
 #include "support/base/utf8.h"
@@ -97,9 +97,8 @@ void read_text(std::string_view text, const RunFormat* format, const WrapperList
 }
 
 void read_kept_text(std::string_view kept, const RunFormat* format, const WrapperList* wrappers, ItemBuilder& builder) {
-    // Kept per thread and reused: a list per text takes bench_redline 3%
-    // more instructions (BM_BuildRedline 709 million against 691,
-    // BM_GeneratedRedline/4 567 against 548).
+    // Kept per thread and reused: a list per text costs about 3% more
+    // instructions (bench/NOTES.md, "Lists kept per thread").
     thread_local std::vector<TokenSpan> tokens;
     tokenize_spans(kept, builder.previous_char, tokens);
     for (std::size_t t = 0; t < tokens.size(); ++t) {
@@ -251,16 +250,14 @@ void run_content(RunFormatMemo* memo, const RelationshipKeys& relationship_keys,
     builder.page_break_pending = false;
 }
 
-// A paragraph of runs of plain text only: no markers, wrappers, fields,
-// tabs, breaks or objects, nothing but w:pPr, w:r, w:rPr and w:t. Its
-// items are the tokens of its runs' texts, so the block's text, hash,
-// word count and token ids are taken from the tokens directly and the
-// items are built only when something reads them: in a revised draft most
-// paragraphs are equal to their partner and are written from their runs.
-// Read this way, `vantorel compare` on the large pair ran 733 million
-// instructions against 975 (callgrind) and took 118 ms of processor time
-// against 149, at a peak of 38.0 MB against 40.2 (medians of 11,
-// alternating).
+// A paragraph of runs of plain text only: no markers, wrappers, fields, tabs,
+// breaks or objects, nothing but w:pPr, w:r, w:rPr and w:t. Its items are the
+// tokens of its runs' texts, so the block's text, hash, word count and token
+// ids are taken from the tokens directly and the items are built only when
+// something reads them: in a revised draft most paragraphs are equal to their
+// partner and are written from their runs. Read this way: about 0.75× the
+// instructions and 0.8× the processor time (bench/NOTES.md, "Plain paragraphs
+// read from their tokens").
 bool plain_paragraph_shape(const XmlElement& paragraph) {
     for (const XmlNode& node : paragraph.children) {
         const XmlElement* e = node.as_element();
@@ -281,9 +278,8 @@ bool plain_paragraph_shape(const XmlElement& paragraph) {
 // (every item one piece).
 template <class OnRun, class OnToken>
 bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&& on_token) {
-    // Each token is handed on as it is cut, not listed first:
-    // `vantorel compare` on the four-times pair runs 1,925 million
-    // instructions against 1,964 (callgrind).
+    // Each token is handed on as it is cut, not listed first (about 2% fewer
+    // instructions; bench/NOTES.md, "Tokens handed on as they are cut").
     std::optional<char32_t> previous_char;
     bool continues = false;
     bool one_piece = true;
@@ -339,16 +335,15 @@ struct PlainSummary {
 };
 
 PlainSummary plain_summary(std::span<const PlainRun> runs) {
-    // The text is made in one buffer per thread and hashed whole: hashed
-    // token by token instead, `vantorel compare` on the large pair ran 672
-    // million instructions against 660 (callgrind).
+    // The text is made in one buffer per thread and hashed whole, not token by
+    // token (about 2% fewer instructions; bench/NOTES.md, "Plain paragraph
+    // texts").
     thread_local std::string text;
     text.clear();
-    // Each run's text is copied whole and its white space then set to
-    // spaces where it lies, the text after white space of more bytes than
-    // characters moved up behind it: one copy per run rather than one per
-    // token. `vantorel compare` on the large pair ran 550 million
-    // instructions against 557 copied token by token (callgrind).
+    // Each run's text is copied whole and its white space then set to spaces
+    // where it lies, the text after white space of more bytes than characters
+    // moved up behind it: one copy per run rather than one per token (about 1%
+    // fewer instructions; bench/NOTES.md, "Plain paragraph texts").
     std::size_t run_start = 0;  // where the run's copy starts in `text`
     const char* run_data = nullptr;
     std::size_t written = 0;  // the end of the text made so far
@@ -426,13 +421,11 @@ Block plain_paragraph_block(Reading& reading, const XmlElement& paragraph, std::
     deferred->runs = reading.arena.copy(std::span<const PlainRun>(runs));
     deferred->builder = reading.deferred;
     deferred->revised = reading.context.revised;
-    // The text and the token ids wait for their first reader
-    // (Block::text, Block::token_ids): a hash per word, a sort and a copy
-    // of the text per paragraph, for paragraphs that mostly need none of
-    // them. Made here, the token ids took `vantorel compare` on the large
-    // pair to 708 million instructions against 660 (callgrind); the text
-    // kept per block took its peak to 36.5 MB against 35.9, and on the
-    // four-times pair to 99.1 against 97.5 (medians of 15 and 9).
+    // The text and the token ids wait for their first reader (Block::text,
+    // Block::token_ids): a hash per word, a sort and a copy of the text per
+    // paragraph, for paragraphs that mostly need none of them (made here: about
+    // 7% more instructions and 2% more peak memory; bench/NOTES.md, "Block
+    // texts made when first read").
     const PlainSummary summary = plain_summary(deferred->runs);
     deferred->one_piece = summary.one_piece;
     block.text_hash = summary.text_hash;

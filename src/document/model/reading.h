@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "document/model/tokens_internal.h"
 
 namespace vantorel {
@@ -122,11 +122,10 @@ private:
     std::size_t next_ = 0;
 };
 
-// Runs with equal w:rPr get one shared RunFormat: the copy and the key are
-// made once per distinct formatting of a story rather than once per run.
-// Without it bench_redline BM_GeneratedRedline/4 runs 3% more instructions
-// (565 million against 548) and the large pair's peak memory is 2.2 MB
-// higher (BM_BuildRedline, 76 MB against 74 read one after the other).
+// Runs with equal w:rPr get one shared RunFormat: the copy and the key are made
+// once per distinct formatting of a story rather than once per run (about 3%
+// fewer instructions and 3% less peak memory; bench/NOTES.md, "Shared run
+// formats").
 // Entries are matched against the records' own copies, never the tree: a
 // body's tree is released block by block while it is read.
 class RunFormatMemo {
@@ -148,10 +147,9 @@ private:
     const RunFormat* empty_ = nullptr;
 };
 
-// Paragraphs with equal w:pPr share one copy, as runs share their
-// RunFormat. With a copy per paragraph the four-times pair's peak memory
-// was 124.6 MB against 117.3 and its page faults 19,102 against 17,259, the
-// large pair's peak 41.0 MB against 39.2 (`vantorel compare`, medians of 9).
+// Paragraphs with equal w:pPr share one copy, as runs share their RunFormat
+// (about 6% less peak memory and 10% fewer page faults; bench/NOTES.md, "Shared
+// paragraph properties").
 class ParagraphPropertiesMemo {
 public:
     const XmlElement* kept(ModelArena& arena, const XmlElement& properties) {

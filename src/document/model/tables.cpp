@@ -1,4 +1,4 @@
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 
 #include "support/base/siphash.h"
 #include "support/base/utf8.h"

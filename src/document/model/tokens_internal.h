@@ -68,9 +68,8 @@ constexpr CharClass class_by_rules(char32_t c) {
     return CharClass::Word;
 }
 
-// The classes of the ASCII characters, made from the same rules: most text
-// is ASCII. Without the table the large pair's bench_redline
-// BM_BuildRedline runs 6% more instructions (691 million against 649).
+// The classes of the ASCII characters, made from the same rules: most text is
+// ASCII (about 6% fewer instructions; bench/NOTES.md, "ASCII character table").
 inline constexpr std::array<CharClass, 128> kAsciiClass = [] {
     std::array<CharClass, 128> table{};
     for (char32_t c = 0; c < 128; ++c) table[c] = class_by_rules(c);
@@ -85,10 +84,9 @@ inline bool ascii_word_byte(char byte) {
 inline bool is_ideographic(char32_t c) { return in_ranges(c, kIdeographic); }
 inline bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// utf8_next with ASCII read in place: most text is ASCII. With it and the
-// ASCII word loop below `vantorel compare` on the large pair runs 708
-// million instructions against 733, tokenize_spans 43 against 59
-// (callgrind).
+// utf8_next with ASCII read in place: most text is ASCII (with the ASCII word
+// loop below, about 3% fewer instructions; bench/NOTES.md, "ASCII read in
+// place").
 inline Utf8Char next_char(std::string_view text, std::size_t at) {
     const auto byte = static_cast<unsigned char>(text[at]);
     return byte < 0x80 ? Utf8Char{byte, 1} : utf8_next(text, at);
@@ -157,9 +155,8 @@ void each_token_span(std::string_view text, std::optional<char32_t> context, OnS
             while (!alone && end < text.size()) {
                 // ASCII word characters continue the word whatever stands
                 // around them: taken without the joiner rule, counted and
-                // remembered once they end (`vantorel compare` on the large
-                // pair: 524 million instructions against 530 taken one by
-                // one, callgrind).
+                // remembered once they end (about 1% fewer instructions;
+                // bench/NOTES.md, "ASCII read in place").
                 if (const std::size_t from = end; ascii_word_byte(text[end])) {
                     while (++end < text.size() && ascii_word_byte(text[end])) {
                     }
@@ -182,9 +179,9 @@ void each_token_span(std::string_view text, std::optional<char32_t> context, OnS
     }
 }
 
-// tokenize without allocating a string per token; `tokens` is cleared first.
-// A string per token costs bench_redline BM_BuildRedline 12% more
-// instructions on the calling thread (475 million against 425).
+// tokenize without allocating a string per token; `tokens` is cleared first. A
+// string per token costs about 12% more instructions on the calling thread
+// (bench/NOTES.md, "Tokens without strings").
 void tokenize_spans(std::string_view text, std::optional<char32_t> context, std::vector<TokenSpan>& tokens);
 
 }  // namespace vantorel

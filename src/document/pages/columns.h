@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/display/sections.h"
+#include "document/display/section_layouts.h"
 
 namespace vantorel {
 

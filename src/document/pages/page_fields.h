@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 
 namespace vantorel {
 

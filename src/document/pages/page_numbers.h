@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
-#include "document/display/sections.h"
+#include "document/display/display_document.h"
+#include "document/display/section_layouts.h"
 #include "document/view/changes.h"
 
 namespace vantorel {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "document/display/sections.h"
+#include "document/display/section_layouts.h"
 #include "document/pages/page_numbers.h"
 #include "document/view/shown.h"
 #include "document/view/view.h"

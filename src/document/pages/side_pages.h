@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/sides.h"
 
 namespace vantorel {

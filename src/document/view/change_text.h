@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/changes.h"
 
 namespace vantorel {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 
 namespace vantorel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/change_text.h"
 #include "document/view/view.h"
 

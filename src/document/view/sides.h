@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 
 namespace vantorel {
 

@@ -331,8 +331,8 @@ ComparisonView build_view_model(const DisplayDocument& preview, std::vector<Plac
     const std::vector<bool> commented = commented_stories(preview.stories.size(), comments);
     std::vector<bool> shown(preview.stories.size());
     // Sized up front: grown one row at a time, the rows (784 bytes each) were
-    // moved into ever new buffers; on the large pair's redline a build with
-    // warm memory took 3.6 ms of CPU, 2.5 ms sized.
+    // moved into ever new buffers (about 0.7× the time; bench/NOTES.md, "View
+    // rows sized up front").
     std::size_t rows = 0, shown_paragraphs = 0, paragraphs = 0;
     for (std::size_t story_index = 0; story_index < preview.stories.size(); ++story_index) {
         const Story& story = preview.stories[story_index];

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/changes.h"
 
 namespace vantorel {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/align/align_blocks.h"
 
 namespace vantorel {

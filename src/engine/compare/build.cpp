@@ -15,17 +15,17 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/model.h"
-#include "engine/compare/comments.h"
+#include "document/model/document_model.h"
+#include "engine/compare/carried_styles.h"
 #include "engine/compare/context.h"
 #include "engine/compare/drawings.h"
-#include "engine/compare/fields.h"
-#include "engine/compare/sections.h"
-#include "engine/compare/styles.h"
+#include "engine/compare/merged_comments.h"
+#include "engine/compare/section_stories.h"
+#include "engine/compare/whole_fields.h"
 #include "engine/redline/blocks.h"
 #include "engine/redline/formatting.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/story.h"
+#include "engine/redline/written_runs.h"
 #include "office/rels/importer.h"
 #include "office/rels/package_check.h"
 #include "office/rels/rels.h"
@@ -261,12 +261,10 @@ struct BodySide {
     Result<DocumentModel> model = DocumentModel();
 };
 
-// A main part without tracked changes (the usual case: resolving them
-// would change nothing) is read while it is parsed, each child of its body
-// as soon as it is complete, so that its tree is never whole: `vantorel
-// compare` on the four-times pair ran 3,325 million instructions against
-// 3,433 parsing the whole tree first (callgrind), and took 1.25 s of
-// processor time against 1.30 (medians of 9, alternating, two cores).
+// A main part without tracked changes (the usual case: resolving them would
+// change nothing) is read while it is parsed, each child of its body as soon as
+// it is complete, so that its tree is never whole (about 3% fewer instructions,
+// 0.96× the processor time; bench/NOTES.md, "Body read as it is parsed").
 BodySide read_body_side(const Package& package, const PackageInfo& info, const SideNamespaces& namespaces,
                         std::uint64_t& wrapper_counter, bool revised) {
     const RelationshipKeys keys = relationship_content_keys(package, info.main.name, info.relationships);
@@ -289,8 +287,9 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
         InheritedNamespaces inherited(*root_start);
         // Prefixes are renamed only where the root renames one or the body
         // declares a namespace of its own (the word "xmlns" anywhere in it,
-        // text too): most bodies do neither (-1.6% instructions on the
-        // four-times pair).
+        // text too): most bodies do neither (1.6% fewer instructions;
+        // bench/NOTES.md, "Prefixes renamed only where something can be
+        // renamed").
         const std::size_t body_at = main->data.find("<w:body");
         const bool renaming = inherited.renames() || body_at == std::string::npos ||
                               main->data.find("xmlns", body_at) != std::string::npos;
@@ -332,11 +331,10 @@ BodySide read_body_side(const Package& package, const PackageInfo& info, const S
         side.title_pages = section_title_pages(*body);
     }
     apply_merge(*root);
-    // The model holds copies of everything it needs: the tree is released
-    // while the model is read, so that a side's tree and model are not both
-    // whole at once (with heap blocks for the model, `vantorel compare` on
-    // the four-times pair peaked at 278 MB against 293 releasing it
-    // afterwards).
+    // The model holds copies of everything it needs: the tree is released while
+    // the model is read, so that a side's tree and model are not both whole at
+    // once (about 5% less peak memory; bench/NOTES.md, "Tree released while the
+    // model is read").
     side.model = parse_document_body(std::move(*root), context);
     return side;
 }
@@ -351,9 +349,9 @@ struct BodyNeeds {
     bool notes = true;       // footnoteReference, endnoteReference
 };
 
-// Whether `needle` shows in `bytes`. glibc's memmem searches the
-// four-times pair's two main parts in two fifths of the processor time a
-// Boyer-Moore-Horspool search took (perf samples).
+// Whether `needle` shows in `bytes`. glibc's memmem: about two fifths of the
+// processor time of a Boyer-Moore-Horspool search (bench/NOTES.md, "Walks over
+// the written body left out").
 bool contains_bytes(std::string_view bytes, std::string_view needle) {
 #if defined(__GLIBC__)
     return ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size()) != nullptr;
@@ -590,12 +588,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     }
 
     // The two bodies are read side by side, the original on a second thread:
-    // until its future is asked, that thread alone touches the original's
-    // side (its keys and wrapper counter), and this one the revised side;
-    // both only read the packages. On two cores this takes the large pair
-    // from 85 to 68 ms (bench_redline BM_BuildRedline, minimum of 18; median
-    // 109 to 98 ms), for a peak memory of 83 MB against 74 one after the
-    // other.
+    // until its future is asked, that thread alone touches the original's side
+    // (its keys and wrapper counter), and this one the revised side; both only
+    // read the packages. On two cores about 0.8× the time, for about 12% more
+    // peak memory (bench/NOTES.md, "Bodies read side by side").
     // Wrapper ids need only be distinct within the comparison: the revised
     // reading numbers its wrappers from far above any count the original
     // can reach, so the two readings share no counter.
@@ -653,8 +649,9 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     RedlineWriter writer = with_comment_ids(new_story_writer(context, importer), comment_ids);
     writer.note_numbers = note_numbers;
     // Searched beside the story, which leaves the second processor idle:
-    // without fields, text boxes or notes the three walks below are left
-    // out (-11% wall time on the four-times pair).
+    // without fields, text boxes or notes the three walks below are left out
+    // (about 0.89× the wall time; bench/NOTES.md, "Walks over the written body
+    // left out").
     std::future<BodyNeeds> needs_found =
         run_beside([&original, &revised, original_main = context.original_info.main.name,
                     revised_main = context.revised_info.main.name] {
@@ -665,9 +662,8 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     if (needs.fields) track_fields_whole(body, writer.next_revision_id);
     if (needs.alternates) write_tracked_text_boxes_as_fallback(body, TrackedTextBoxes::All);
     // Freed on a thread of its own while the rest of the redline is built
-    // and written: on the four-times pair 6 to 7 ms of frees leave this
-    // thread (perf samples); the wall time moves within the noise (median
-    // of 61 paired rounds 1.01, fastest 206 ms against 243, bench/NOTES.md).
+    // and written: its frees leave this thread, and the wall time moves
+    // within the noise (bench/NOTES.md, "The original's model freed beside").
     const std::future<void> original_freed = free_beside(std::move(*original_model));
     original_model = DocumentModel();
 
@@ -705,9 +701,10 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
             !status)
             return fail(std::move(status.error()));
     }
-    // Room for the revised text up front: the redline is written once,
-    // not through a doubling buffer (with the room for the body's blocks,
-    // 2,700 fewer page faults on the four-times pair; see read_document_body).
+    // Room for the revised text up front: the redline is written once, not
+    // through a doubling buffer (with the room for the body's blocks, about 12%
+    // fewer page faults; see read_document_body and bench/NOTES.md, "Block and
+    // text room up front").
     write_xml_part(redline.package, context.revised_info.main.name, document, main_size + 64 * 1024);
 
     for (NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote})

@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/compare/drawings.h"
-#include "engine/compare/fields.h"
+#include "engine/compare/whole_fields.h"
 #include "engine/redline/blocks.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/story.h"
+#include "engine/redline/written_runs.h"
 #include "office/rels/importer.h"
 #include "office/revisions/revisions.h"
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/align/align_blocks.h"
-#include "engine/pptx/compare.h"
 #include "engine/pptx/slide_blocks.h"
+#include "engine/pptx/slide_comparison.h"
 #include "support/diff/diff.h"
 
 namespace vantorel {

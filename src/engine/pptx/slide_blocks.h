@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/pptx/slides.h"
 #include "engine/redline/state.h"
 

@@ -8,8 +8,8 @@
 
 #include "document/model/tokens.h"
 #include "engine/align/align_blocks.h"
-#include "engine/pptx/compare.h"
 #include "engine/pptx/slide_blocks.h"
+#include "engine/pptx/slide_comparison.h"
 
 namespace vantorel {
 

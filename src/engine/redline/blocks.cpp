@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/redline/marks.h"
 #include "engine/redline/pair.h"
+#include "engine/redline/paragraph_marks.h"
 #include "engine/redline/run_revisions.h"
 #include "office/rels/importer.h"
 

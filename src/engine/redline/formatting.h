@@ -11,19 +11,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/redline/state.h"
 
 namespace vantorel {
 
 // The key (run_props_key) of each reading of run formatting through a
-// document's styles (effective_run_properties, what the text's drawing does
-// not read left out) made in one comparison, by the side, the table style,
-// the paragraph style, the hint, the text's scripts and the run's own
-// properties: a document has few of them, and its runs ask for the same
-// ones again and again. Made anew for every pair of runs instead, they took
-// 330 million instructions of the 2,931 of `vantorel compare` on the
-// four-times pair (callgrind).
+// document's styles (effective_run_properties, what the text's drawing does not
+// read left out) made in one comparison, by the side, the table style, the
+// paragraph style, the hint, the text's scripts and the run's own properties: a
+// document has few of them, and its runs ask for the same ones again and again.
+// Made anew for every pair of runs instead, they cost about 11% of the
+// instructions (bench/NOTES.md, "Run formatting keys kept").
 struct EffectiveFormatMemo {
     struct Reading {
         std::optional<XmlElement> run_properties;

@@ -16,8 +16,8 @@
 #include "engine/redline/blocks.h"
 #include "engine/redline/formatting.h"
 #include "engine/redline/run_revisions.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/story.h"
+#include "engine/redline/written_runs.h"
 #include "office/styles/format_words.h"
 #include "support/base/text_rules.h"
 #include "support/base/utf8.h"
@@ -221,10 +221,9 @@ std::string paragraph_opening(std::span<const ContentItem> items) {
 std::vector<ContentStep> paragraph_word_diff(std::span<const ContentItem> original,
                                              std::span<const ContentItem> revised, bool* shortest,
                                              WordDiffBounds bounds) {
-    // A long paragraph is searched on its items' keys, compared as numbers:
-    // the comparison of two paragraphs of 200,000 words with 10,000 of them
-    // replaced takes 1.5 s against 1.9 s comparing the items' texts. The
-    // same equality gives the same script.
+    // A long paragraph is searched on its items' keys, compared as numbers
+    // (about 0.8× the time of comparing the items' texts; bench/NOTES.md, "Long
+    // paragraphs diffed on keys"). The same equality gives the same script.
     std::optional<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> keys;
     if (original.size() + revised.size() >= kKeyedItems) keys = item_keys(original, revised);
     DiffScript script =
@@ -340,12 +339,12 @@ std::string key_without_font_hint(const RunFormat& format) {
     return run_props_key(&properties);
 }
 
-// format_change_props, sharing the new format's properties when the keys
-// are equal (the usual case) instead of copying them: copies take
-// bench_redline BM_GeneratedRedline/4 from 548 to 562 million
-// instructions. Formats that differ only in a font hint that changes
-// nothing in `text`, or that read the same through the documents' styles,
-// are the same formatting to a reader.
+// format_change_props, sharing the new format's properties when the keys are
+// equal (the usual case) instead of copying them (copies: about 2.5% more
+// instructions; bench/NOTES.md, "Format changes sharing their properties").
+// Formats that differ only in a font hint that changes nothing in `text`, or
+// that read the same through the documents' styles, are the same formatting to
+// a reader.
 FormatChange shared_format_change(const RedlineWriter& writer, const RunFormat* new_format, const RunFormat& old_format,
                                   std::string_view text) {
     if (new_format->key == old_format.key) return {SharedElement::of(new_format), new_format->key};
@@ -568,12 +567,11 @@ XmlElement revised_paragraph(RedlineWriter& writer, const Paragraph& original, c
 }
 
 // Items that are each one text piece, equal on both sides and in the same
-// formatting, with no markers before them on the original side: the word
-// diff would pair each item with its own and keep the revised pieces as
-// they stand, so those pieces are taken without it. Most paragraphs of a
-// revised draft are such pairs: on one thread this takes bench_redline
-// BM_BuildRedline from 96 to 90 ms (minimum of 30) and from 757 to 691
-// million instructions; BM_GeneratedRedline/4 from 589 to 548 million.
+// formatting, with no markers before them on the original side: the word diff
+// would pair each item with its own and keep the revised pieces as they stand,
+// so those pieces are taken without it. Most paragraphs of a revised draft are
+// such pairs: on one thread about 9% fewer instructions (bench/NOTES.md, "Equal
+// pieces taken without the word diff").
 bool plain_items(const Paragraph& original, const Paragraph& revised) {
     // Paragraphs of plain runs, one piece per item, with equal runs have
     // equal items from equal tokens: told from the runs, without the items.
@@ -614,9 +612,8 @@ std::vector<MarkedPiece> plain_pieces(const Paragraph& revised) {
         }
         return pieces;
     }
-    // Without this room bench_redline BM_GeneratedRedline/4 runs 4% more
-    // instructions (663 million against 639), BM_BuildRedline 4% (718
-    // against 691).
+    // The room saves about 4% of the instructions (bench/NOTES.md, "Room
+    // reserved up front").
     pieces.reserve(revised.content().size());
     for (const ContentItem& item : revised.content()) append_item_pieces(item, RevisionState::Unchanged, true, pieces);
     return pieces;
@@ -763,9 +760,8 @@ bool append_text_box_change(RedlineWriter& writer, const ContentStep& step, std:
 std::vector<MarkedPiece> paired_pieces(RedlineWriter& writer, std::span<const ContentItem> o,
                                        std::span<const ContentItem> r) {
     std::vector<MarkedPiece> pieces;
-    // Room for every piece of both sides, so that appending never moves
-    // them: without it bench_redline BM_GeneratedRedline/4 runs 1% more
-    // instructions (645 million against 639).
+    // Room for every piece of both sides, so that appending never moves them
+    // (about 1% fewer instructions; bench/NOTES.md, "Room reserved up front").
     std::size_t piece_count = 0;
     for (const ContentItem& item : o) piece_count += item.pieces().size();
     for (const ContentItem& item : r) piece_count += item.pieces().size() + 1;
@@ -833,14 +829,13 @@ std::optional<std::vector<MarkedPiece>> moved_paragraph_pieces(RedlineWriter& wr
 
 namespace {
 
-// What revised_paragraph writes for a paragraph of plain runs, one piece
-// per item, with no comment ranges: write_run_group's runs of its pieces,
-// which start a run where the run key changes and put the texts of one
-// run into one w:t. The writer's change stretch, which that would also
-// follow, ends with the paragraph and lists nothing for unchanged text.
-// Written through the pieces, `vantorel compare` on the large pair ran 661
-// million instructions against 647, on the four-times pair 2,521 against
-// 2,462 (callgrind).
+// What revised_paragraph writes for a paragraph of plain runs, one piece per
+// item, with no comment ranges: write_run_group's runs of its pieces, which
+// start a run where the run key changes and put the texts of one run into one
+// w:t. The writer's change stretch, which that would also follow, ends with the
+// paragraph and lists nothing for unchanged text. Written through the pieces:
+// about 2% more instructions (bench/NOTES.md, "Plain runs written without
+// pieces").
 XmlElement plain_runs_paragraph(const Paragraph& revised) {
     XmlElement paragraph("w:p");
     paragraph.attributes = revised.attributes;
@@ -864,8 +859,8 @@ XmlElement plain_runs_paragraph(const Paragraph& revised) {
 // Whether the pair's paragraph properties are written as a change.
 bool properties_changed(const RedlineWriter& writer, const Paragraph& original, const Paragraph& revised) {
     // Equal properties have equal keys: the keys are only made for differing
-    // ones. Making them for every pair costs bench_redline BM_BuildRedline
-    // 5% more instructions on the calling thread (445 million against 425).
+    // ones (made for every pair, about 5% more instructions on the calling
+    // thread; bench/NOTES.md, "Keys made for differing properties only").
     return writer.options.track_formatting && !same_paragraph_properties(original, revised) &&
            paragraph_props_key(original.properties) != paragraph_props_key(revised.properties) &&
            !same_effective_paragraph_format(writer, original, revised);

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/redline/options.h"
-#include "engine/redline/runs.h"
 #include "engine/redline/state.h"
+#include "engine/redline/written_runs.h"
 #include "office/rels/importer.h"
 #include "support/diff/diff.h"
 #include "support/xml/xml.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/model.h"
-#include "engine/redline/runs.h"
+#include "document/model/document_model.h"
 #include "engine/redline/state.h"
+#include "engine/redline/written_runs.h"
 #include "support/xml/xml.h"
 
 namespace vantorel {

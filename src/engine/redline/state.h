@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/align/align.h"
 #include "engine/redline/options.h"
 

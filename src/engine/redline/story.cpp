@@ -12,9 +12,9 @@
 
 #include "engine/align/align.h"
 #include "engine/redline/blocks.h"
-#include "engine/redline/marks.h"
 #include "engine/redline/pair.h"
-#include "engine/redline/runs.h"
+#include "engine/redline/paragraph_marks.h"
+#include "engine/redline/written_runs.h"
 #include "support/base/run_beside.h"
 
 namespace vantorel {
@@ -321,21 +321,16 @@ void detect_moves(RedlineWriter& writer, std::span<const Block> original, std::s
     }
 }
 
-// The outermost story's plain pairs (is_plain_pair), written by a second
-// thread while this one writes the other steps. Each paragraph is written
-// by the thread that claims its number (an atomic counter) into its own
-// slot of `written_`, from the models (read-only) and the options; this
-// thread leaves a placeholder in the story for each plain pair, and when it
-// needs them (before anything reads back what the story holds, the mark of
-// its last paragraph, and at the end) it writes the paragraphs not yet
-// claimed itself, waits for the second thread (join) and puts them in. A
-// plain paragraph is the same whichever thread writes it.
-// On two cores bench_redline BM_GeneratedRedline/4 takes 62.9 ms with it
-// against 69.6 without (medians of 20, alternating runs), BM_BuildRedline
-// 68.9 against 70.4. This thread's share of the writing took `vantorel
-// compare` on the four-times pair from 1.00 to 0.91 s of wall time on two
-// cores, in the same processor time (medians of 21, alternating, at a
-// load of 10 to 15).
+// The outermost story's plain pairs (is_plain_pair), written by a second thread
+// while this one writes the other steps. Each paragraph is written by the
+// thread that claims its number (an atomic counter) into its own slot of
+// `written_`, from the models (read-only) and the options; this thread leaves a
+// placeholder in the story for each plain pair, and when it needs them (before
+// anything reads back what the story holds, the mark of its last paragraph, and
+// at the end) it writes the paragraphs not yet claimed itself, waits for the
+// second thread (join) and puts them in. A plain paragraph is the same
+// whichever thread writes it. On two cores about 0.9× the wall time
+// (bench/NOTES.md, "Plain pairs written on a second thread").
 class PlainParagraphs {
 public:
     // Below this many plain pairs the second thread does not pay for itself.

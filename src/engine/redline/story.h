@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "engine/redline/state.h"
 #include "support/xml/xml.h"
 

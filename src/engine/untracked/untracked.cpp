@@ -12,7 +12,7 @@
 
 #include "document/display/reader.h"
 #include "document/view/changes.h"
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/rels/reached.h"
 #include "office/revisions/revisions.h"
 #include "support/base/file.h"

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/compare/build.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"

@@ -375,8 +375,8 @@ std::variant<ArgMatches, CliExit> match_command_line(const CommandSpec& root, co
 }
 
 CliParse parse_command_line(const std::vector<std::string>& args) {
-    // Built once: building the definition was nearly all of a parse (under
-    // the sanitizers 15 parses a second against 11,500 with it built once).
+    // Built once: building the definition was nearly all of a parse
+    // (bench/NOTES.md, "The command line's definition built once").
     static const CommandSpec root = cli_command();
     std::variant<ArgMatches, CliExit> matched = match_command_line(root, args);
     if (CliExit* exit = std::get_if<CliExit>(&matched)) return std::move(*exit);

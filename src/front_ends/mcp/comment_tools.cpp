@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/comments.h"
-#include "records/comment_store/operations.h"
-#include "use_cases/comments_case/comments.h"
+#include "front_ends/results/comment_results.h"
+#include "records/comment_store/comment_edits.h"
+#include "use_cases/comments_case/comments_case.h"
 
 namespace vantorel {
 namespace {

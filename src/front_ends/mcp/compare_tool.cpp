@@ -17,7 +17,7 @@
 #include "support/base/paths.h"
 #include "support/base/text_rules.h"
 #include "support/base/utf8.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {
@@ -82,7 +82,7 @@ Result<ToolComparison> compare_files_tool(const Json& arguments, UntrackedChange
     VANTOREL_ASSIGN_OR_RETURN(auto with_comments, bool_arg(arguments, "pdf_comments"));
     const ReportOptions report_options{.changes_only = changes_only->value_or(false),
                                        .word_comments = with_comments.value_or(true)};
-    ComparisonRequest request{*original, *revised, {output, pdf}, options, report_options, untracked};
+    CompareDocumentsRequest request{*original, *revised, {output, pdf}, options, report_options, untracked};
     request.unnamed = UnnamedOutputs::BesideRevised;
     if (!earlier) {
         // The number issue links and turns take, beside each listed change.

@@ -14,7 +14,7 @@
 #include "outputs/combined_reports/combined_reports.h"
 #include "records/project/project.h"
 #include "support/base/result.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/sanitize.h"
+#include "front_ends/results/sanitize_results.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"
 #include "support/json/arrays.h"
 #include "use_cases/document_text_case/document_text.h"
-#include "use_cases/sanitize_case/sanitize.h"
+#include "use_cases/sanitize_case/sanitize_case.h"
 
 namespace vantorel {
 namespace {

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/issues.h"
-#include "front_ends/results/memo.h"
+#include "front_ends/results/issue_results.h"
+#include "front_ends/results/memo_results.h"
 #include "outputs/issue_table/table.h"
 #include "outputs/key_changes/memo.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issue_json.h"
-#include "records/issues/operations.h"
 #include "use_cases/issues_case/carry_over.h"
-#include "use_cases/issues_case/issues.h"
+#include "use_cases/issues_case/issues_case.h"
 #include "use_cases/issues_case/link_lookup.h"
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 namespace vantorel {
 namespace {

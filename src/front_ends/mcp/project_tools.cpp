@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/project.h"
+#include "front_ends/results/project_results.h"
 #include "records/comment_store/store.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"
-#include "use_cases/project_case/project.h"
+#include "use_cases/project_case/project_case.h"
 
 namespace vantorel {
 

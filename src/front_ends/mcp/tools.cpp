@@ -13,7 +13,7 @@
 #include "support/base/text_rules.h"
 #include "support/base/utf8.h"
 #include "support/json/json.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

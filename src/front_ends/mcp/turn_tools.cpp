@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/turn.h"
-#include "use_cases/turn_case/turn.h"
+#include "front_ends/results/turn_results.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "front_ends/mcp/compare_tool.h"
 #include "front_ends/mcp/tools.h"
-#include "front_ends/results/documents_report.h"
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/documents_report_results.h"
+#include "front_ends/results/untracked_results.h"
 #include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
@@ -19,9 +19,9 @@
 #include "support/base/file.h"
 #include "support/base/text_rules.h"
 #include "support/base/time.h"
-#include "use_cases/compare_case/compare.h"
-#include "use_cases/documents_report_case/documents_report.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/compare_case/compare_case.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 namespace {
@@ -58,7 +58,7 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
     for (const char* key : {"project", "document", "from", "to", "also_from"}) derived.erase(key);
     derived["original"] = display_path(version_path(*project, d, versions.original));
     derived["revised"] = display_path(version_path(*project, d, versions.revised));
-    const ComparisonRequest request = project_comparison_request(*project, versions);
+    const CompareDocumentsRequest request = project_comparison_request(*project, versions);
 
     VANTOREL_ASSIGN_OR_RETURN(auto also_from, also_from_arg(arguments));
     const std::filesystem::path reviews = reviews_dir(*project);
@@ -72,7 +72,7 @@ Result<Json> tool_compare_versions(const Json& arguments, ToolNotes& notes) {
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
         derived["original"] = display_path(version_path(*project, d, versions.earlier.front()));
-        const ComparisonRequest several = project_comparison_request(*project, versions);
+        const CompareDocumentsRequest several = project_comparison_request(*project, versions);
         result = compare_files_tool(derived, UntrackedChanges::Unmarked,
                                     EarlierVersions{several.earlier, several.earlier_numbers, several.reviews},
                                     &*project, carry);

@@ -54,7 +54,7 @@ void swap_remove(Json& object, std::string_view key) {
     for (auto& [name, value] : items) object[name] = std::move(value);
 }
 
-std::optional<std::uint64_t> earlier_number(const ComparisonRequest& request, std::size_t i) {
+std::optional<std::uint64_t> earlier_number(const CompareDocumentsRequest& request, std::size_t i) {
     if (i < request.earlier_numbers.size()) return request.earlier_numbers[i];
     return std::nullopt;
 }
@@ -62,7 +62,7 @@ std::optional<std::uint64_t> earlier_number(const ComparisonRequest& request, st
 // Gives each listed stretch the number of the change of the list of changes
 // it belongs to (as the report, the window and `--change` count them), null
 // for one the list does not show.
-void number_changes(Json& changes, const ComparisonRequest& request, const Comparison& result) {
+void number_changes(Json& changes, const CompareDocumentsRequest& request, const Comparison& result) {
     if (request.numbering != ChangeNumbering::Numbered || result.kind != DocumentKind::Word) return;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const bool numbered = i < result.change_numbers.size() && result.change_numbers[i];
@@ -70,7 +70,7 @@ void number_changes(Json& changes, const ComparisonRequest& request, const Compa
     }
 }
 
-Json program_json(const ComparisonRequest& request, const Comparison& result) {
+Json program_json(const CompareDocumentsRequest& request, const Comparison& result) {
     Json json;
     json["output"] = path_or_null(request.outputs.redline);
     if (request.earlier.empty()) {
@@ -100,7 +100,7 @@ Json program_json(const ComparisonRequest& request, const Comparison& result) {
     return json;
 }
 
-Json server_json(const ComparisonRequest& request, const Comparison& result, std::size_t max_changes) {
+Json server_json(const CompareDocumentsRequest& request, const Comparison& result, std::size_t max_changes) {
     if (!request.earlier.empty()) {
         const ComparisonSummary first = result.comparisons.empty() ? ComparisonSummary{} : result.comparisons.front();
         Json json = comparison_summary_json(first, max_changes);
@@ -149,11 +149,12 @@ std::string written_paths(const std::optional<std::filesystem::path>& output,
     return text;
 }
 
-Json comparison_json(const ComparisonRequest& request, const Comparison& result, const ComparisonJsonOptions& options) {
+Json comparison_json(const CompareDocumentsRequest& request, const Comparison& result,
+                     const ComparisonJsonOptions& options) {
     return options.max_changes ? server_json(request, result, *options.max_changes) : program_json(request, result);
 }
 
-Printout comparison_text(const ComparisonRequest& request, const Comparison& result) {
+Printout comparison_text(const CompareDocumentsRequest& request, const Comparison& result) {
     Printout printed;
     const ComparisonOutputs& outputs = request.outputs;
     if (request.earlier.empty()) {
@@ -204,8 +205,9 @@ Json earlier_comparison_row(const ComparisonSummary& comparison, const EarlierVe
     return row;
 }
 
-Json project_comparison_json(const Project& project, const ProjectVersions& versions, const ComparisonRequest& request,
-                             const Comparison& result, const ComparisonJsonOptions& options) {
+Json project_comparison_json(const Project& project, const ProjectVersions& versions,
+                             const CompareDocumentsRequest& request, const Comparison& result,
+                             const ComparisonJsonOptions& options) {
     const std::size_t d = versions.document;
     const std::size_t shown = request.earlier.empty() ? versions.original : versions.earlier.front();
     Json json = comparison_json(request, result, options);

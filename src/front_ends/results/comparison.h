@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "outputs/combined_reports/combined_reports.h"
 #include "records/project/project.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 
@@ -28,19 +28,19 @@ struct ComparisonJsonOptions {
 };
 
 // The JSON of a comparison.
-nlohmann::ordered_json comparison_json(const ComparisonRequest& request, const Comparison& result,
+nlohmann::ordered_json comparison_json(const CompareDocumentsRequest& request, const Comparison& result,
                                        const ComparisonJsonOptions& options);
 
 // The comparison's JSON with the versions' numbers (and, when asked, their
 // titles).
 nlohmann::ordered_json project_comparison_json(const Project& project, const ProjectVersions& versions,
-                                               const ComparisonRequest& request, const Comparison& result,
+                                               const CompareDocumentsRequest& request, const Comparison& result,
                                                const ComparisonJsonOptions& options);
 
 // "Wrote {paths} ({counts})" and what was made without tracking, or the
 // line of each comparison with an earlier version; the redline's notes as
 // warnings.
-Printout comparison_text(const ComparisonRequest& request, const Comparison& result);
+Printout comparison_text(const CompareDocumentsRequest& request, const Comparison& result);
 
 // The output path, then the PDF path, each when given, joined by " and ".
 std::string written_paths(const std::optional<std::filesystem::path>& output,

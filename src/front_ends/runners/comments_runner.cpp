@@ -4,11 +4,11 @@
 
 #include <utility>
 
-#include "front_ends/results/comments.h"
-#include "records/comment_store/operations.h"
+#include "front_ends/results/comment_results.h"
+#include "records/comment_store/comment_edits.h"
 #include "support/base/file.h"
-#include "use_cases/comments_case/comments.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/comments_case/comments_case.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

@@ -6,7 +6,7 @@
 
 namespace vantorel {
 
-Status apply_compare_output(ComparisonRequest& request, const CompareOutput& output) {
+Status apply_compare_output(CompareDocumentsRequest& request, const CompareOutput& output) {
     auto options = compare_options(output.author, output.date, output.ignore_formatting);
     if (!options) return fail(std::move(options.error()));
     request.outputs = {output.output, output.pdf};
@@ -22,7 +22,7 @@ Error compare_error_text(Error error) {
     return error;
 }
 
-Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
+Result<std::uint32_t> run_compare(const CompareDocumentsRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console) {
     auto outcome = compare_documents(request);
     if (!outcome) return fail(compare_error_text(std::move(outcome.error())));

@@ -12,13 +12,13 @@
 #include "front_ends/cli/records.h"
 #include "front_ends/runners/console.h"
 #include "support/base/result.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 
 // The command line's outputs, options (the date checked) and report flags
 // set on the request.
-Status apply_compare_output(ComparisonRequest& request, const CompareOutput& output);
+Status apply_compare_output(CompareDocumentsRequest& request, const CompareOutput& output);
 
 // The error of a comparison in the command line's words: several earlier
 // versions without a report are told to give --pdf.
@@ -27,7 +27,7 @@ Error compare_error_text(Error error);
 // Runs the request through compare_documents (which writes its outputs)
 // and prints its text, or its JSON with the extra fields merged in. Status 0; a failure is returned
 // unprinted.
-Result<std::uint32_t> run_compare(const ComparisonRequest& request, const CompareOutput& output,
+Result<std::uint32_t> run_compare(const CompareDocumentsRequest& request, const CompareOutput& output,
                                   const std::optional<nlohmann::ordered_json>& extra_fields, Console& console);
 
 }  // namespace vantorel

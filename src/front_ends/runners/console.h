@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "front_ends/results/shown.h"
+#include "front_ends/results/printout.h"
 #include "support/base/result.h"
 
 namespace vantorel {

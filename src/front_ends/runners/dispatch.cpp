@@ -20,7 +20,7 @@ Result<std::uint32_t> run_command(Cli cli, Console& console) {
             using Command = std::decay_t<decltype(command)>;
             if constexpr (std::is_same_v<Command, CompareArgs>) {
                 const CompareOutput& output = command.compare_output;
-                ComparisonRequest request{.original = command.original, .revised = command.revised};
+                CompareDocumentsRequest request{.original = command.original, .revised = command.revised};
                 VANTOREL_TRY(apply_compare_output(request, output));
                 if (!output.against.empty()) {
                     request.earlier.push_back({command.original, std::nullopt});

@@ -10,17 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "front_ends/results/issues.h"
-#include "front_ends/results/memo.h"
+#include "front_ends/results/issue_results.h"
+#include "front_ends/results/memo_results.h"
 #include "front_ends/runners/project_runner.h"
 #include "records/project/documents.h"
 #include "records/project/versions.h"
 #include "support/base/text_rules.h"
 #include "use_cases/issues_case/carry_over.h"
-#include "use_cases/issues_case/issues.h"
+#include "use_cases/issues_case/issues_case.h"
 #include "use_cases/issues_case/link_lookup.h"
-#include "use_cases/memo_case/memo.h"
-#include "use_cases/project_case/project.h"
+#include "use_cases/memo_case/memo_case.h"
+#include "use_cases/project_case/project_case.h"
 
 namespace vantorel {
 namespace {

@@ -11,20 +11,20 @@
 #include <nlohmann/json.hpp>
 
 #include "front_ends/results/comparison.h"
-#include "front_ends/results/documents_report.h"
-#include "front_ends/results/turn.h"
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/documents_report_results.h"
+#include "front_ends/results/turn_results.h"
+#include "front_ends/results/untracked_results.h"
 #include "front_ends/runners/compare_runner.h"
 #include "front_ends/runners/project_runner.h"
 #include "front_ends/runners/turn_runner.h"
 #include "front_ends/runners/untracked_runner.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
-#include "use_cases/documents_report_case/documents_report.h"
+#include "use_cases/documents_report_case/documents_report_case.h"
 #include "use_cases/output_guard/output_guard.h"
-#include "use_cases/project_case/project.h"
-#include "use_cases/turn_case/turn.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/project_case/project_case.h"
+#include "use_cases/turn_case/turn_case.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 namespace {
@@ -52,7 +52,7 @@ Result<std::uint32_t> run_project(ProjectCompareArgs& args, Console& console) {
         if (!earlier) return fail(std::move(earlier.error()));
         versions.earlier = std::move(*earlier);
     }
-    ComparisonRequest request = project_comparison_request(project, versions);
+    CompareDocumentsRequest request = project_comparison_request(project, versions);
     VANTOREL_TRY(apply_compare_output(request, output));
     // The original's comments go to the revised version with a comparison of two.
     const std::filesystem::path reviews = reviews_dir(project);

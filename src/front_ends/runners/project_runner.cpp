@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "front_ends/results/issues.h"
-#include "front_ends/results/project.h"
+#include "front_ends/results/issue_results.h"
+#include "front_ends/results/project_results.h"
 #include "support/base/file.h"
-#include "use_cases/project_case/project.h"
+#include "use_cases/project_case/project_case.h"
 
 namespace vantorel {
 

@@ -13,9 +13,9 @@
 
 #include "front_ends/cli/records.h"
 #include "front_ends/runners/console.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "support/base/result.h"
-#include "use_cases/project_case/project.h"
+#include "use_cases/project_case/project_case.h"
 
 namespace vantorel {
 

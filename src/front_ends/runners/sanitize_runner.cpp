@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "front_ends/results/sanitize.h"
-#include "use_cases/sanitize_case/sanitize.h"
+#include "front_ends/results/sanitize_results.h"
+#include "use_cases/sanitize_case/sanitize_case.h"
 
 namespace vantorel {
 

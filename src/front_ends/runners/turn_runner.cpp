@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "front_ends/results/turn.h"
+#include "front_ends/results/turn_results.h"
 
 namespace vantorel {
 

@@ -7,7 +7,7 @@
 #include "front_ends/cli/records.h"
 #include "front_ends/runners/console.h"
 #include "support/base/result.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "front_ends/results/untracked.h"
+#include "front_ends/results/untracked_results.h"
 
 namespace vantorel {
 

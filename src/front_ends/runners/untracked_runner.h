@@ -11,7 +11,7 @@
 #include "front_ends/cli/records.h"
 #include "front_ends/runners/console.h"
 #include "support/base/result.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 

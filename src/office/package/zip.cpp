@@ -485,9 +485,8 @@ Result<std::string> expand_entry(const ZipEntry& entry, std::string_view compres
                                 : entry.method == kZipZstd  ? kZstdMaxRatio
                                                             : 1;
     if (entry.uncompressed_size / ratio > entry.compressed_size + 1) return fail(size_mismatch(entry).error());
-    // Filled by the inflation alone, not zeroed first: zeroing took 3.5%
-    // of the samples of `vantorel compare` on the large pair (perf, six
-    // runs), 0.2% without it.
+    // Filled by the inflation alone, not zeroed first (zeroing took about 3% of
+    // the time; bench/NOTES.md, "Inflation not zeroed first").
     // (libstdc++ 12 hands the operation the capacity where it grew the
     // string, not the size asked for: the size is taken from here.)
     const auto size = static_cast<std::size_t>(entry.uncompressed_size);
@@ -663,11 +662,10 @@ Status ZipWriter::add(std::string_view name, std::string_view data, DosTime modi
     const std::uint64_t offset = position();
     const std::size_t at = out_.size();
     const std::size_t header_size = kLocalHeaderSize + name.size() + (zip64 ? 20 : 0);
-    // Room for the bound without writing it: zeroed first (about a part's
-    // size, where the compressed data takes a fifth of it), it touched
-    // 0.9 MB more of the large pair's memory in `vantorel compare` (6,190
-    // page faults against 5,970, medians of 15). The header's room is
-    // filled below.
+    // Room for the bound without writing it: zeroed first (about a part's size,
+    // where the compressed data takes a fifth of it), it touched more memory
+    // (about 4% more page faults; bench/NOTES.md, "Deflation room not zeroed
+    // first"). The header's room is filled below.
     std::size_t produced = 0;
     try {
         out_.resize_and_overwrite(at + header_size + bound, [&](char* bytes, std::size_t) {

@@ -524,8 +524,8 @@ bool may_hold_revisions(std::string_view xml_text) {
         while (end < xml_text.size() && !name_stop[static_cast<unsigned char>(xml_text[end])]) ++end;
         const std::string_view name = xml_text.substr(at, end - at);
         // No name looked for is shorter than w:ins, and most names in a
-        // document are (w:r, w:t, w:p, w:sz): the four-times pair's `vantorel
-        // compare` runs 2,032 million instructions against 2,050 (callgrind).
+        // document are (w:r, w:t, w:p, w:sz): about 1% fewer instructions
+        // (bench/NOTES.md, "Short names passed over").
         if (name.size() < 5) continue;
         if (revision_element_kind(name) || name == "w:cellMerge" || is_move_range_marker(name)) return true;
     }

@@ -17,7 +17,7 @@ namespace vantorel {
 namespace {
 
 // The parts of a report entry every kind of report fills from its comparison.
-void fill_entry(ReportComparison& entry, ReportedComparison& comparison) {
+void fill_entry(ReportComparison& entry, ComparisonForReport& comparison) {
     if (comparison.untracked) entry.untracked = comparison.untracked->marks.rows;
     entry.counts = count_changes(comparison.summary);
     entry.comments = std::move(comparison.comments);
@@ -47,11 +47,11 @@ EarlierVersion earlier_version_entry(const Project& project, std::size_t documen
 
 std::string file_name_text(const std::filesystem::path& path) { return path_file_name_text(path); }
 
-std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
+std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ComparisonForReport>& comparisons,
                                                      const std::vector<std::string>& names) {
     std::vector<std::optional<RoundMarks>> all(comparisons.size());
     for (std::size_t j = 1; j < comparisons.size(); ++j) {
-        const ReportedComparison& older = comparisons[j];
+        const ComparisonForReport& older = comparisons[j];
         RoundMarks marks;
         marks.names.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(j, names.size())));
         marks.by_change.assign(changed_blocks(older.preview.stories).size(), std::nullopt);
@@ -72,7 +72,7 @@ std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedC
 
 std::vector<ReportComparison> earlier_version_entries(const std::filesystem::path& revised,
                                                       const std::vector<EarlierVersion>& earlier,
-                                                      std::vector<ReportedComparison>& comparisons,
+                                                      std::vector<ComparisonForReport>& comparisons,
                                                       const std::vector<std::optional<RoundMarks>>& rounds,
                                                       const CompareOptions& options) {
     std::vector<ReportComparison> entries;
@@ -90,7 +90,7 @@ std::vector<ReportComparison> earlier_version_entries(const std::filesystem::pat
 }
 
 std::vector<ReportComparison> project_report_entries(const std::vector<VersionPair>& pairs,
-                                                     std::vector<ReportedComparison>& comparisons,
+                                                     std::vector<ComparisonForReport>& comparisons,
                                                      const CompareOptions& options) {
     std::vector<ReportComparison> entries;
     for (std::size_t j = 0; j < comparisons.size() && j < pairs.size(); ++j) {

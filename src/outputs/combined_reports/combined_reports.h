@@ -16,10 +16,10 @@
 
 #include "comparison/pipeline/pipeline.h"
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
-#include "engine/untracked/marks.h"
+#include "engine/untracked/untracked_matching.h"
 #include "office/package/package.h"
 #include "outputs/report/inputs.h"
 #include "records/project/project.h"
@@ -37,7 +37,7 @@ struct EarlierVersion {
 
 // One comparison of a report. (The report's own entry record is the
 // report module's ReportComparison.)
-struct ReportedComparison {
+struct ComparisonForReport {
     DisplayDocument preview;  // the redline read back, or the slide comparison's view
     RedlineSummary summary;
     std::vector<PlacedComment> comments;  // empty unless asked for
@@ -64,7 +64,7 @@ std::string earlier_version_label(const EarlierVersion& earlier);
 std::string file_name_text(const std::filesystem::path& path);
 
 // The marks of each comparison by the newer comparisons before it in the list.
-std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedComparison>& comparisons,
+std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ComparisonForReport>& comparisons,
                                                      const std::vector<std::string>& names);
 
 // The report entries of the comparisons with earlier versions, one per
@@ -73,7 +73,7 @@ std::vector<std::optional<RoundMarks>> round_changes(const std::vector<ReportedC
 // of the comparisons).
 std::vector<ReportComparison> earlier_version_entries(const std::filesystem::path& revised,
                                                       const std::vector<EarlierVersion>& earlier,
-                                                      std::vector<ReportedComparison>& comparisons,
+                                                      std::vector<ComparisonForReport>& comparisons,
                                                       const std::vector<std::optional<RoundMarks>>& rounds,
                                                       const CompareOptions& options);
 
@@ -81,7 +81,7 @@ std::vector<ReportComparison> earlier_version_entries(const std::filesystem::pat
 // document's name, the pair's captions, the untracked marks, the counts, the
 // comments, the view and the review (moved out of the comparisons).
 std::vector<ReportComparison> project_report_entries(const std::vector<VersionPair>& pairs,
-                                                     std::vector<ReportedComparison>& comparisons,
+                                                     std::vector<ComparisonForReport>& comparisons,
                                                      const CompareOptions& options);
 
 // The report of the comparisons with earlier versions (their entries, as

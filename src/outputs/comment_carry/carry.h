@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/comment_store/listings.h"
 #include "records/text_comments/comment_file.h"
 #include "support/base/result.h"

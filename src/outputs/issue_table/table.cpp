@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "outputs/key_changes/memo.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/links.h"
-#include "records/issues/operations.h"
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "records/review/review.h"

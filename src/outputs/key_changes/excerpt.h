@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 
 namespace vantorel {
 

@@ -8,7 +8,7 @@
 
 #include "document/change_sites/change_sites.h"
 #include "document/view/changes.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
 #include "records/review/fingerprint.h"
 #include "support/base/file.h"

@@ -15,12 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/key_changes/excerpt.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
+#include "records/review/compared_versions.h"
 #include "records/review/review.h"
-#include "records/review/version_comparison.h"
 #include "support/base/paths.h"
 #include "support/base/result.h"
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
-#include "document/line_layout/runs.h"
+#include "document/display/display_document.h"
+#include "document/line_layout/styled_text.h"
 #include "outputs/report/doc_fonts.h"
 #include "outputs/report/fonts.h"
 #include "outputs/report/page.h"

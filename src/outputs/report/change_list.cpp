@@ -6,7 +6,7 @@
 #include "document/pages/page_numbers.h"
 #include "document/view/changes.h"
 #include "office/styles/format_words.h"
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "outputs/report/cover.h"
 #include "outputs/report/rationale.h"
 #include "support/base/text_rules.h"

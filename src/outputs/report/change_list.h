@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/report/inputs.h"
 #include "outputs/report/page.h"
 #include "records/review/review.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/redline/caveats.h"
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "support/base/text_rules.h"
 
 namespace vantorel {

@@ -7,7 +7,7 @@
 #include "document/line_layout/changed_space.h"
 #include "document/line_layout/font_choice.h"
 #include "office/styles/symbol_fonts.h"
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "support/base/text_rules.h"
 #include "support/base/utf8.h"
 

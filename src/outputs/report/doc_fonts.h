@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/line_layout/characters.h"
 #include "document/line_layout/line_layout.h"
-#include "document/line_layout/runs.h"
 #include "document/line_layout/setup.h"
+#include "document/line_layout/styled_text.h"
 #include "outputs/report/fonts.h"
 
 namespace vantorel {

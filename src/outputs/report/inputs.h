@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/state.h"
 #include "records/review/review.h"
 

@@ -26,8 +26,8 @@ void lay_out_own_pages(DisplayDocument& document, ReportFonts fonts, std::uint32
     // The document is read, not owned, while it is laid out.
     const std::shared_ptr<const DisplayDocument> read(std::shared_ptr<void>(), &document);
     // Both only read the document, so its faces are loaded beside its view
-    // being built: the large pair's own pages take 33 ms against 37 (medians
-    // of 11, alternating).
+    // being built (about 0.9× the own pages' time; bench/NOTES.md, "Faces
+    // loaded beside the view").
     auto loading = run_beside([&read, &fonts] { return load_report_fonts(read, fonts); });
     const ComparisonView view = build_view_model(document, {}, true);
     {

@@ -3,7 +3,7 @@
 // document whose pages Word's rendered breaks do not give: the report's list
 // of changes prints these pages, and the window's page layout draws them.
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/report/fonts.h"
 
 namespace vantorel {

@@ -369,12 +369,11 @@ void draw_image(cairo_t* cr, const page_item::Image& image) {
 
 // --- text ---
 
-// Text is drawn through a context of its own for each face, size and
-// colour, which keeps its font: a context switched from one font to another
-// looks the font up in cairo's font map, which all threads share under one
-// lock. With one context switched between fonts, the report of 100,000
-// changed paragraphs took 21.5, 20.5 and 18.9 s against 17.1, 18.8 and 17.3
-// (release, 13 processors, alternating runs).
+// Text is drawn through a context of its own for each face, size and colour,
+// which keeps its font: a context switched from one font to another looks the
+// font up in cairo's font map, which all threads share under one lock (one
+// context switched between fonts: about 1.15× the time of a long report;
+// bench/NOTES.md, "A text context per face").
 class TextContexts {
 public:
     TextContexts(cairo_surface_t* surface, const cairo_font_options_t* options)

@@ -28,14 +28,12 @@ struct RunningTitles {
 // hostile document would make a PDF of gigabytes.
 inline constexpr std::size_t kReportPageLimit = 50'000;
 
-// A report of many pages is written in parts of at least this many pages,
-// at most kMostPdfParts of them, at once on the threads the process may
-// use, and the parts joined into one file (report/pdf_join.h): cairo takes
-// a few milliseconds a page, most of a long report's time. The report of
-// 100,000 changed paragraphs (5,756 pages, 8 parts) took 18.4 and 18.6 s
-// against 32.0 and 35.0 written whole (bench_report_scaling.py, release, 13
-// processors, paired runs), for a peak of 1,059 MB against 844 and a file
-// 0.9% larger (each part embeds its own font subsets).
+// A report of many pages is written in parts of at least this many pages, at
+// most kMostPdfParts of them, at once on the threads the process may use, and
+// the parts joined into one file (report/pdf_join.h): cairo takes a few
+// milliseconds a page, most of a long report's time. A long report takes about
+// 0.55× the wall time, at a higher peak memory and a file about 1% larger
+// (bench/NOTES.md, "Reports written in parts").
 inline constexpr std::size_t kPagesPerPdfPart = 256;
 inline constexpr std::size_t kMostPdfParts = 8;
 

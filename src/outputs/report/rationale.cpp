@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "document/view/changes.h"
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "outputs/report/cover.h"
 #include "support/base/text_rules.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/report/inputs.h"
 #include "outputs/report/page.h"
 #include "records/review/review.h"

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 #include "document/pages/columns.h"
 #include "document/pages/page_numbers.h"
 #include "document/pages/row_sections.h"
@@ -389,8 +389,8 @@ public:
         : document_(document), rows_(std::move(rows)), laid_(rows_.size()), states_(rows_.size()) {
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
         // None on one processor: a helper would only add its faces and its
-        // switches to the same work (on one core the large pair's report
-        // took 556 ms of processor time with one, 500 without).
+        // switches to the same work (with one, about 11% more processor time on
+        // one core; bench/NOTES.md, "No layout helper on one processor").
         const unsigned threads =
             std::min({usable_processors() - 1, kAheadThreads, static_cast<unsigned>(rows_.size() / kAheadRows)});
         for (unsigned t = 0; t < threads; ++t) {
@@ -763,10 +763,9 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
     writer.outline.push_back(OutlineEntry{"Redline", writer.pages.size() - 1, writer.y, 0});
 
     // Laying the paragraphs out took nine tenths of drawing the large pair's
-    // pages. Laid out on helper threads while the pages are drawn, the
-    // window's own pages of the large pair take 41 ms against 120 in order,
-    // and its launch 232 ms against 307 (medians of 9, alternating); its
-    // table rows laid out there too, 32 ms against 34 (medians of 11).
+    // pages. Laid out on helper threads while the pages are drawn: the window's
+    // own pages in about a third of the time, its launch about 0.75×
+    // (bench/NOTES.md, "Paragraphs laid out on helpers").
     std::vector<AheadRow> ahead_rows;
     std::vector<std::size_t> ahead_of(shown.size(), SIZE_MAX);
     // A few first pages are laid out in order: helpers would mostly lay out

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/report/page.h"
 
 namespace vantorel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/view/shown.h"
-#include "outputs/report/change_text.h"
+#include "outputs/report/change_excerpts.h"
 #include "outputs/report/cover.h"
 #include "outputs/report/redline_pages.h"
 #include "support/base/text_rules.h"

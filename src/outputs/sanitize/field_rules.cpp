@@ -20,11 +20,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/redline/runs.h"
-#include "outputs/sanitize/fields.h"
+#include "engine/redline/written_runs.h"
 #include "outputs/sanitize/known.h"
 #include "outputs/sanitize/metadata.h"
 #include "outputs/sanitize/run.h"
+#include "outputs/sanitize/story_fields.h"
 #include "outputs/sanitize/telling.h"
 #include "support/base/text_rules.h"
 #include "support/xml/walk.h"

@@ -393,8 +393,6 @@ PictureStripped strip_png(std::string_view d) {
     return finish(false);
 }
 
-std::optional<std::string> strip_png_metadata(std::string_view d) { return strip_png(d).bytes; }
-
 PictureStripped strip_emf_metadata(std::string_view d) {
     PictureStripped result;
     // The header record: type 1, its size at 4, " EMF" at 40, then the

@@ -33,7 +33,6 @@ JpegStripped strip_jpeg(std::string_view data);
 // ancillary chunks and anything after "IEND"; none when nothing went or the
 // file is not a well-formed PNG.
 PictureStripped strip_png(std::string_view data);
-std::optional<std::string> strip_png_metadata(std::string_view data);
 
 // Clears the description an EMF picture's header carries (the program that
 // wrote it and often the file's path, in UTF-16) and sets its length and

@@ -13,13 +13,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/redline/runs.h"
+#include "engine/redline/written_runs.h"
 #include "office/package/package.h"
 #include "office/rels/rels.h"
 #include "office/revisions/revisions.h"
 #include "outputs/sanitize/check.h"
 #include "outputs/sanitize/field_rules.h"
-#include "outputs/sanitize/fields.h"
 #include "outputs/sanitize/images.h"
 #include "outputs/sanitize/known.h"
 #include "outputs/sanitize/markup.h"
@@ -31,6 +30,7 @@
 #include "outputs/sanitize/relationships.h"
 #include "outputs/sanitize/run.h"
 #include "outputs/sanitize/stories.h"
+#include "outputs/sanitize/story_fields.h"
 #include "outputs/sanitize/structure.h"
 #include "outputs/sanitize/svg.h"
 #include "outputs/sanitize/telling.h"

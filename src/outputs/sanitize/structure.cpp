@@ -17,7 +17,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/redline/runs.h"
+#include "engine/redline/written_runs.h"
 #include "outputs/sanitize/metadata.h"
 #include "outputs/sanitize/name_parts.h"
 #include "outputs/sanitize/places.h"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "document/change_sites/change_sites.h"
-#include "document/model/model.h"
+#include "document/model/document_model.h"
 #include "document/view/change_text.h"
 #include "document/view/changes.h"
 #include "office/revisions/revisions.h"

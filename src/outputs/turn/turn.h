@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/walks.h"
 #include "engine/redline/options.h"
 #include "office/package/package.h"

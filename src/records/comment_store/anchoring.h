@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/text_comments/comment_file.h"
 
 namespace vantorel {

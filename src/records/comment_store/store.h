@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "office/package/package.h"
 #include "records/comment_store/anchoring.h"
 #include "records/project/project.h"

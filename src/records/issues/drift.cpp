@@ -11,9 +11,9 @@
 
 #include "document/change_sites/change_sites.h"
 #include "document/change_sites/clauses.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issue_json.h"
-#include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"

@@ -16,7 +16,7 @@
 
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"
-#include "records/review/version_comparison.h"
+#include "records/review/compared_versions.h"
 #include "support/base/result.h"
 
 namespace vantorel {

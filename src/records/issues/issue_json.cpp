@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "support/base/file.h"
 #include "support/json/arrays.h"
 

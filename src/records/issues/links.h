@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "records/issues/issue_edits.h"
 #include "records/issues/issues_file.h"
-#include "records/issues/operations.h"
 #include "records/project/project.h"
 #include "records/project/versions.h"
+#include "records/review/compared_versions.h"
 #include "records/review/review.h"
-#include "records/review/version_comparison.h"
 #include "support/base/result.h"
 
 namespace vantorel {

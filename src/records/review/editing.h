@@ -16,7 +16,7 @@
 
 #include "records/review/filter.h"
 #include "records/review/review.h"
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 #include "support/base/result.h"
 
 namespace vantorel {

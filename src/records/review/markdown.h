@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/review/review.h"
 
 namespace vantorel {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/review/fingerprint.h"
 #include "records/review/review_file.h"
 #include "records/text_comments/comment_file.h"

@@ -536,10 +536,10 @@ Result<FileLock> lock_file(const std::filesystem::path& path, std::chrono::milli
                 return refused(fmt::format("its lock file {} belongs to another user, in a folder others may write",
                                            display_path(lock)));
         }
-        // Polled rather than waited for, so that a holder that never lets
-        // go costs a bounded wait. The pause doubles from 1 ms to at most
-        // 4 ms: at most 50 ms, twelve editors raising one counter 300 times
-        // took 5.1 s, at 4 ms 0.44 s.
+        // Polled rather than waited for, so that a holder that never lets go
+        // costs a bounded wait. The pause doubles from 1 ms to at most 4 ms:
+        // with pauses of up to 50 ms, about twelve times the time under
+        // contention (bench/NOTES.md, "Lock polling").
         for (std::chrono::milliseconds pause{1};; pause = std::min(pause * 2, std::chrono::milliseconds{4})) {
             if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) break;
             if (errno == EINTR) continue;

@@ -24,10 +24,8 @@ std::atomic<bool> heap_prepared{false};
 
 }  // namespace
 
-// On the shared large pair `vantorel compare` took 146 ms of processor time
-// on one core against 191 without this, 155 against 204 on two (medians of
-// 13, alternating), for a peak of 40.7 MB against 39.2. The growth step
-// alone gave 189 against 198 on one core.
+// About 0.76× the processor time of a comparison (bench/NOTES.md, "The process
+// heap prepared").
 void prepare_process_heap() {
     // One extension of the program break per step, rather than one per
     // 128 KB: fewer calls that take the address space's lock, which a

@@ -45,16 +45,13 @@ auto run_beside(const Work& work) {
     return std::async(std::launch::deferred, work);
 #else
     // On one processor a second thread only takes turns with this one, each
-    // evicting the other's data from the caches: on one processor `vantorel
-    // compare` took 126 ms of processor time against 134 on the large pair
-    // and 490 against 499 on the four-times pair (medians of 21, alternating).
+    // evicting the other's data from the caches (run in turn, about 0.95× the
+    // processor time; bench/NOTES.md, "Run in turn on one processor").
     if (usable_processors() == 1) return std::async(std::launch::deferred, work);
     try {
-        // Its heap advised as the main one is: on two processors `vantorel
-        // compare` took 455 ms of processor time against 485 on the
-        // four-times pair (a fifth of the page faults) and 118 against 124
-        // on the large pair (medians of 31 and 21, alternating), for a peak
-        // 1 MB higher.
+        // Its heap advised as the main one is (about 0.94× the processor time,
+        // a fifth of the page faults; bench/NOTES.md, "A second thread's heap
+        // advised").
         return std::async(std::launch::async, [work = work]() mutable -> decltype(auto) {
             prepare_thread_heap();
             return work();

@@ -14,10 +14,9 @@ public:
     void update(std::span<const std::uint8_t> bytes);
     void update(std::string_view text);
     void update_byte(std::uint8_t byte);
-    // The word's eight bytes in little-endian order, as eight update_byte
-    // calls give them, in one compression: `vantorel compare` on the
-    // four-times pair spends 5.7 million instructions hashing words and
-    // bytes so, 15.5 a byte at a time (callgrind).
+    // The word's eight bytes in little-endian order, as eight update_byte calls
+    // give them, in one compression (about a third of the instructions of a
+    // byte at a time; bench/NOTES.md, "Words hashed whole").
     void update_word(std::uint64_t word);
     std::uint64_t finish() const;
 

@@ -28,11 +28,11 @@ enum class DiffOp : std::uint8_t { Equal, Delete, Insert };
 // edit distance is below about 4,000.
 inline constexpr std::size_t kDiffCostBound = std::size_t{32} << 20;
 
-// The bound of diff_keys: a shortest script for two paragraphs of 200,000
-// words with 10,000 of them replaced here and there (an edit distance of
-// 20,000, about 200 million steps). bench/bench_word_diff.py compares that
-// pair in 1.7 s of a release build, and two unrelated texts of 200,000
-// words, which use the whole bound, in 1.4 s.
+// The bound of diff_keys: a shortest script for two paragraphs of 200,000 words
+// with 10,000 of them replaced here and there (an edit distance of 20,000,
+// about 200 million steps). bench/bench_word_diff.py times that pair and two
+// unrelated texts of 200,000 words, which use the whole bound (bench/NOTES.md,
+// "The keyed diff's bound").
 inline constexpr std::size_t kKeyedDiffCostBound = std::size_t{256} << 20;
 
 // One run of the script. `original` and `revised` are the positions in the

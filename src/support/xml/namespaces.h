@@ -42,12 +42,11 @@ bool has_unusual_prefixes(const XmlElement& element);
 // left untouched.
 bool use_usual_prefixes(XmlElement& element, const XmlElement* inherited = nullptr);
 
-// The declarations of a root's start tag taken in once, for the many
-// subtrees of one part read apart from their root (a body read child by
-// child): use_usual_prefixes(subtree, scope) does what
-// use_usual_prefixes(subtree, &root) does. Taken in for every child
-// instead, the large pair's four-times copy spent 185 million instructions
-// (of 2,931) reading the root's declarations again.
+// The declarations of a root's start tag taken in once, for the many subtrees
+// of one part read apart from their root (a body read child by child):
+// use_usual_prefixes(subtree, scope) does what use_usual_prefixes(subtree,
+// &root) does. Taken in for every child instead, they cost about 6% of the
+// instructions (bench/NOTES.md, "Root declarations taken in once").
 class InheritedNamespaces {
 public:
     explicit InheritedNamespaces(const XmlElement& root);

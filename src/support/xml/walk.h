@@ -45,11 +45,10 @@ WalkStep enter(Enter& visit, Element& element, std::span<Element* const> ancesto
         return visit(element);
 }
 
-// The open elements of a walk, outermost first, with the position of the
-// next child to look at in each: in place up to the depth of most
-// documents, on the heap below it. Kept in place, `vantorel compare` on the
-// four-times pair runs 1,964 million instructions against 1,999 with room
-// made on the heap for the same depth (callgrind).
+// The open elements of a walk, outermost first, with the position of the next
+// child to look at in each: in place up to the depth of most documents, on the
+// heap below it (about 2% fewer instructions; bench/NOTES.md, "Walk frames in
+// place").
 template <typename Element>
 class OpenElements {
 public:
@@ -135,11 +134,9 @@ struct OpenWithState {
 template <typename Element, typename State, typename Visit, typename Leave>
 bool walk_with_states(Element& root, State state, Visit& visit, Leave& leave) {
     std::vector<OpenWithState<State, Element>> open;
-    // Room for four open elements, the depth of most paragraphs, in one
-    // block small enough for the allocator's quick path: `vantorel compare`
-    // on the large pair runs 1.1 million instructions fewer in the paragraph
-    // reader than with its own frame stack, where room for eight cost 1.7
-    // million more (callgrind).
+    // Room for four open elements, the depth of most paragraphs, in one block
+    // small enough for the allocator's quick path (bench/NOTES.md, "Walk frames
+    // in place").
     open.reserve(4);
     open.push_back({&root, std::move(state), {}, false, 0});
     while (!open.empty()) {

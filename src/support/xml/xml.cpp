@@ -911,10 +911,10 @@ struct ParseMode {
 std::optional<std::string> forbidden_character(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    // Eight bytes at a time, and only a word that holds a control
-    // character or the lead byte of U+FFFE and U+FFFF byte by byte: a byte
-    // at a time, the four-times pair's two main parts took 92 million
-    // instructions of `vantorel compare` (of 2,390; callgrind), 24 so.
+    // Eight bytes at a time, and only a word that holds a control character or
+    // the lead byte of U+FFFE and U+FFFF byte by byte (about a quarter of the
+    // instructions of a byte at a time; bench/NOTES.md, "Text checked a word at
+    // a time").
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highs = 0x8080808080808080;
     const auto suspect = [&](std::size_t at) {

@@ -7,7 +7,7 @@
 #include "records/comment_store/store.h"
 #include "support/base/content_hash.h"
 #include "support/base/file.h"
-#include "use_cases/comments_case/comments.h"
+#include "use_cases/comments_case/comments_case.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {

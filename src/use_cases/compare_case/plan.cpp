@@ -1,4 +1,4 @@
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 #include <string>
 #include <utility>
@@ -17,7 +17,7 @@ namespace vantorel {
 namespace {
 
 // The pipeline's steps as the request's outputs and marks need them.
-ComparisonSteps comparison_steps(const ComparisonRequest& request) {
+ComparisonSteps comparison_steps(const CompareDocumentsRequest& request) {
     const ComparisonOutputs& outputs = request.outputs;
     const bool shown = request.use == ComparisonUse::Shown;
     return ComparisonSteps{.preview = shown || outputs.pdf.has_value() ||
@@ -30,7 +30,7 @@ ComparisonSteps comparison_steps(const ComparisonRequest& request) {
 }
 
 // The outputs BesideRevised names, told by the original's kind.
-Status name_outputs(ComparisonRequest& request, DocumentKind kind) {
+Status name_outputs(CompareDocumentsRequest& request, DocumentKind kind) {
     ComparisonOutputs& outputs = request.outputs;
     if (kind == DocumentKind::Word) {
         if (!outputs.redline) outputs.redline = default_redline_path(request.revised);
@@ -57,9 +57,9 @@ bool is_presentation_input(PlannedInput& input) {
 
 }  // namespace
 
-Result<ComparisonPlan> plan_comparison(const ComparisonRequest& request) {
+Result<ComparisonPlan> plan_comparison(const CompareDocumentsRequest& request) {
     ComparisonPlan plan{request, {}};
-    ComparisonRequest& planned = plan.request;
+    CompareDocumentsRequest& planned = plan.request;
     PairPlan& pair = plan.pair;
     pair.original.path = planned.original;
     pair.revised.path = planned.revised;

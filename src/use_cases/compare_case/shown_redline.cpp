@@ -2,13 +2,13 @@
 
 #include <unordered_map>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/changes.h"
 #include "office/package/package.h"
 #include "outputs/comment_export/export.h"
 #include "records/comment_store/anchoring.h"
 #include "records/text_comments/comment_file.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 
@@ -90,10 +90,10 @@ RedlineComments redline_comments(const DisplayDocument& view,
 Status save_shown_redline(const ShownRedline& save) {
     if (!save.redline) return fail("the comparison has no redline");
     // Checked and written as the command line's redline output is.
-    const ComparisonRequest request{.original = save.original,
-                                    .revised = save.revised,
-                                    .outputs = {save.target, std::nullopt},
-                                    .project = save.project ? &*save.project : nullptr};
+    const CompareDocumentsRequest request{.original = save.original,
+                                          .revised = save.revised,
+                                          .outputs = {save.target, std::nullopt},
+                                          .project = save.project ? &*save.project : nullptr};
     VANTOREL_TRY(refuse_output_overwrites(request));
     Comparison saved;
     saved.redline = *save.redline;

@@ -8,7 +8,7 @@
 #include "outputs/report/comparison_report.h"
 #include "outputs/report/fonts.h"
 #include "support/base/file.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
@@ -24,10 +24,10 @@ ReportComparison shown_report_entry(const ShownComparisonFacts& shown) {
 Status write_shown_report(const ShownReport& report) {
     if (!report.view) return fail("the comparison has no view to report");
     // Guarded as the command line's PDF report is; held until it is written.
-    const ComparisonRequest request{.original = report.facts.original,
-                                    .revised = report.facts.revised,
-                                    .outputs = {std::nullopt, report.target},
-                                    .project = report.project ? &*report.project : nullptr};
+    const CompareDocumentsRequest request{.original = report.facts.original,
+                                          .revised = report.facts.revised,
+                                          .outputs = {std::nullopt, report.target},
+                                          .project = report.project ? &*report.project : nullptr};
     VANTOREL_ASSIGN_OR_RETURN(const KeptOutputs kept, guard_outputs(operation_files(request), request.project));
     const ReportComparison entry = shown_report_entry(report.facts);
     Result<std::vector<std::uint8_t>> bytes =

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/state.h"
 #include "outputs/report/inputs.h"
 #include "records/project/project.h"

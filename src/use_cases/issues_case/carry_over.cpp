@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "records/issues/links.h"
-#include "use_cases/version_comparison_case/version_comparison.h"
+#include "use_cases/version_comparison_case/version_comparison_case.h"
 
 namespace vantorel {
 

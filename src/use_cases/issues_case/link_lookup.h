@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/project.h"
 #include "support/base/result.h"
 

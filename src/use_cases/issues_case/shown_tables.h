@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "outputs/issue_table/table.h"
 #include "records/issues/issues_file.h"
 #include "records/project/project.h"

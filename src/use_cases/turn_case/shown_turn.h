@@ -11,7 +11,7 @@
 
 #include "records/project/project.h"
 #include "support/base/result.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 

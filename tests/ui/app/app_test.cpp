@@ -8,8 +8,8 @@
 
 #include "fake_services.h"
 #include "ui/window/compare_window/slots.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel {
 namespace {

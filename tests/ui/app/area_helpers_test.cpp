@@ -1,6 +1,6 @@
 // The comparison area's helpers and the small lists beside them: the
 // legend line, the redline's caveats, the overview marks and their click,
-// the rows of listed text comments, open statuses, dropped folders, the
+// the rows of listed text comments, dropped folders, the
 // folder pane's order, Word comments that copy text comments, and whether a
 // view changes without its formatting marks.
 
@@ -241,13 +241,6 @@ TEST(AreaHelpersLists, TheRowsOfTheListedCommentsInListOrder) {
     EXPECT_EQ(listed_comment_ids(review), (std::unordered_set<std::uint32_t>{1}));
     review.show_resolved = true;
     EXPECT_EQ(listed_comment_ids(review), (std::unordered_set<std::uint32_t>{1, 2}));
-}
-
-TEST(AreaHelpersLists, TheStatusesThatLeaveAnIssueOpen) {
-    EXPECT_EQ(open_status_names({{"open", false}, {"closed", true}, {"with them", false}, {"done", true}}),
-              (std::vector<std::string>{"open", "with them"}));
-    EXPECT_TRUE(open_status_names({{"closed", true}}).empty());
-    EXPECT_TRUE(open_status_names({}).empty());
 }
 
 class AreaHelpersFolders : public testing::FolderTest {};

@@ -37,8 +37,8 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/exports/comparison_exports.h"
 #include "ui/window/panel/document_panel.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui_fixture.h"
 
 namespace vantorel::card_cases {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fake_services.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/comment_store/listings.h"
-#include "records/comment_store/operations.h"
 #include "records/comment_store/store.h"
 #include "support/base/file.h"
 #include "ui/window/compare_window/window_state.h"

@@ -24,7 +24,7 @@
 #include "ui/features/text_review/comments_panel.h"
 #include "ui/features/text_review/comments_panel_widget.h"
 #include "ui/window/comment_stores/text_review.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel {
 namespace {

@@ -33,7 +33,7 @@
 #include "compare_window.h"
 #include "fake_services.h"
 #include "process.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/comment_store/store.h"
 #include "support/base/file.h"
 #include "support/tools.h"
@@ -49,8 +49,8 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/panel/document_panel.h"
 #include "ui/window/panel/row_list.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui/window/window_views/toolbar.h"
 #include "ui_fixture.h"
 

@@ -16,8 +16,8 @@
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/theme.h"
 #include "ui/kit/toolkit/window.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel::testing {
 

@@ -12,7 +12,7 @@
 
 #include "app_fixtures.h"
 #include "fake_services.h"
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 #include "sample_comparison.h"
 #include "support/base/file.h"
 #include "support/temp_dir.h"
@@ -22,7 +22,7 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/window_views/comparison_area.h"
 #include "ui_fixture.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 namespace {

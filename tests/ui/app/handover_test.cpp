@@ -36,8 +36,8 @@
 #include "ui/window/compare_job/compare_job.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/slots.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui/window/window_views/toolbar.h"
 
 namespace vantorel {

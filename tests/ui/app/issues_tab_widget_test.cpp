@@ -21,7 +21,7 @@
 #include "ui/kit/toolkit/app_context.h"
 #include "ui/kit/toolkit/appearance.h"
 #include "ui/kit/toolkit/theme.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "outputs/issue_table/table.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issues_file.h"
-#include "records/issues/operations.h"
 #include "reports_window.h"
 #include "support/base/file.h"
 #include "support/libreoffice.h"

@@ -14,7 +14,7 @@
 
 #include "reports_window.h"
 #include "support/base/file.h"
-#include "ui/features/documents_report/documents_report.h"
+#include "ui/features/documents_report/documents_report_export.h"
 #include "ui/features/earlier/earlier_report.h"
 #include "ui/features/project_pane/pane_menus.h"
 #include "ui/window/exports/export_flow.h"

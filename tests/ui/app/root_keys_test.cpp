@@ -26,8 +26,8 @@
 #include "ui/kit/toolkit/theme.h"
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/window_views/alert_bar.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/review/editing.h"
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/compare_window/window_state.h"

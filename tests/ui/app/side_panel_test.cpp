@@ -43,9 +43,9 @@
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/window_views/comparison_area.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
 #include "ui/window/window_views/preferences.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

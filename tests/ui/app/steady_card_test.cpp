@@ -28,8 +28,8 @@
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/comment_stores/text_review.h"
 #include "ui/window/compare_window/text_comments.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

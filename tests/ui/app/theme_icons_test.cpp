@@ -15,7 +15,7 @@
 #include "ui/features/review/change_card_widget.h"
 #include "ui/features/review/filter_bar_widget.h"
 #include "ui/kit/toolkit/theme_qt.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel {
 namespace {

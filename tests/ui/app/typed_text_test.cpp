@@ -37,8 +37,8 @@
 #include "ui/window/compare_window/text_comments.h"
 #include "ui/window/compare_window/version_details.h"
 #include "ui/window/project_issues/project_issues.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui_fixture.h"
 
 namespace vantorel {

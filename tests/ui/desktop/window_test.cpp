@@ -20,7 +20,7 @@
 #include "ui/desktop/startup/start.h"
 #include "ui/kit/install/installer.h"
 #include "ui/kit/ipc/instance.h"
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/kit/prefs/setters.h"
 #include "ui/kit/toolkit/app_context.h"
 #include "ui/kit/toolkit/appearance.h"

@@ -34,7 +34,7 @@
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/panel/document_panel.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 

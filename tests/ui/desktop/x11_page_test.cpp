@@ -30,7 +30,7 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/panel/document_panel.h"
 #include "ui/window/panel/row_list.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "x11_window.h"
 
 namespace vantorel {

@@ -29,8 +29,8 @@
 
 #include "main_fixture.h"
 #include "office/package/package.h"
+#include "records/issues/issue_edits.h"
 #include "records/issues/issues_file.h"
-#include "records/issues/operations.h"
 #include "records/project/documents.h"
 #include "records/project/edits.h"
 #include "ui/app/assembly/root_widget.h"
@@ -41,7 +41,7 @@
 #include "ui/kit/toolkit/app_context.h"
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/window.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {

@@ -50,7 +50,7 @@
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/compare_window/slots.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {

@@ -25,7 +25,7 @@
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/compare_window/folder_browser.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 #include "x11_tools.h"
 
 namespace vantorel {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/line_layout/changed_space.h"
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 #include "office/styles/format.h"
 #include "pages.h"
 

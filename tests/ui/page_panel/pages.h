@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "ui/kit/style/theme_file.h"
 #include "ui/kit/toolkit/theme.h"
 #include "ui/window/page_panel/page_context.h"

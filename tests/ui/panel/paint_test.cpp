@@ -35,7 +35,7 @@ TEST(Painters, RowMarker) {
     EXPECT_EQ(pixel(image, 5, 20), QColor(Qt::white));
 }
 
-TEST(Painters, GapRowAndHeaders) {
+TEST(Painters, GapRow) {
     const PanelPalette palette = test::light_palette();
     const QFont font;
     QImage gap = canvas(400, static_cast<int>(gap_row_height()));
@@ -48,22 +48,6 @@ TEST(Painters, GapRowAndHeaders) {
     EXPECT_EQ(pixel(gap, 370, 16), kit::qt_colour(palette.divider));
     EXPECT_EQ(pixel(gap, 10, 16), QColor(Qt::white));
     EXPECT_EQ(pixel(gap, 30, 10), QColor(Qt::white));
-
-    // The divider stands above the rows' column divider: 22 px, then half the rest.
-    const float width = 423;  // 22 + 194 + 1 + 194 + 12
-    QImage strip = canvas(static_cast<int>(width), static_cast<int>(column_headers_height()));
-    {
-        QPainter painter(&strip);
-        const std::string long_name(300, 'n');
-        paint_column_headers(painter, column_headers(long_name, std::nullopt, palette),
-                             QRectF(0, 0, width, column_headers_height()), font);
-    }
-    const int bottom = static_cast<int>(column_headers_height()) - 1;
-    EXPECT_EQ(pixel(strip, 216, 10), kit::qt_colour(palette.divider));
-    EXPECT_EQ(pixel(strip, 100, bottom), kit::qt_colour(palette.divider));  // the bottom border
-    // The long name is cut inside its half: the revised cell's padding stays blank.
-    for (int x = 217; x < 229; ++x)
-        for (int y = 0; y < bottom; ++y) ASSERT_EQ(pixel(strip, x, y), QColor(Qt::white)) << x << "," << y;
 }
 
 TEST(Painters, ChipWithColour) {

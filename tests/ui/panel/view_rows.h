@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/shown.h"
 #include "document/view/view.h"
 

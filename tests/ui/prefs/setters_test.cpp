@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "support/base/paths.h"
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/kit/toolkit/app_context.h"
 #include "ui_fixture.h"
 

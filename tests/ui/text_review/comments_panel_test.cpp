@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/view.h"
 #include "records/comment_store/anchoring.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/comment_store/store.h"
 #include "records/text_comments/comment_file.h"
 #include "ui/features/text_review/comments_panel.h"

@@ -15,7 +15,7 @@
 #include "ui/kit/style/theme_file.h"
 #include "ui/kit/toolkit/assets.h"
 #include "ui/window/window_views/comparison_area.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel {
 namespace {

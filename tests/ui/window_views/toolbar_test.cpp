@@ -22,7 +22,7 @@
 #include "ui/window/window_views/alert_bar.h"
 #include "ui/window/window_views/comparison_area.h"
 #include "ui/window/window_views/font_caption.h"
-#include "ui/window/window_views/icons.h"
+#include "ui/window/window_views/program_icons.h"
 #include "ui/window/window_views/wrapped_text.h"
 
 namespace vantorel {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/features/documents_report/documents_report.h"
+#include "ui/features/documents_report/documents_report_export.h"
 #include "ui/features/earlier/earlier_report.h"
 #include "ui/features/issues_pane/issues_export.h"
 #include "ui/features/memo/memo_export.h"

@@ -267,8 +267,8 @@ RootWidget::RootWidget(kit::AppContext& app_context, kit::Window& window, QWidge
 }
 
 void RootWidget::refresh_preferences() {
-    // Built at launch it took the window 13 to 60 ms (median 28 of 7, two
-    // cores) before its first frame, beside the launch comparison.
+    // Built when first shown, not at launch, where it held back the window's
+    // first frame (bench/NOTES.md, "Preferences built when first shown").
     if (!preferences_) {
         preferences_ = new PreferencesWidget(settings_page_, app_context_.assets());
         settings_page_->layout()->addWidget(preferences_);

@@ -1,9 +1,10 @@
 #pragma once
-// The desktop program's start in two steps. The launch documents'
-// comparison begins at once on a thread of its own; then the window library
-// beside the program (the window, its views and the toolkit they run on) is
-// loaded and run while the comparison goes on. The toolkit's libraries take
-// about 12 ms to load, which the comparison no longer waits for.
+// The desktop program's start in two steps. The launch documents' comparison
+// begins at once on a thread of its own; then the window library beside the
+// program (the window, its views and the toolkit they run on) is loaded and run
+// while the comparison goes on, which no longer waits for the toolkit's
+// libraries to load (bench/NOTES.md, "Comparison begun before the window
+// library").
 
 #include <filesystem>
 #include <functional>

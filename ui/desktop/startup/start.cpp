@@ -21,8 +21,8 @@
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/compare_job/compare_job.h"
 #include "ui/window/compare_job/launch_compare.h"
-#include "ui/window/window_views/icons.h"
 #include "ui/window/window_views/keys.h"
+#include "ui/window/window_views/program_icons.h"
 
 namespace vantorel {
 

@@ -14,7 +14,7 @@
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/exports/report_counts.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/compare_case/shown_report.h"
 
 namespace vantorel {

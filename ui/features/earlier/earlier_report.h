@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "engine/redline/options.h"
 #include "records/review/review.h"
 #include "ui/window/compare_window/menu_model.h"
 #include "ui/window/exports/export_flow.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

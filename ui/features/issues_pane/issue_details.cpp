@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "support/base/time.h"
 #include "ui/window/project_issues/issue_operations.h"
 

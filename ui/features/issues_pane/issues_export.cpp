@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "records/issues/issue_edits.h"
 #include "records/issues/issue_json.h"
-#include "records/issues/operations.h"
 #include "records/project/versions.h"
 #include "records/review/review.h"
 #include "ui/window/compare_window/services.h"

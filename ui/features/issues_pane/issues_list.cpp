@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "ui/features/issues_pane/issues_export.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/issue_operations.h"

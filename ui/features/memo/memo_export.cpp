@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "records/project/versions.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
 #include "ui/window/project_issues/project_issues.h"
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 namespace vantorel {
 

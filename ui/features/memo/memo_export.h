@@ -15,7 +15,7 @@
 
 #include "ui/window/compare_window/menu_model.h"
 #include "ui/window/exports/export_flow.h"
-#include "use_cases/memo_case/memo.h"
+#include "use_cases/memo_case/memo_case.h"
 
 namespace vantorel {
 

@@ -8,7 +8,7 @@
 #include "document/view/changes.h"
 #include "document/view/view.h"
 #include "office/styles/format_words.h"
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "ui/features/review/filter_bar.h"
 #include "ui/features/review/review_actions.h"
 #include "ui/features/review/review_menus.h"

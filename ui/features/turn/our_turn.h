@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ui/window/compare_job/slot_checks.h"
-#include "use_cases/turn_case/turn.h"
+#include "use_cases/turn_case/turn_case.h"
 
 namespace vantorel {
 

@@ -23,10 +23,8 @@ namespace {
 // libcurl's calls, from the library loaded at the first download rather
 // than with the program: it and the 25 libraries it brings slowed every
 // process start, which a launch of the window waits for before its
-// comparison starts. `vantorel-ui --version` takes 10.5 and 11.8 ms against
-// 13.8 and 19.0 linked with it (medians of 31 runs, two cores, two rounds);
-// the large pair's launch draws its comparison 7 to 19 ms sooner (medians of
-// 15 paired launches, three rounds, two cores, machine load 16).
+// comparison starts (a start about 0.7× the time; bench/NOTES.md, "libcurl
+// loaded at the first download").
 struct Curl {
     CURLcode (*global_init)(long flags) = nullptr;
     CURL* (*easy_init)() = nullptr;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "document/view/layout.h"
-#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
+#include "ui/kit/prefs/prefs_changes.h"
 
 namespace vantorel {
 

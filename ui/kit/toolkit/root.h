@@ -16,9 +16,9 @@ class NotificationList;
 class Root final : public QWidget {
 public:
     // A root with no view yet, as a child of `parent` (its window): a view
-    // built inside it from the start has the style sheet applied to its
-    // widgets once, where moving it in later applies it all again (7 ms of
-    // the compare window's 45 ms start).
+    // built inside it from the start has the style sheet applied to its widgets
+    // once, where moving it in later applies it all again (about a sixth of the
+    // compare window's start; bench/NOTES.md, "Views built inside their root").
     Root(AppContext& app_context, QWidget* parent);
 
     // Takes the view widget over as its child, replacing any before it.

@@ -53,15 +53,12 @@ const WindowFont& font_at(const std::vector<WindowFont>& fonts, std::uint16_t in
     return index < fonts.size() ? fonts[index] : default_font;
 }
 
-// The measures of pieces already shaped, at kShapingPixels, per font and
-// text: a document's words repeat, and finding a word again costs far less
-// than shaping it with QTextLayout. On the large pair (bench_document_panel,
-// Release, one core, five runs each, with the page text taking its line
-// extents from the words) the page layout's longest scrolling frame went
-// from 17.2 to 7.7 ms (median of the runs), the median frame from 9.2 to
-// 3.5 ms and the first frame from 6.4 to 2.0 ms. Kept for the program's run,
-// emptied past kShapedPiecesKept entries; the fonts made for shaping are
-// kept beside them.
+// The measures of pieces already shaped, at kShapingPixels, per font and text:
+// a document's words repeat, and finding a word again costs far less than
+// shaping it with QTextLayout (the longest scrolling frame about 0.45×;
+// bench/NOTES.md, "Shaped pieces kept"). Kept for the program's run, emptied
+// past kShapedPiecesKept entries; the fonts made for shaping are kept beside
+// them.
 constexpr std::size_t kShapedPiecesKept = 200000;
 
 class ShapedPieces {

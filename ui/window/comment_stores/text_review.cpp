@@ -7,7 +7,7 @@
 #include "document/view/row_text.h"
 #include "document/view/view.h"
 #include "records/comment_store/anchoring.h"
-#include "records/comment_store/operations.h"
+#include "records/comment_store/comment_edits.h"
 #include "records/comment_store/store.h"
 #include "support/base/file.h"
 #include "support/base/text_rules.h"

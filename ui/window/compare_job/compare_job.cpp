@@ -10,7 +10,7 @@
 #include "ui/kit/prefs/data_folder.h"
 #include "ui/window/compare_job/later_pages.h"
 #include "use_cases/comments_case/copied_comments.h"
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 #include "use_cases/compare_case/shown_report.h"
 
 namespace vantorel {
@@ -43,14 +43,14 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     const CompareRequest& request = input.request;
     CompareOutcome outcome;
     // The font database the own pages read is set up beside the comparison
-    // rather than after it: the large pair's own pages take 44 ms against 51,
-    // its launch 243 ms against 256 (medians of 15, alternating).
+    // rather than after it (the own pages about 0.86× the time, the launch
+    // 0.95×; bench/NOTES.md, "Font database set up beside the comparison").
     auto font_database = run_beside([] { prepare_report_faces(); });
     // The comparison reads the documents within the package budget, refusing
     // a larger file from its size; the review's location, which reads both
     // whole, comes after it.
     // Nothing is written: no output is named.
-    Result<ComparisonOutcome> ran = compare_documents(ComparisonRequest{
+    Result<CompareDocumentsResult> ran = compare_documents(CompareDocumentsRequest{
         .original = request.original,
         .revised = request.revised,
         .options = {request.author, request.date, request.track_formatting},
@@ -84,9 +84,9 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     // Only the pages drawn from the view need it.
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
     lay_out_report_pages(preview, kFirstScreenPages);
-    // What needs only the read-back redline goes on beside the comments and
-    // the view: the large pair is applied 9 to 16 ms sooner on two cores and
-    // 6 ms on eight (medians of 15 launches).
+    // What needs only the read-back redline goes on beside the comments and the
+    // view (the comparison applied sooner; bench/NOTES.md, "Read-back work
+    // beside the comments").
     auto beside = run_beside([&outcome, &preview] {
         ViewParts parts = view_parts(preview, ViewPartsFor::WordDocument);
         outcome.fingerprints = std::move(parts.fingerprints);

@@ -16,7 +16,7 @@
 #include "document/comments/word_comments.h"
 #include "engine/redline/state.h"
 #include "records/review/editing.h"
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/comment_stores/comment_stores.h"
 #include "ui/window/compare_job/full_view.h"

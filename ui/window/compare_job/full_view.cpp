@@ -85,10 +85,10 @@ FullView build_full_view(const DisplayDocument& preview, std::vector<PlacedComme
     FullView full;
     auto built = std::make_shared<const ComparisonView>(build_view_model(preview, std::move(word_comments)));
     // The copy without formatting marks (same_comparison_view against
-    // view_without_formatting) differs from the view in its rows alone, so
-    // the rows are compared one by one, stopping at the first that changes:
-    // copying the whole view to compare it cost 40 ms of the 510 from launch
-    // to the applied comparison of a 220 KB pair.
+    // view_without_formatting) differs from the view in its rows alone, so the
+    // rows are compared one by one, stopping at the first that changes (copying
+    // the whole view cost about 8% of the launch; bench/NOTES.md, "Rows
+    // compared one by one").
     full.has_formatting_changes = std::any_of(built->rows.begin(), built->rows.end(), [](const ViewRow& row) {
         ViewRow stripped = row;
         strip_row(stripped);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/view/view.h"
 
 namespace vantorel {

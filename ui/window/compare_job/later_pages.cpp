@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "use_cases/compare_case/compare.h"
+#include "use_cases/compare_case/compare_case.h"
 
 namespace vantorel {
 

@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "ui/window/compare_job/full_view.h"
 
 namespace vantorel {
 
-// The pages the compare job lays out: at most a page and a half shows in
-// any window, a short first page (a title page) besides. Laying out the
-// rest after the comparison is drawn brought the large pair's launch on two
-// cores from 418 to 232 ms, against a library comparison of 104 ms (medians
-// of 9, alternating).
+// The pages the compare job lays out: at most a page and a half shows in any
+// window, a short first page (a title page) besides. The rest are laid out
+// after the comparison is drawn (the launch about 0.55× the time;
+// bench/NOTES.md, "Later pages laid out after the first frame").
 inline constexpr std::uint32_t kFirstScreenPages = 3;
 
 // A copy of the preview with all its own pages laid out, and its view built

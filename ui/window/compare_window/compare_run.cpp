@@ -58,12 +58,12 @@ void start_compare(WindowState& view, const Services& services, const CompareReq
     const std::optional<Project>& project = view.project_pane.project;
     CompareJobInput input =
         compare_job_input(request, current_prefs(services), services.data_reviews, project ? &*project : nullptr);
-    // The job started at launch for this very run (its own date aside) goes
-    // on instead of a second one: on the large pair it began about 105 ms
-    // before this point, while the toolkit built the window (window against
-    // library comparison 1.53x -> 1.21x). Only while no open project gives
-    // the run folders of its own: that job looks for the pair's project
-    // itself, as this run would.
+    // The job started at launch for this very run (its own date aside) goes on
+    // instead of a second one: it began while the toolkit built the window (the
+    // window against the library comparison 1.53× to 1.21×; bench/NOTES.md,
+    // "The launch job taken over"). Only while no open project gives the run
+    // folders of its own: that job looks for the pair's project itself, as this
+    // run would.
     if (std::shared_ptr<LaunchCompare> launch = services.take_launch_compare ? services.take_launch_compare() : nullptr;
         launch && services.schedule && input.find_project && input.project == RunProjectFolders{} &&
         same_run(launch->request(), request)) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "records/review/store.h"
+#include "records/review/review_storage.h"
 #include "ui/kit/install/updates.h"
-#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/kit/toolkit/notification.h"
 
 namespace vantorel {

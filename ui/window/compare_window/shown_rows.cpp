@@ -7,7 +7,7 @@
 #include "document/view/changes.h"
 #include "document/view/row_text.h"
 #include "support/base/text_rules.h"
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/window/compare_job/later_pages.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/window_state.h"
@@ -141,8 +141,8 @@ void lay_out_pages_later(WindowState& view, const Services& services) {
         });
     };
     // The later pages wait for the first frame of the comparison: laid out
-    // beside it they took the second of two cores from the frame (large
-    // pair, two cores: launch to comparison drawn, medians of 9).
+    // beside it they took the second of two cores from the frame
+    // (bench/NOTES.md, "Later pages laid out after the first frame").
     if (services.after_frame)
         services.after_frame(start);
     else

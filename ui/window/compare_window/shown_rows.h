@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/display/model.h"
-#include "document/display/sections.h"
+#include "document/display/display_document.h"
+#include "document/display/section_layouts.h"
 #include "document/line_layout/setup.h"
 #include "document/view/layout.h"
 #include "ui/window/compare_job/full_view.h"

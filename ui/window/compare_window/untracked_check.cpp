@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/untracked/marks.h"
 #include "engine/untracked/untracked.h"
+#include "engine/untracked/untracked_matching.h"
 #include "records/project/documents.h"
 #include "records/project/project.h"
 #include "records/project/versions.h"
@@ -20,7 +20,7 @@
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/compare_window/untracked_marks.h"
 #include "ui/window/compare_window/window_state.h"
-#include "use_cases/untracked_case/untracked_check.h"
+#include "use_cases/untracked_case/untracked_case.h"
 
 namespace vantorel {
 

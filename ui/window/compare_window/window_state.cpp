@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ui/kit/install/integration.h"
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/window/compare_window/services.h"
 
 namespace vantorel {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/comments/word_comments.h"
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/review/review.h"
 #include "records/text_comments/comment_file.h"
 #include "ui/window/exports/export_flow.h"

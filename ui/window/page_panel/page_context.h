@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "document/line_layout/setup.h"
 #include "document/pages/page_fields.h"
 #include "document/pages/row_sections.h"

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "document/line_layout/highlight.h"
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 #include "document/pages/columns.h"
 #include "document/view/view.h"
 #include "support/base/text_rules.h"

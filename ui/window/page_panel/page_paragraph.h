@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
-#include "document/line_layout/runs.h"
+#include "document/display/display_document.h"
+#include "document/line_layout/styled_text.h"
 #include "ui/window/page_panel/page_box.h"
 #include "ui/window/page_panel/page_context.h"
 #include "ui/window/page_text/page_text.h"

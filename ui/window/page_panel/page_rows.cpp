@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/line_layout/runs.h"
+#include "document/line_layout/styled_text.h"
 #include "document/pages/side_pages.h"
 #include "ui/window/page_panel/page_paragraph.h"
 #include "ui/window/panel/side_by_side_row.h"

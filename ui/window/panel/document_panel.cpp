@@ -160,10 +160,11 @@ int DocumentPanel::row_width() {
 }
 
 // The scroll bar appears or goes only after its range is set, and the
-// viewport's width changes with it: the rows are measured at the width
-// they will have then, not at the width of the moment. A long document's
-// first screen used to be measured twice when its comparison was applied
-// (about 4 ms of the large pair's 16 ms).
+// viewport's width changes with it: the rows are measured at the width they
+// will have then, not at the width of the moment, so that a long document's
+// first screen is measured once when its comparison is applied (measured twice,
+// about a quarter of applying it; bench/NOTES.md, "Rows measured at their final
+// width").
 long DocumentPanel::lay_out() {
     long moved = 0;
     // A second pass where the measured heights show or hide the bar that the

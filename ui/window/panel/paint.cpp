@@ -25,28 +25,6 @@ using panel_paint::tabular_width;
 using panel_paint::text_of;
 using panel_paint::wrapped_text;
 
-void paint_header_cell(QPainter& painter, const HeaderCell& cell, const QRectF& rect, const QFont& font) {
-    const QRectF inner =
-        rect.adjusted(HeaderCell::kPaddingX, HeaderCell::kPaddingY, -HeaderCell::kPaddingX, -HeaderCell::kPaddingY);
-    const QFont title_font = sized(font, ColumnHeaders::kFontSize, HeaderCell::kTitleWeight);
-    const QFontMetricsF title_metrics(title_font);
-    const QString title = text_of(cell.title);
-    painter.setFont(title_font);
-    painter.setPen(kit::qt_colour(cell.title_colour));
-    painter.drawText(QPointF(inner.left(), baseline_in(inner.top(), inner.height(), title_metrics)), title);
-    if (!cell.name) return;
-    // The title never shrinks; the name takes what is left, cut with an ellipsis.
-    const qreal left = inner.left() + title_metrics.horizontalAdvance(title) + HeaderCell::kGap;
-    const qreal room = inner.right() - left;
-    if (room <= 0) return;
-    const QFont name_font = sized(font, ColumnHeaders::kFontSize);
-    const QFontMetricsF name_metrics(name_font);
-    painter.setFont(name_font);
-    painter.setPen(kit::qt_colour(cell.name_colour));
-    painter.drawText(QPointF(left, baseline_in(inner.top(), inner.height(), name_metrics)),
-                     name_metrics.elidedText(text_of(*cell.name), Qt::ElideRight, room));
-}
-
 // One item of a card's header line.
 struct HeaderItem {
     QString text;
@@ -222,30 +200,6 @@ void paint_gap_row(QPainter& painter, const GapRow& row, const QRectF& rect, con
     draw_tabular(painter,
                  QPointF(inner.left() + rule + GapRow::kGap, baseline_in(inner.top(), inner.height(), metrics)), label,
                  metrics);
-    painter.restore();
-}
-
-float column_headers_height() {
-    return HeaderCell::kPaddingY + ColumnHeaders::kLineHeight + HeaderCell::kPaddingY + ColumnHeaders::kBorderBottom;
-}
-
-void paint_column_headers(QPainter& painter, const ColumnHeaders& headers, const QRectF& rect, const QFont& font) {
-    painter.save();
-    const qreal body = rect.height() - ColumnHeaders::kBorderBottom;
-    const qreal cells = std::max<qreal>(
-        0, rect.width() - ColumnHeaders::kLeadingSpace - ColumnHeaders::kDividerWidth - ColumnHeaders::kTrailingSpace);
-    const qreal cell = cells / 2;
-    const qreal original_left = rect.left() + ColumnHeaders::kLeadingSpace;
-    const qreal divider_left = original_left + cell;
-    painter.setClipRect(QRectF(original_left, rect.top(), cell, body));
-    paint_header_cell(painter, headers.original, QRectF(original_left, rect.top(), cell, body), font);
-    const qreal revised_left = divider_left + ColumnHeaders::kDividerWidth;
-    painter.setClipRect(QRectF(revised_left, rect.top(), cell, body));
-    paint_header_cell(painter, headers.revised, QRectF(revised_left, rect.top(), cell, body), font);
-    painter.setClipping(false);
-    fill_box(painter, QRectF(divider_left, rect.top(), ColumnHeaders::kDividerWidth, body), 0, headers.divider);
-    fill_box(painter, QRectF(rect.left(), rect.top() + body, rect.width(), ColumnHeaders::kBorderBottom), 0,
-             headers.divider);
     painter.restore();
 }
 

@@ -25,9 +25,6 @@ void paint_row_marker(QPainter& painter, const RowMarker& marker, const QRectF& 
 float gap_row_height();
 void paint_gap_row(QPainter& painter, const GapRow& row, const QRectF& rect, const QFont& font);
 
-float column_headers_height();
-void paint_column_headers(QPainter& painter, const ColumnHeaders& headers, const QRectF& rect, const QFont& font);
-
 // The chip's width and height in the font.
 QSizeF tag_chip_size(const TagChip& chip, const QFont& font);
 // The chip with its top left corner at `at`.

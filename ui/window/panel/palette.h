@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "records/text_comments/comment_file.h"
 #include "ui/kit/toolkit/theme.h"
 

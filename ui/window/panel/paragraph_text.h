@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "ui/window/panel/palette.h"
 #include "ui/window/panel/row_cards.h"
 

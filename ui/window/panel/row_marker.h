@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "document/display/model.h"
+#include "document/display/display_document.h"
 #include "ui/window/panel/palette.h"
 
 namespace vantorel {

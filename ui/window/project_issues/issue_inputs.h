@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 #include "ui/window/compare_window/project_pane_state.h"
 #include "ui/window/compare_window/services.h"
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "records/issues/operations.h"
+#include "records/issues/issue_edits.h"
 
 namespace vantorel {
 

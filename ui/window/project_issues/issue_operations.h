@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "records/issues/issue_edits.h"
 #include "records/issues/issues_file.h"
-#include "records/issues/operations.h"
 #include "ui/window/project_issues/project_issues.h"
 
 namespace vantorel {

@@ -8,8 +8,8 @@
 #include "records/project/versions.h"
 #include "records/review/review.h"
 #include "support/base/paths.h"
-#include "ui/kit/prefs/changes.h"
 #include "ui/kit/prefs/prefs.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/window/compare_window/project_versions.h"
 #include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/shown_rows.h"
@@ -66,13 +66,6 @@ std::optional<std::size_t> linked_change(const ReviewState& state, const Link& l
 }
 
 }  // namespace
-
-std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses) {
-    std::vector<std::string> names;
-    for (const IssueStatus& status : statuses)
-        if (!status.closed) names.push_back(status.name);
-    return names;
-}
 
 void refill_issue_inputs(WindowState& view, const Services& services) {
     commit_issue_inputs(view, services);

@@ -34,9 +34,6 @@ struct ComparisonLinkContext {
     bool operator==(const ComparisonLinkContext&) const = default;
 };
 
-// The names of the statuses that do not close an issue, in their order.
-std::vector<std::string> open_status_names(const std::vector<IssueStatus>& statuses);
-
 // Reads the open project's issues file into the tab (none without a
 // project, or with a warning when it cannot be read) and refills the
 // editor's inputs, what was typed into them committed first.

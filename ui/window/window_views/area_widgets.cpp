@@ -21,6 +21,7 @@
 #include "ui/kit/toolkit/flow_layout.h"
 #include "ui/kit/toolkit/icons.h"
 #include "ui/kit/toolkit/theme_qt.h"
+#include "ui/window/panel/gap_row.h"
 #include "ui/window/panel/palette.h"
 #include "ui/window/window_views/menus_qt.h"
 
@@ -59,9 +60,10 @@ AreaHeader::AreaHeader(QWidget* parent) : QWidget(parent) {
     auto* controls = new QWidget(this);
     auto* row = new kit::FlowLayout(controls, 8);
     column->addWidget(controls);
-    // Each item a label of its own in a flowing row: a narrow window breaks
-    // the legend between its items, never inside one (one word-wrapped
-    // rich-text label did the same at 14 ms of every applied comparison).
+    // Each item a label of its own in a flowing row: a narrow window breaks the
+    // legend between its items, never inside one (one word-wrapped rich-text
+    // label did the same at a cost to every applied comparison; bench/NOTES.md,
+    // "Labels instead of word-wrapped rich text").
     legend_ = new QWidget(this);
     legend_->setObjectName("legend");
     new kit::FlowLayout(legend_, 0);
@@ -242,14 +244,22 @@ ColumnHeaderBar::ColumnHeaderBar(QWidget* parent) : QWidget(parent) {
         names_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(names_[i], 1);
     }
+    take(column_headers(std::nullopt, std::nullopt, PanelPalette{}));
 }
 
 void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
                             const kit::Theme& theme) {
-    muted_ = kit::theme_colour(theme, "muted.foreground").name();
-    files_[0] = original ? QString::fromStdString(*original) : QString();
-    files_[1] = revised ? QString::fromStdString(*revised) : QString();
+    take(column_headers(original, revised, panel_palette(theme)));
     fit();
+}
+
+void ColumnHeaderBar::take(const ColumnHeaders& headers) {
+    const HeaderCell* cells[] = {&headers.original, &headers.revised};
+    for (int i = 0; i < 2; ++i) {
+        titles_[i] = QString::fromStdString(cells[i]->title);
+        files_[i] = cells[i]->name ? QString::fromStdString(*cells[i]->name) : QString();
+    }
+    muted_ = kit::qt_colour(headers.revised.name_colour).name();
 }
 
 void ColumnHeaderBar::resizeEvent(QResizeEvent* event) {
@@ -258,15 +268,14 @@ void ColumnHeaderBar::resizeEvent(QResizeEvent* event) {
 }
 
 void ColumnHeaderBar::fit() {
-    static const char* const titles[] = {"Original", "Revised"};
     for (int i = 0; i < 2; ++i) {
         QLabel* label = names_[i];
-        QString text = QString("<b>%1</b>").arg(titles[i]);
+        QString text = QString("<b>%1</b>").arg(titles_[i]);
         if (!files_[i].isEmpty()) {
             QFont bold = label->font();
             bold.setBold(true);
             const QFontMetrics plain(label->font());
-            const int room = label->contentsRect().width() - QFontMetrics(bold).horizontalAdvance(titles[i]) -
+            const int room = label->contentsRect().width() - QFontMetrics(bold).horizontalAdvance(titles_[i]) -
                              2 * plain.horizontalAdvance(' ') - 2;
             const QString shown = plain.elidedText(files_[i], Qt::ElideMiddle, std::max(0, room));
             text += QString("&nbsp;&nbsp;<span style=\"color:%1\">%2</span>").arg(muted_, shown.toHtmlEscaped());

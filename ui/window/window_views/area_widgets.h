@@ -28,6 +28,7 @@ namespace vantorel {
 namespace kit {
 class FlowLayout;
 }
+struct ColumnHeaders;
 
 class AreaHeader final : public QWidget {
 public:
@@ -93,8 +94,11 @@ private:
     // Each column's title with its file name cut in the middle to the room
     // the column leaves it, the whole name in its tooltip.
     void fit();
+    // The titles, names and the names' colour of column_headers.
+    void take(const ColumnHeaders& headers);
 
     QLabel* names_[2] = {};
+    QString titles_[2];
     QString files_[2];
     QString muted_;
 };

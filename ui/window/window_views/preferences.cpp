@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/kit/prefs/changes.h"
+#include "ui/kit/prefs/prefs_changes.h"
 #include "ui/window/compare_window/shown_rows.h"
 
 namespace vantorel {

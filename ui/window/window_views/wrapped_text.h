@@ -1,9 +1,9 @@
 #pragma once
 // A text wrapped within the width it is given, on lines of a fixed height,
 // painted in the palette's text colour. The alert bars use it where a
-// word-wrapped rich-text label laid a text document out afresh for every
-// width the window's layout asked about: the font-substitution bar took
-// 8 ms of the 11 ms in which the large pair's comparison is applied.
+// word-wrapped rich-text label laid a text document out afresh for every width
+// the window's layout asked about (then most of applying a comparison;
+// bench/NOTES.md, "Labels instead of word-wrapped rich text").
 
 #include <QFont>
 #include <QString>
