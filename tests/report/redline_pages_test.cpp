@@ -325,6 +325,28 @@ TEST(RedlinePages, LinesAndRowsBreakAcrossPagesAsTheDocumentAsks) {
     const float line = text_item(spaced.writer, "Last")->y - text_item(spaced.writer, "Below")->y;
     EXPECT_NEAR(text_item(spaced.writer, "Below")->y - text_item(spaced.writer, "Above")->y, line + 12, 0.01);
 
+    // At a page's top the space before stays where a page break began the
+    // page and goes where the text's flow did.
+    {
+        DisplayParagraph intro = paragraph("Intro\n");
+        intro.breaks = {BreakMark{5, BreakKind::Page, true}};
+        DisplayParagraph broken = paragraph("Broken");
+        broken.format.space_before = 240;
+        const Drawn with_space({intro, broken}, {small});
+        const Drawn without({intro, paragraph("Plain")}, {small});
+        ASSERT_EQ(page_of(with_space.writer, "Broken"), 1);
+        EXPECT_NEAR(text_item(with_space.writer, "Broken")->y - text_item(without.writer, "Plain")->y, 12, 0.01);
+
+        std::vector<DisplayParagraph> flow;
+        for (int i = 0; i < per_page; ++i) flow.push_back(paragraph("f" + std::to_string(i)));
+        DisplayParagraph flowed = paragraph("Flowed");
+        flowed.format.space_before = 240;
+        flow.push_back(flowed);
+        const Drawn flowing(flow, {small});
+        ASSERT_EQ(page_of(flowing.writer, "Flowed"), 1);
+        EXPECT_NEAR(text_item(flowing.writer, "Flowed")->y, text_item(without.writer, "Plain")->y, 0.01);
+    }
+
     // The larger of the two spaces also after a paragraph that began a page
     // earlier than it ended.
     {

@@ -41,6 +41,7 @@ ReportWriter make_report_writer(std::shared_ptr<const ReportFonts> fonts) {
 }
 
 void start_page(ReportWriter& writer) {
+    writer.page_broken = false;
     if (auto mode = std::move(writer.document_pages)) {
         mode->start_page(writer);
         writer.document_pages = std::move(mode);

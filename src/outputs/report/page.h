@@ -139,6 +139,10 @@ struct ReportWriter {
     float bottom = kContentBottom;
     bool several_comparisons = false;
     bool since_notes_shown = false;
+    // The page began at a page break or a section's start: the first
+    // paragraph keeps its space before there, which a page that the text's
+    // flow began drops.
+    bool page_broken = false;
 };
 
 ReportWriter make_report_writer(std::shared_ptr<const ReportFonts> fonts);

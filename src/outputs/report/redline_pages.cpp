@@ -149,10 +149,12 @@ std::vector<PieceBreak> piece_breaks(const DisplayParagraph& paragraph, const St
 // cursor is at the top of one already; a column break moves to the next
 // column (a page where there is none).
 void take_break(ReportWriter& writer, BreakKind kind) {
-    if (kind == BreakKind::Column)
+    if (kind == BreakKind::Column) {
         break_column(writer);
-    else if (writer.y > writer.top + 0.5f)
+    } else if (writer.y > writer.top + 0.5f) {
         start_page(writer);
+        writer.page_broken = true;
+    }
 }
 
 bool same_table(const DisplayRow& a, const DisplayRow& b) {
@@ -290,6 +292,8 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
                                             const DisplayParagraph* previous, const DisplayParagraph* next,
                                             std::optional<LaidAhead> ahead) {
     ReportWriter& writer = row.writer;
+    // LibreOffice keeps the space before here too; keeping it moves the pages
+    // after a figure chain kept above a footnote on too early, so it goes.
     if (paragraph.format.page_break_before && !writer.pages.empty() && writer.y > writer.top + 0.5f) start_page(writer);
     const ParagraphPieces cut =
         ahead ? std::move(ahead->cut) : paragraph_pieces(paragraph, previous, next, row.first != row.end);
@@ -309,6 +313,8 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
             row.space_above && p == 0 && !row.document.setup.paragraph_spaces_added ? *row.space_above : 0;
         if (!writer.pages.empty() && writer.y > writer.top + 0.5f)
             writer.y += std::max(bands.space_before - above, 0.0f);
+        else if (!writer.pages.empty() && writer.page_broken && p == 0)
+            writer.y += std::max(bands.space_before, 0.0f);
         widen_row(row, bands.lines, writer.left);
         // A frame is drawn where it is anchored and leaves the cursor there.
         const float anchor = writer.y;
@@ -602,8 +608,11 @@ public:
     }
 
 private:
-    // Word's separator paragraph and the gap above it.
-    static constexpr float kSeparator = 14;
+    // The separator line and the spaces above and below it, as LibreOffice
+    // draws them: it leaves Word's separator paragraph out (measured: a one-line
+    // note of 11.6 points takes 17 to 18 points of the body, a two-line note
+    // 29 to 30).
+    static constexpr float kSeparator = 6;
 
     float note_height(const ReportWriter& writer, const std::string& id) {
         const float width = writer.right - writer.left;
@@ -886,6 +895,7 @@ std::vector<ChangePosition> render_redline_pages(ReportWriter& writer, const Doc
             state->next_page_starts_section = true;
             if (!(next.start == SectionStart::Continuous && same_size(next, previous))) {
                 start_page(writer);
+                writer.page_broken = true;
             } else {
                 // A continuous section begins below the section before it
                 // (below its longest column), in its own margins and columns.
