@@ -14,6 +14,7 @@
 
 #include "large_pair.h"
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 
 using namespace vantorel;
 

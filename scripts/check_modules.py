@@ -134,6 +134,8 @@ OUTPUTS_TIER = 'outputs'
 DECLARED_DEFAULTS = {'src/front_ends/cli/definition.cpp'}
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 DEFAULT_AUTHOR = re.compile(r'\bkDefaultChangeAuthor\b|\bCompareOptions\s*\w*\s*\{\s*"')
+# The headers of a use case's own steps, kept from front ends and the window.
+INTERNAL_INCLUDE = re.compile(r'^\s*#\s*include\s+"(use_cases/compare_case/comparison_steps\.h)"', re.M)
 KIND_READERS = {'src/use_cases/compare_case/plan.cpp'}
 KIND_READ = re.compile(r'\b(document_kind_of_file|main_part|locate_main_part)\s*\(')
 TEXT = re.compile(r'R"(?P<d>[^(\s]*)\(.*?\)(?P=d)"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -533,6 +535,19 @@ def check_decisions(folder):
     return problems
 
 
+def check_faces(folder):
+    """A front end or desktop module reaches a use case through its face,
+    never through the steps the use case keeps for itself."""
+    problems = []
+    for path in sorted(folder.rglob('*')):
+        if path.suffix not in ('.h', '.cpp'):
+            continue
+        for header in INTERNAL_INCLUDE.findall(path.read_text(errors='replace')):
+            problems.append(f'{path.relative_to(ROOT)}: includes "{header}", but a front end takes a comparison '
+                            'from compare_case.h')
+    return problems
+
+
 def check_readme(layers, readme):
     """The README's module map names every module once, at its layer."""
     if not readme.exists():
@@ -603,6 +618,7 @@ def main():
         if key in FRONT_ENDS or tier == FRONT_END_TIER or key not in core:
             problems += check_front_end(key, folder, names, tiers, key not in core,
                                         tier if key not in core else None)
+            problems += check_faces(folder)
     for name, key in sorted(desktop.items()):
         folder = modules[key][1]
         problems += check_toolkit_free(key, folder, window[name], ui_roots)

@@ -313,6 +313,21 @@ class RealTree(unittest.TestCase):
                                                    'document\'s kind from the comparison\'s plan'
                                                    for name, (called, _) in planted.items()))
 
+    def test_planted_steps_include(self):
+        # A use case may build on a comparison's steps; a front end or the window may not.
+        with tempfile.TemporaryDirectory() as root:
+            copy_tree(root)
+            include = '#include "use_cases/compare_case/comparison_steps.h"\n'
+            planted = ['src/front_ends/mcp/document_tools.cpp', 'ui/window/compare_job/compare_job.cpp']
+            for name in planted + ['src/use_cases/documents_report_case/documents_report_case.cpp']:
+                path = Path(root) / name
+                path.write_text(include + path.read_text())
+            status, lines = run_check(root)
+            self.assertEqual(status, 1)
+            self.assertEqual(sorted(lines), sorted(f'{name}: includes "use_cases/compare_case/comparison_steps.h", '
+                                                   'but a front end takes a comparison from compare_case.h'
+                                                   for name in planted))
+
 
 if __name__ == '__main__':
     unittest.main()

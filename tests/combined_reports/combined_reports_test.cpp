@@ -19,6 +19,7 @@
 #include "support/docx.h"
 #include "support/temp_dir.h"
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 #include "use_cases/documents_report_case/documents_report_case.h"
 
 namespace vantorel {

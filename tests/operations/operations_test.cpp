@@ -3,6 +3,7 @@
 // its inputs before anything is read.
 
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "support/docx.h"
 #include "support/temp_dir.h"
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 #include "use_cases/compare_case/shown_redline.h"
 #include "use_cases/compare_case/shown_report.h"
 

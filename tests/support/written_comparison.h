@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 
 namespace vantorel::test {
 

@@ -1,4 +1,5 @@
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 
 #include <string>
 #include <utility>

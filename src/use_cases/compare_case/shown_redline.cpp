@@ -9,6 +9,7 @@
 #include "records/comment_store/anchoring.h"
 #include "records/text_comments/comment_file.h"
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 
 namespace vantorel {
 

@@ -9,6 +9,7 @@
 #include "outputs/report/fonts.h"
 #include "support/base/file.h"
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {

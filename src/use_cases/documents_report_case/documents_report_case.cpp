@@ -11,6 +11,7 @@
 #include "records/project/storage.h"
 #include "records/project/versions.h"
 #include "use_cases/compare_case/compare_case.h"
+#include "use_cases/compare_case/comparison_steps.h"
 #include "use_cases/output_guard/output_guard.h"
 
 namespace vantorel {
