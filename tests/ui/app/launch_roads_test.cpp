@@ -15,7 +15,7 @@
 
 #include "fake_services.h"
 #include "matter_folder.h"
-#include "records/issues/issues_file.h"
+#include "one_issue.h"
 #include "records/project/documents.h"
 #include "records/project/storage.h"
 #include "records/review/editing.h"
@@ -273,16 +273,7 @@ TEST_F(LaunchRoads, AReviewKeptOutsideTheProjectMovesIntoItWhenTheProjectOpens) 
 // The pane follows the pair: another project's pair opens that project, a
 // pair of none leaves the open project but closes its issue in the editor.
 TEST_F(LaunchRoads, ThePaneFollowsThePairsProject) {
-    IssueList list;
-    list.path = issues_path(project_file());
-    list.statuses = default_statuses();
-    Issue issue;
-    issue.id = 1;
-    issue.topic = "Deposit";
-    issue.status = "open";
-    list.issues = {issue};
-    list.next_id = 2;
-    ASSERT_TRUE(save_issues(list));
+    ASSERT_TRUE(testing::save_one_open_issue(project_file()));
     const fs::path other_matter = root_ / "Other";
     fs::create_directories(other_matter / "Lease");
     fs::copy_file(v1_, other_matter / "Lease" / "Lease v1.docx");

@@ -12,7 +12,7 @@
 #include "app_fixtures.h"
 #include "fake_services.h"
 #include "matter_folder.h"
-#include "records/issues/issues_file.h"
+#include "one_issue.h"
 #include "records/project/documents.h"
 #include "records/project/versions.h"
 #include "ui/app/assembly/root_view.h"
@@ -485,16 +485,7 @@ TEST_F(ProjectPane, OurTurnOnAProjectDraftBecomesItsNewestVersion) {
     const std::size_t changes = window.view.review_state.fingerprints.size();
     window.shown.clear();
     // An issue written meanwhile: the pane reads the issues again after the turn.
-    IssueList list;
-    list.path = issues_path(window.view.project_pane.project->path);
-    list.statuses = default_statuses();
-    Issue issue;
-    issue.id = 1;
-    issue.topic = "Deposit";
-    issue.status = "open";
-    list.issues = {issue};
-    list.next_id = 2;
-    ASSERT_TRUE(save_issues(list));
+    ASSERT_TRUE(testing::save_one_open_issue(window.view.project_pane.project->path));
 
     start_turn_or_save_copy(window.view, window.services());
     EXPECT_TRUE(window.dialogs.empty());

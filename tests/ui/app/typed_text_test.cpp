@@ -20,6 +20,7 @@
 
 #include "compare_window.h"
 #include "fake_services.h"
+#include "one_issue.h"
 #include "records/issues/issues_file.h"
 #include "records/project/documents.h"
 #include "records/project/storage.h"
@@ -213,16 +214,7 @@ protected:
         ASSERT_TRUE(project) << project.error().to_string();
         ASSERT_EQ(project->documents.size(), 1u);
         project_ = project->path;
-        IssueList list;
-        list.path = issues_path(project_);
-        list.statuses = default_statuses();
-        Issue issue;
-        issue.id = 1;
-        issue.topic = "Deposit";
-        issue.status = "open";
-        list.issues = {issue};
-        list.next_id = 2;
-        ASSERT_TRUE(save_issues(list));
+        ASSERT_TRUE(testing::save_one_open_issue(project_));
     }
 
     fs::path project_;
