@@ -340,6 +340,50 @@ TEST(PageTableRows, TheCardsOfATableComeUnderItsLastRow) {
     }
 }
 
+TEST(PageTableRows, AnEarlierRowsTagStandsBesideItAndItsDecisionUnderTheTable) {
+    // The first row's change tagged and declined: its chip stands in the
+    // margin beside that row; under the table, which its last row closes,
+    // the change's line keeps the decision but not the chip a second time.
+    const std::vector<ViewRow> rows = {
+        ViewRow{ViewRow::TableRow{table_row({"A", "B"}, false, RevisionMark::Inserted)}},
+        ViewRow{ViewRow::TableRow{table_row({"C", "D"}, false, RevisionMark::Inserted)}}};
+    RowListInputs inputs = page_inputs(rows, {body_record(1, 0), body_record(1, 1)});
+    auto view = std::make_shared<ComparisonView>(*inputs.shown_view);
+    view->change_rows = {0, 1};
+    view->change_parts.resize(2);
+    inputs.shown_view = view;
+    std::vector<CardAnnotations> annotations(2);
+    annotations[0].tags = {{"Pricing", std::nullopt}};
+    annotations[0].decision = ChangeDecision::Decline;
+    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(annotations);
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>(2, false);
+
+    const auto cards_boxes = [&](std::size_t row) {
+        std::optional<RowCards> cards = dispatch_row(inputs, row).cards;
+        const std::optional<PageBox> box = render_page_layout_row(inputs, row, cards ? &*cards : nullptr);
+        std::vector<const PageBox*> found;
+        if (box) found = page_box_leaves(*box, PageBox::Kind::Cards);
+        return std::pair{box, found};
+    };
+    const auto [first, beside] = cards_boxes(0);
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_TRUE(beside[0]->overlay);
+    ASSERT_EQ(beside[0]->cards->changes.size(), 1u);
+    ASSERT_EQ(beside[0]->cards->changes[0].tags.size(), 1u);
+    EXPECT_EQ(beside[0]->cards->changes[0].tags[0].label, "Pricing");
+
+    const auto [last, under] = cards_boxes(1);
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_FALSE(under[0]->overlay);
+    ASSERT_EQ(under[0]->cards->changes.size(), 1u);
+    const ChangeLine& line = under[0]->cards->changes[0];
+    ASSERT_TRUE(line.header);
+    EXPECT_EQ(line.header->label, "Change 1");
+    ASSERT_TRUE(line.decision);
+    EXPECT_EQ(line.decision->label, "Declined");
+    EXPECT_TRUE(line.tags.empty()) << "the chip shown twice";
+}
+
 TEST(PageTableRows, ARightToLeftRowStandsAtTheRightWithItsFirstCellRightmost) {
     const PageContext context = context_of(letter_setup());
     const PanelPalette palette = page_test::light_palette();

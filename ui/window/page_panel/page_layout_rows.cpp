@@ -206,13 +206,14 @@ std::vector<PageBox> table_cards(const RowListInputs& inputs, std::size_t row, c
         if (!own) continue;
         const std::optional<BodyRow> other = body_row(inputs, earlier, &*own);
         if (!other) continue;
-        // A change with nothing but chips has them beside its own row.
+        // A change of its row alone, without a note, has its chips beside
+        // that row; what else it carries still comes here.
         if (chips_in_margin && margin_chip_width(*other) > 0)
-            std::erase_if(own->changes, [](const RowChangeEntry& entry) {
-                const CardAnnotations& a = entry.annotations;
-                return !entry.change_text && !a.reviewed && !a.decision && !a.untracked && is_blank_text(a.note) &&
-                       (a.group || !a.tags.empty());
-            });
+            for (RowChangeEntry& entry : own->changes)
+                if (!entry.change_text && is_blank_text(entry.annotations.note)) {
+                    entry.annotations.group.reset();
+                    entry.annotations.tags.clear();
+                }
         // Away from its row, each line names its change; a change that
         // carries nothing still shows no line.
         for (RowChangeEntry& entry : own->changes) {
