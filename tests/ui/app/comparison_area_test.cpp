@@ -20,6 +20,7 @@
 #include "ui/app/assembly/window_start.h"
 #include "ui/features/review/note_inputs.h"
 #include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/panel/row_model.h"
 #include "ui/window/window_views/comparison_area.h"
 #include "ui_fixture.h"
 #include "use_cases/compare_case/compare_case.h"
@@ -83,6 +84,13 @@ TEST_F(ComparisonArea, TheHeaderOfAComparison) {
     ASSERT_TRUE(area.column_headers);
     EXPECT_EQ(area.column_headers->first, "a.docx");
     EXPECT_EQ(area.column_headers->second, "b.docx");
+    // Columns drawn without pages (too small to read as two pages): the
+    // headers leave the chips' room too.
+    EXPECT_EQ(area.column_headers_trailing, 0);
+    const float zoom = view().page_zoom;
+    view().page_zoom = kSideBySidePageLeast / 2;
+    EXPECT_EQ(model().column_headers_trailing, SideBySideRow::kChipRoom);
+    view().page_zoom = zoom;
 
     // Word comments on the view: "Comments ({})".
     auto with_comments = std::make_shared<ComparisonView>(*view().shown_view);

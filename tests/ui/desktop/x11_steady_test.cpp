@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -445,6 +446,32 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
             EXPECT_TRUE(widget && widget->isVisible()) << id;
             return widget ? on_screen(widget) : QRect();
         };
+        // The rows' heights in the Redline and Side-by-side layouts, before
+        // any tag: the same rows are to keep them once tagged, wherever
+        // the layout scrolls them to.
+        const auto heights_in = [&](const char* layout) {
+            click(window.findChild<QPushButton*>(layout));
+            QTest::qWait(400);
+            std::map<std::size_t, int> heights;
+            for (std::size_t row = 0; row < state.shown_rows->size(); ++row)
+                if (const std::optional<QRect> rect = panel->row_rect(row)) heights[row] = rect->height();
+            return heights;
+        };
+        const auto same_heights = [](const std::map<std::size_t, int>& before,
+                                     const std::map<std::size_t, int>& after) {
+            std::size_t compared = 0;
+            for (const auto& [row, height] : after)
+                if (const auto found = before.find(row); found != before.end()) {
+                    EXPECT_EQ(height, found->second) << "row " << row;
+                    ++compared;
+                }
+            EXPECT_GE(compared, 3u) << "too few rows shown in both";
+        };
+        const char* const layouts[] = {"layout-redline", "layout-side-by-side"};
+        std::map<std::size_t, int> untagged[2];
+        for (std::size_t i = 0; i < 2; ++i) untagged[i] = heights_in(layouts[i]);
+        click(window.findChild<QPushButton*>("layout-page"));
+        QTest::qWait(400);
         const std::vector<std::pair<std::size_t, int>> page = rows();
         ASSERT_FALSE(page.empty());
         const QRect note = place("note-input");
@@ -478,6 +505,14 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
         QTest::qWait(400);
         EXPECT_EQ(rows(), page) << "a tag on a change alone in its row moved the page's text";
         shoot(window, "steady-outputs-tagged.png");
+        // In the other layouts the chip stands beside its row too.
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(layouts[i]);
+            same_heights(untagged[i], heights_in(layouts[i]));
+            shoot(window, std::string("steady-outputs-tagged-") + (i == 0 ? "redline" : "side-by-side") + ".png");
+        }
+        click(window.findChild<QPushButton*>("layout-page"));
+        QTest::qWait(400);
 
         // An issue raised from the current change: the note box stays.
         state.current_change = 0;

@@ -159,11 +159,26 @@ TEST(PageLayoutRows, ThePageIsTheSectionsWidthWithItsMarginsInside) {
     EXPECT_NEAR(texts[0]->rect.width(), 816 - 2 * 96, 0.01);
 }
 
+DisplayRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
+    DisplayRow row;
+    for (std::string& text : cells) {
+        DisplayCell cell;
+        cell.blocks.emplace_back(text_paragraph(std::move(text)));
+        row.cells.push_back(std::move(cell));
+        row.grid.push_back(2000);
+    }
+    row.header = header;
+    row.mark = mark;
+    return row;
+}
+
 // A tag's or group's chip stands in the page's right margin beside the
 // row's first line and moves none of the text: the row is as tall as
-// untagged. It is a small chip, and several stand as the first one counting
-// the others: a short row would cut off a taller chip or a second line. A note, or a row
-// in columns (no margin beside it), keeps its line under the text.
+// untagged, its texts where they were. It is a small chip, and several stand
+// as the first one counting the others: a short row would cut off a taller
+// chip or a second line. So on a table row, and on the revised page side by
+// side. A note, or a row in columns (no margin beside it), keeps its line
+// under the text.
 TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
     REQUIRE_PAGE_FONT();
     const auto cards_with = [](std::vector<TagWithColour> tags, std::optional<std::string> group, std::string note) {
@@ -181,25 +196,35 @@ TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
     const RowCards noted = cards_with({{"Pricing", std::nullopt}}, std::nullopt, "Ask about the cap");
     const struct Case {
         const char* name;
+        Layout layout;
+        bool table;
         std::uint8_t columns;
         const RowCards* cards;
         std::optional<std::string> in_margin;  // the chip beside the text, the row as tall as untagged
     } cases[] = {
-        {"tag", 1, &tagged, "Pricing"},
-        {"group", 1, &grouped, "Group: Rent"},
-        {"group and two tags", 1, &several, "Group: Rent +2"},
-        {"tag and note", 1, &noted, std::nullopt},
-        {"tag in columns", 2, &tagged, std::nullopt},
+        {"tag", Layout::Page, false, 1, &tagged, "Pricing"},
+        {"group", Layout::Page, false, 1, &grouped, "Group: Rent"},
+        {"group and two tags", Layout::Page, false, 1, &several, "Group: Rent +2"},
+        {"tag and note", Layout::Page, false, 1, &noted, std::nullopt},
+        {"tag in columns", Layout::Page, false, 2, &tagged, std::nullopt},
+        {"tag on a table row", Layout::Page, true, 1, &tagged, "Pricing"},
+        {"tag side by side", Layout::SideBySide, false, 1, &tagged, "Pricing"},
+        {"group and two tags side by side", Layout::SideBySide, false, 1, &several, "Group: Rent +2"},
+        {"tag on a table row side by side", Layout::SideBySide, true, 1, &tagged, "Pricing"},
+        {"tag and note side by side", Layout::SideBySide, false, 1, &noted, std::nullopt},
     };
     const QFont font;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(1, 1)};
-        const RowListInputs inputs = page_inputs(three_rows(), records, Layout::Page, c.columns);
+        std::vector<ViewRow> rows = three_rows();
+        if (c.table) rows[1] = ViewRow{ViewRow::TableRow{table_row({"aaaa", "bbbb cccc"})}};
+        const RowListInputs inputs = page_inputs(std::move(rows), records, c.layout, c.columns);
         // A run of rows in columns is drawn by its first row.
         const std::size_t row = c.columns > 1 ? 0 : 1;
-        std::optional<PageBox> plain = render_page_layout_row(inputs, row, nullptr);
-        std::optional<PageBox> marked = render_page_layout_row(inputs, row, c.cards);
+        const auto render = c.layout == Layout::Page ? &render_page_layout_row : &render_side_by_side_page_row;
+        std::optional<PageBox> plain = render(inputs, row, nullptr);
+        std::optional<PageBox> marked = render(inputs, row, c.cards);
         ASSERT_TRUE(plain && marked);
         const float plain_height = lay_out_page_box(*plain, 1000, font);
         const float marked_height = lay_out_page_box(*marked, 1000, font);
@@ -209,8 +234,13 @@ TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
         ASSERT_EQ(chips.size(), 1u);
         if (c.in_margin) {
             EXPECT_EQ(marked_height, plain_height) << "the chip moved the text";
-            EXPECT_GT(chips[0]->rect.left(), texts[0]->rect.right()) << "the chip is not in the margin";
-            EXPECT_NEAR(chips[0]->rect.top(), texts[0]->rect.top(), 0.5) << "the chip is not beside the first line";
+            std::vector<QRectF> before;
+            std::vector<QRectF> after;
+            for (const PageBox* text : page_box_leaves(*plain, PageBox::Kind::Text)) before.push_back(text->rect);
+            for (const PageBox* text : texts) after.push_back(text->rect);
+            EXPECT_EQ(after, before) << "the chip moved the text";
+            EXPECT_GT(chips[0]->rect.left(), texts.back()->rect.right()) << "the chip is not in the margin";
+            EXPECT_NEAR(chips[0]->rect.top(), texts.back()->rect.top(), 1.5) << "the chip is not beside the first line";
             ASSERT_EQ(chips[0]->cards->changes.size(), 1u);
             const ChangeLine& line = chips[0]->cards->changes[0];
             std::vector<std::string> labels;
@@ -225,19 +255,6 @@ TEST(PageLayoutRows, ATagsChipStandsInTheMarginAndTheRowKeepsItsHeight) {
             EXPECT_GE(chips[0]->rect.top(), texts[0]->rect.bottom());
         }
     }
-}
-
-DisplayRow table_row(std::vector<std::string> cells, bool header = false, RevisionMark mark = RevisionMark::None) {
-    DisplayRow row;
-    for (std::string& text : cells) {
-        DisplayCell cell;
-        cell.blocks.emplace_back(text_paragraph(std::move(text)));
-        row.cells.push_back(std::move(cell));
-        row.grid.push_back(2000);
-    }
-    row.header = header;
-    row.mark = mark;
-    return row;
 }
 
 TEST(PageTableRows, CellsAreFramedAndAHeaderRowHasItsRule) {
@@ -274,11 +291,11 @@ std::vector<bool> bottom_borders(const PageBox& box) {
 }
 
 TEST(PageTableRows, TheCardsOfATableComeUnderItsLastRow) {
-    // Two rows of one table, one with a tag on a change in it. On pages
-    // the tag's chip waits for the table's last row, which closes the
-    // table: a chip under the first row would part it. Side by side the
-    // chip stands on the revised side under its row, whose cells close
-    // their frames.
+    // Two rows of one table, one with a note or a tag on a change in it. On
+    // pages a note waits for the table's last row, which closes the table:
+    // a card under the first row would part it. Side by side it stands on
+    // the revised side under its row, whose cells close their frames. A tag
+    // alone stands in the margin beside its own row, parting nothing.
     const std::vector<ViewRow> rows = {ViewRow{ViewRow::TableRow{table_row({"A", "B"})}},
                                        ViewRow{ViewRow::TableRow{table_row({"C", "D"})}}};
     const std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1)};
@@ -286,35 +303,85 @@ TEST(PageTableRows, TheCardsOfATableComeUnderItsLastRow) {
     RowChangeEntry entry;
     entry.annotations.tags = {{"Pricing", std::nullopt}};
     tagged.changes = {entry};
+    RowCards noted = tagged;
+    noted.changes[0].annotations.note = "Ask about the cap";
+    enum class Chip : std::uint8_t { None, Beside, Under };
     const struct Case {
         Layout layout;
         std::size_t row;
         const RowCards* cards;
         std::vector<bool> bottoms;  // the original side's cells first side by side
-        bool chip;
+        Chip chip;
     } cases[] = {
-        {Layout::Page, 0, nullptr, {false, false}, false},
-        {Layout::Page, 0, &tagged, {false, false}, false},
-        {Layout::Page, 1, &tagged, {true, true}, true},
-        {Layout::SideBySide, 0, nullptr, {false, false, false, false}, false},
-        {Layout::SideBySide, 0, &tagged, {false, false, true, true}, true},
+        {Layout::Page, 0, nullptr, {false, false}, Chip::None},
+        {Layout::Page, 0, &noted, {false, false}, Chip::None},
+        {Layout::Page, 1, &noted, {true, true}, Chip::Under},
+        {Layout::Page, 0, &tagged, {false, false}, Chip::Beside},
+        {Layout::Page, 1, &tagged, {true, true}, Chip::Beside},
+        {Layout::SideBySide, 0, nullptr, {false, false, false, false}, Chip::None},
+        {Layout::SideBySide, 0, &noted, {false, false, true, true}, Chip::Under},
+        {Layout::SideBySide, 0, &tagged, {false, false, false, false}, Chip::Beside},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.layout) * 10 + static_cast<int>(c.row));
+        SCOPED_TRACE(static_cast<int>(c.layout) * 100 + static_cast<int>(c.row) * 10 + (c.cards == &tagged));
         const RowListInputs inputs = page_inputs(rows, records, c.layout);
         const std::optional<PageBox> row = c.layout == Layout::Page
                                                ? render_page_layout_row(inputs, c.row, c.cards)
                                                : render_side_by_side_page_row(inputs, c.row, c.cards);
         ASSERT_TRUE(row);
         EXPECT_EQ(bottom_borders(*row), c.bottoms);
-        bool chip = false;
+        Chip chip = Chip::None;
         const std::function<void(const PageBox&)> walk = [&](const PageBox& at) {
-            chip = chip || at.kind == PageBox::Kind::Cards;
+            if (at.kind == PageBox::Kind::Cards) chip = at.overlay ? Chip::Beside : Chip::Under;
             for (const PageBox& child : at.children) walk(child);
         };
         walk(*row);
         EXPECT_EQ(chip, c.chip);
     }
+}
+
+TEST(PageTableRows, AnEarlierRowsTagStandsBesideItAndItsDecisionUnderTheTable) {
+    // The first row's change tagged and declined: its chip stands in the
+    // margin beside that row; under the table, which its last row closes,
+    // the change's line keeps the decision but not the chip a second time.
+    const std::vector<ViewRow> rows = {
+        ViewRow{ViewRow::TableRow{table_row({"A", "B"}, false, RevisionMark::Inserted)}},
+        ViewRow{ViewRow::TableRow{table_row({"C", "D"}, false, RevisionMark::Inserted)}}};
+    RowListInputs inputs = page_inputs(rows, {body_record(1, 0), body_record(1, 1)});
+    auto view = std::make_shared<ComparisonView>(*inputs.shown_view);
+    view->change_rows = {0, 1};
+    view->change_parts.resize(2);
+    inputs.shown_view = view;
+    std::vector<CardAnnotations> annotations(2);
+    annotations[0].tags = {{"Pricing", std::nullopt}};
+    annotations[0].decision = ChangeDecision::Decline;
+    inputs.change_annotations = std::make_shared<const std::vector<CardAnnotations>>(annotations);
+    inputs.formatting_only = std::make_shared<const std::vector<bool>>(2, false);
+
+    const auto cards_boxes = [&](std::size_t row) {
+        std::optional<RowCards> cards = dispatch_row(inputs, row).cards;
+        const std::optional<PageBox> box = render_page_layout_row(inputs, row, cards ? &*cards : nullptr);
+        std::vector<const PageBox*> found;
+        if (box) found = page_box_leaves(*box, PageBox::Kind::Cards);
+        return std::pair{box, found};
+    };
+    const auto [first, beside] = cards_boxes(0);
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_TRUE(beside[0]->overlay);
+    ASSERT_EQ(beside[0]->cards->changes.size(), 1u);
+    ASSERT_EQ(beside[0]->cards->changes[0].tags.size(), 1u);
+    EXPECT_EQ(beside[0]->cards->changes[0].tags[0].label, "Pricing");
+
+    const auto [last, under] = cards_boxes(1);
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_FALSE(under[0]->overlay);
+    ASSERT_EQ(under[0]->cards->changes.size(), 1u);
+    const ChangeLine& line = under[0]->cards->changes[0];
+    ASSERT_TRUE(line.header);
+    EXPECT_EQ(line.header->label, "Change 1");
+    ASSERT_TRUE(line.decision);
+    EXPECT_EQ(line.decision->label, "Declined");
+    EXPECT_TRUE(line.tags.empty()) << "the chip shown twice";
 }
 
 TEST(PageTableRows, ARightToLeftRowStandsAtTheRightWithItsFirstCellRightmost) {

@@ -92,7 +92,7 @@ TEST(RowLayout, HeightsAndColumnsOfEachKind) {
     const LaidOutRow narrow = lay_out_row(paragraph, 600, font);
     EXPECT_EQ(narrow.height, 6 + 22 + 6);
     EXPECT_EQ(narrow.marker, QRectF(0, 0, 22, 34));
-    EXPECT_EQ(narrow.columns, (std::vector<QRectF>{QRectF(22, 0, 562, 34)}));
+    EXPECT_EQ(narrow.columns, (std::vector<QRectF>{QRectF(22, 0, 600 - 22 - ChipRoom::kWidth, 34)}));
     EXPECT_FALSE(narrow.selection_box);  // no handler
     // The text column stops at 760 px.
     EXPECT_EQ(lay_out_row(paragraph, 1200, font).columns[0].width(), 760);
@@ -101,7 +101,7 @@ TEST(RowLayout, HeightsAndColumnsOfEachKind) {
     const LaidOutRow cells =
         lay_out_row(render_redline_row(one.shown, 2, one.view, 0, nullptr, true, palette), 600, font);
     ASSERT_EQ(cells.cells.size(), 3u);
-    const float share = 562.0f / 3;
+    const float share = (600.0f - 22 - ChipRoom::kWidth) / 3;
     const float tallest = 6 + 20 + 4 + 20 + 6 + 1;
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -127,15 +127,140 @@ TEST(RowLayout, CardsStandUnderTheTextInBothLayouts) {
     ASSERT_TRUE(model);
     const PanelRow redline = render_redline_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
     const LaidOutRow laid = lay_out_row(redline, 600, font);
-    const float height = row_cards_height(*model, 562, font);
-    EXPECT_EQ(laid.cards, QRectF(22, 6 + 22, 562, height));
+    const float text_width = 600 - 22 - ChipRoom::kWidth;
+    const float height = row_cards_height(*model, text_width, font);
+    EXPECT_EQ(laid.cards, QRectF(22, 6 + 22, text_width, height));
     EXPECT_EQ(laid.height, 6 + 22 + height + 6);
 
     const PanelRow side = render_side_by_side_row(one.shown, 0, one.view, std::nullopt, &cards, true, palette);
     const LaidOutRow sides = lay_out_row(side, 600, font);
-    const float side_height = row_cards_height(*model, 600 - 22 - 12 - 24, font);
-    EXPECT_EQ(sides.cards, QRectF(22 + 12, sides.columns[0].height(), 600 - 22 - 12 - 24, side_height));
+    const float cards_width = 600 - 22 - SideBySideRow::kChipRoom - 12 - 24;
+    const float side_height = row_cards_height(*model, cards_width, font);
+    EXPECT_EQ(sides.cards, QRectF(22 + 12, sides.columns[0].height(), cards_width, side_height));
     EXPECT_EQ(sides.height, sides.columns[0].height() + side_height);
+}
+
+// A change tagged or grouped and nothing more: its chip stands beside the
+// row's first line in the room at the row's right, so the row keeps its
+// height and every text its place, in both layouts, on paragraphs and table
+// rows. Several chips stand as the first counting the others; a long name is
+// cut to the room. A note keeps the line under the text. A point on the chip
+// lies in the chips, which take no click, so the row takes it as before.
+TEST(RowLayout, ATagsChipStandsBesideTheFirstLineAndMovesNoText) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    DisplayRow table;
+    table.cells.resize(2);
+    table.cells[0].blocks = {DisplayBlock(para({run("one", I)}))};
+    table.cells[1].blocks = {DisplayBlock(para({run(kLong)}))};
+    const OneView one =
+        view_of({paragraph_row(para({run("Old ", D), run(kLong, I)})), ViewRow{ViewRow::TableRow{table}}});
+    const auto cards_with = [](std::vector<TagWithColour> tags, std::optional<std::string> group, std::string note) {
+        RowCards cards;
+        cards.changes.resize(1);
+        cards.changes[0].annotations.tags = std::move(tags);
+        if (group) cards.changes[0].annotations.group = std::pair{*group, std::optional<TagColour>()};
+        cards.changes[0].annotations.note = std::move(note);
+        return cards;
+    };
+    const RowCards tagged = cards_with({{"Pricing", TagColour::Teal}}, std::nullopt, "");
+    const RowCards several = cards_with({{"Pricing", std::nullopt}, {"Term", TagColour::Olive}}, "Rent", "");
+    const RowCards long_name = cards_with({{"Indemnities and caps", std::nullopt}, {"Term", std::nullopt}}, {}, "");
+    const RowCards noted = cards_with({{"Pricing", std::nullopt}}, std::nullopt, "Ask about the cap");
+    const struct Case {
+        const char* name;
+        bool side_by_side;
+        std::size_t row;  // 0 a paragraph, 1 a table row
+        const RowCards* cards;
+        // The chip's first name and count; none: under the text.
+        std::optional<std::pair<std::string, std::string>> beside;
+        bool cut = false;  // the name cut short with an ellipsis
+    } cases[] = {
+        {"redline tag", false, 0, &tagged, std::pair{"Pricing", ""}},
+        {"redline group and two tags", false, 0, &several, std::pair{"Group: Rent", " +2"}, true},
+        {"redline long name", false, 0, &long_name, std::pair{"Indemnities and caps", " +1"}, true},
+        {"redline note", false, 0, &noted, std::nullopt},
+        {"redline table tag", false, 1, &tagged, std::pair{"Pricing", ""}},
+        {"side by side tag", true, 0, &tagged, std::pair{"Pricing", ""}},
+        {"side by side long name", true, 0, &long_name, std::pair{"Indemnities and caps", " +1"}, true},
+        {"side by side note", true, 0, &noted, std::nullopt},
+        {"side by side table tag", true, 1, &tagged, std::pair{"Pricing", ""}},
+    };
+    const float width = 540;  // the panel of a 1280 px window
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto render = [&](const RowCards* cards) {
+            return c.side_by_side
+                       ? render_side_by_side_row(one.shown, c.row, one.view, std::nullopt, cards, true, palette)
+                       : render_redline_row(one.shown, c.row, one.view, std::nullopt, cards, true, palette);
+        };
+        const LaidOutRow plain = lay_out_row(render(nullptr), width, font);
+        const PanelRow row = render(c.cards);
+        const LaidOutRow marked = lay_out_row(row, width, font);
+        ASSERT_EQ(marked.texts.size(), plain.texts.size());
+        ASSERT_FALSE(plain.texts.empty());
+        if (!c.beside) {
+            EXPECT_FALSE(marked.chips);
+            EXPECT_GT(marked.height, plain.height);
+            ASSERT_TRUE(marked.cards);
+            EXPECT_GE(marked.cards->top(), plain.texts.back().box.bottom());
+            continue;
+        }
+        EXPECT_EQ(marked.height, plain.height) << "the chip moved the text";
+        for (std::size_t i = 0; i < plain.texts.size(); ++i) {
+            EXPECT_EQ(marked.texts[i].box, plain.texts[i].box) << "text " << i;
+            EXPECT_EQ(marked.texts[i].lines, plain.texts[i].lines) << "text " << i;
+        }
+        EXPECT_EQ(marked.cells, plain.cells);
+        EXPECT_FALSE(marked.cards) << "nothing left under the row";
+        ASSERT_TRUE(marked.chips && marked.chips_model);
+        const QRectF chips = *marked.chips;
+        float text_right = 0;
+        for (const LaidText& text : marked.texts)
+            text_right = std::max(text_right, static_cast<float>(text.box.right()));
+        EXPECT_GT(chips.left(), text_right) << "the chip covers text";
+        EXPECT_LE(chips.right(), width);
+        // Within the first line of the text beside it.
+        const LaidText& first = marked.texts.back();
+        EXPECT_GE(chips.top(), first.box.top());
+        EXPECT_LE(chips.top() + TagChip::kSmallLineHeight + 2 * TagChip::kBorder,
+                  first.box.top() + first.type.line_height);
+        ASSERT_EQ(marked.chips_model->changes.size(), 1u);
+        const ChangeLine& line = marked.chips_model->changes[0];
+        EXPECT_FALSE(line.group);
+        ASSERT_EQ(line.tags.size(), 1u);
+        const auto& [name, count] = *c.beside;
+        const std::string& label = line.tags[0].label;
+        if (c.cut) {
+            const std::string ending = "\u2026" + count;
+            ASSERT_GT(label.size(), ending.size());
+            EXPECT_EQ(label.substr(label.size() - ending.size()), ending) << label;
+            EXPECT_EQ(name.find(label.substr(0, label.size() - ending.size())), 0u) << label;
+        } else {
+            EXPECT_EQ(label, name + count);
+        }
+        EXPECT_TRUE(line.tags[0].small);
+        EXPECT_LE(tag_chip_size(line.tags[0], font).width(), chips.width()) << "the chip runs past the row";
+
+        const QPointF on_chip = chips.topLeft() + QPointF(4, 6);
+        const std::optional<RowCardsPoint> hit = hit_row_cards_at(marked, on_chip, font);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->model, marked.chips_model.get());
+        EXPECT_FALSE(hit->hit.pointing()) << "the chip takes the row's click";
+        EXPECT_FALSE(hit_row_cards_at(marked, first.box.topLeft() + QPointF(4, 6), font));
+
+        // Painted: the chip's border in the room, none over the text.
+        const QImage image = painted(row, marked, font);
+        const QImage before = painted(render(nullptr), plain, font);
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != before.pixel(x, y) && x > RowMarker::kWidth) {
+                    drawn = true;
+                    EXPECT_GE(x, std::floor(chips.left())) << "painted over the text at " << x << "," << y;
+                }
+        EXPECT_TRUE(drawn);
+    }
 }
 
 TEST(RowLayout, SideBySideColumnsShareWidthAndHeight) {
@@ -146,7 +271,7 @@ TEST(RowLayout, SideBySideColumnsShareWidthAndHeight) {
     const PanelRow row = render_side_by_side_row(one.shown, 0, one.view, std::nullopt, nullptr, true, palette);
     const LaidOutRow laid = lay_out_row(row, 400, font);
     ASSERT_EQ(laid.columns.size(), 2u);
-    const double share = (400.0 - 22 - 1) / 2;
+    const double share = (400.0 - 22 - SideBySideRow::kChipRoom - 1) / 2;
     EXPECT_EQ(laid.columns[0], QRectF(22, 0, share, laid.height));
     EXPECT_EQ(laid.columns[1], QRectF(22 + share + 1, 0, share, laid.height));
     EXPECT_EQ(laid.divider, QRectF(22 + share, 0, 1, laid.height));
@@ -210,7 +335,7 @@ TEST(RowHitTest, PointsBecomeOffsetsOfTheParagraph) {
     const LaidOutRow tab_laid = lay_out_row(tab_row, 600, font);
     ASSERT_TRUE(tab_laid.selection_box);
     const QRectF box = *tab_laid.selection_box;
-    EXPECT_EQ(box, QRectF(22, 6, 562, 22));
+    EXPECT_EQ(box, QRectF(22, 6, 600 - 22 - ChipRoom::kWidth, 22));
     const kit::WindowFont window{QFont().family().toStdString(), {}, {}, 400, false};
     const float a = kit::shape_piece(window, 14, "a").width;
     const float spaces = kit::shape_piece(window, 14, "a    ").width;
@@ -223,7 +348,7 @@ TEST(RowHitTest, PointsBecomeOffsetsOfTheParagraph) {
     for (int k = 0; k < 4; ++k)  // every one of the four spaces is the tab
         EXPECT_EQ(offset_at(a + (spaces - a) * (static_cast<float>(k) + 0.5f) / 4), 1u) << k;
     EXPECT_EQ(offset_at(spaces + 1), 2u);
-    EXPECT_EQ(offset_at(500), 3u);  // past the text: its end
+    EXPECT_EQ(offset_at(480), 3u);  // past the text: its end
     EXPECT_EQ(hit_test_row(tab_row, tab_laid, QPointF(box.left() + 1, box.bottom() + 3), font), std::nullopt);
 
     // A press on the list label reports offset 0.

@@ -873,7 +873,9 @@ void RootWidget::refresh_status() {
     else
         filter_bar_->hide();
     column_headers_->setVisible(model.column_headers.has_value());
-    if (model.column_headers) column_headers_->apply(model.column_headers->first, model.column_headers->second, theme);
+    if (model.column_headers)
+        column_headers_->apply(model.column_headers->first, model.column_headers->second, theme,
+                               model.column_headers_trailing);
     overview_->setVisible(model.overview_strip);
     if (model.overview_strip) {
         std::vector<OverviewMark> marks;

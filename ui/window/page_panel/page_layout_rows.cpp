@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "document/line_layout/highlight.h"
 #include "document/line_layout/styled_text.h"
 #include "document/pages/columns.h"
@@ -88,53 +86,15 @@ PageBox marker_box(const RowMarker& marker) {
     return box;
 }
 
-// The room between the page text and the chips in its margin, and what the
-// chips leave of the margin at the page's edge.
-constexpr float kMarginChipGap = 6;
-constexpr float kMarginChipEdge = 4;
-
 // The width the chips have in the row's right margin; none left at 0 or below.
 float margin_chip_width(const BodyRow& body) { return body.pad_right - kMarginChipGap - kMarginChipEdge; }
-
-// The row's cards split: the lines of chips alone (chips_alone), for the
-// page's margin, and the rest; either none when it holds nothing.
-std::pair<std::shared_ptr<const RowCardsModel>, std::shared_ptr<const RowCardsModel>> split_margin_chips(
-    std::shared_ptr<const RowCardsModel> model) {
-    if (!model || std::none_of(model->changes.begin(), model->changes.end(), chips_alone)) return {nullptr, model};
-    auto margin = std::make_shared<RowCardsModel>();
-    auto under = std::make_shared<RowCardsModel>();
-    for (const ChangeLine& line : model->changes) (chips_alone(line) ? margin : under)->changes.push_back(line);
-    under->comments = model->comments;
-    if (under->changes.empty() && under->comments.empty()) under.reset();
-    return {std::move(margin), std::move(under)};
-}
 
 // The chips of the row's changes beside its first line, in the right margin
 // of the page: none where the row's cards have none or the page no margin.
 std::optional<PageBox> margin_chips(const BodyRow& body, const RowCards* cards) {
-    std::shared_ptr<const RowCardsModel> split = split_margin_chips(render_row_cards(cards, body.page_palette)).first;
-    const float width = margin_chip_width(body);
-    if (!split || width <= 0) return std::nullopt;
-    // One small chip beside a line of text, whose row would cut off a taller
-    // one or a second line of chips: the first, counting the others, which
-    // the change's card lists.
-    auto margin = std::make_shared<RowCardsModel>(*split);
-    for (ChangeLine& line : margin->changes) {
-        std::vector<TagChip> chips;
-        if (line.group) chips.push_back(*line.group);
-        chips.insert(chips.end(), line.tags.begin(), line.tags.end());
-        if (chips.empty()) continue;
-        TagChip first = chips.front();
-        if (chips.size() > 1) first.label = fmt::format("{} +{}", first.label, chips.size() - 1);
-        first.small = true;
-        line.group.reset();
-        line.tags = {std::move(first)};
-    }
-    PageBox box = cards_box(std::move(margin));
-    box.overlay = true;
-    box.margin_left = kMarginChipGap;
-    box.width = width;
-    return box;
+    std::optional<BesideChips> split = split_beside_chips(render_row_cards(cards, body.page_palette));
+    if (!split) return std::nullopt;
+    return margin_chips_box(std::move(split->chips), body.pad_right, 0);
 }
 
 // The row's cards and Word comments, for under its last piece or its table;
@@ -143,7 +103,8 @@ std::vector<PageBox> cards_and_comments(const RowListInputs& inputs, const BodyR
                                         bool chips_in_margin = false) {
     std::vector<PageBox> boxes;
     std::shared_ptr<const RowCardsModel> model = render_row_cards(cards, body.page_palette);
-    if (chips_in_margin && margin_chip_width(body) > 0) model = split_margin_chips(std::move(model)).second;
+    if (chips_in_margin && margin_chip_width(body) > 0)
+        if (std::optional<BesideChips> split = split_beside_chips(model)) model = std::move(split->rest);
     if (model) boxes.push_back(padded_above(cards_box(std::move(model))));
     if (inputs.show_comments && !inputs.shown_view->comments.empty()) {
         std::vector<CommentCard> comments =
@@ -230,7 +191,7 @@ void route_card_clicks(PageBox& box, const std::shared_ptr<const RowCards>& card
 // row `row`, in their order, each taking its own row's clicks, then the
 // last row's own.
 std::vector<PageBox> table_cards(const RowListInputs& inputs, std::size_t row, const DisplayRow& table,
-                                 const BodyRow& body, const RowCards* cards) {
+                                 const BodyRow& body, const RowCards* cards, bool chips_in_margin) {
     std::size_t first = row;
     while (first > 0) {
         const ShownRow::Row* before = (*inputs.shown_rows)[first - 1].as_row();
@@ -243,6 +204,16 @@ std::vector<PageBox> table_cards(const RowListInputs& inputs, std::size_t row, c
     for (std::size_t earlier = first; earlier < row; ++earlier) {
         std::optional<RowCards> own = cards_of_row(inputs, earlier);
         if (!own) continue;
+        const std::optional<BodyRow> other = body_row(inputs, earlier, &*own);
+        if (!other) continue;
+        // A change of its row alone, without a note, has its chips beside
+        // that row; what else it carries still comes here.
+        if (chips_in_margin && margin_chip_width(*other) > 0)
+            for (RowChangeEntry& entry : own->changes)
+                if (!entry.change_text && is_blank_text(entry.annotations.note)) {
+                    entry.annotations.group.reset();
+                    entry.annotations.tags.clear();
+                }
         // Away from its row, each line names its change; a change that
         // carries nothing still shows no line.
         for (RowChangeEntry& entry : own->changes) {
@@ -251,15 +222,13 @@ std::vector<PageBox> table_cards(const RowListInputs& inputs, std::size_t row, c
                 a.reviewed || a.decision || a.untracked || a.group || !a.tags.empty() || !is_blank_text(a.note);
             if (carries && !entry.change_text) entry.change_text.emplace();
         }
-        const std::optional<BodyRow> other = body_row(inputs, earlier, &*own);
-        if (!other) continue;
         const auto clicks = std::make_shared<const RowCards>(*own);
         for (PageBox& box : cards_and_comments(inputs, *other, &*own)) {
             route_card_clicks(box, clicks);
             boxes.push_back(std::move(box));
         }
     }
-    append_boxes_to(boxes, cards_and_comments(inputs, body, cards));
+    append_boxes_to(boxes, cards_and_comments(inputs, body, cards, chips_in_margin));
     return boxes;
 }
 
@@ -276,11 +245,18 @@ void table_body(PageBox& page, const RowListInputs& inputs, std::size_t row, con
                 last = !same_table(next_table->row, table);
     // The cards of a table's rows come under its last row, so that no
     // badge or note parts the table between two rows.
+    // Between columns there is no margin: the chips stay under the table there.
+    const bool chips_in_margin = !column_width;
     std::vector<PageBox> below;
-    if (last) below = table_cards(inputs, row, table, body, cards);
+    if (last) below = table_cards(inputs, row, table, body, cards, chips_in_margin);
     PageBox holder = column_width ? PageBox::column() : margins_box(body);
     holder.children.push_back(render_page_table_row(table, column_width.value_or(page_text_width(body.section)),
                                                     last || !below.empty(), body.context, body.page_palette));
+    if (chips_in_margin)
+        if (std::optional<PageBox> chips = margin_chips(body, cards)) {
+            chips->pad_top = first_line_top(holder.children.front());
+            holder.children.push_back(std::move(*chips));
+        }
     append_boxes(holder, std::move(below));
     page.children.push_back(std::move(holder));
 }

@@ -107,9 +107,16 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
     // What goes under the row on this side: its cards (on the revised side)
     // and the side's Word comments.
     std::vector<PageBox> below;
-    if (side == Side::Revised)
-        if (std::shared_ptr<const RowCardsModel> cards = render_row_cards(input.cards, input.palette))
-            below.push_back(padded_above(cards_box(std::move(cards))));
+    std::shared_ptr<const RowCardsModel> chips;
+    if (side == Side::Revised) {
+        std::shared_ptr<const RowCardsModel> cards = render_row_cards(input.cards, input.palette);
+        if (std::optional<BesideChips> split = split_beside_chips(cards);
+            split && strip.pad_right > kMarginChipGap + kMarginChipEdge) {
+            chips = std::move(split->chips);
+            cards = std::move(split->rest);
+        }
+        if (cards) below.push_back(padded_above(cards_box(std::move(cards))));
+    }
     if (input.show_comments && !input.view.comments.empty()) {
         const std::size_t index = input.shown[input.position].as_row()->index;
         if (const auto found = input.view.row_comments.find(index); found != input.view.row_comments.end())
@@ -143,7 +150,11 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
         }
     }
     if (content) {
+        const float top = first_line_top(*content);
         strip.children.push_back(std::move(*content));
+        if (chips)
+            if (std::optional<PageBox> box = margin_chips_box(std::move(chips), strip.pad_right, top))
+                strip.children.push_back(std::move(*box));
     } else {
         // The row has no place on this side: a filler as tall as the other side.
         PageBox filler = PageBox::column();
@@ -154,6 +165,29 @@ PageBox render_page_row(const PageRowInput& input, Side side) {
     }
     for (PageBox& box : below) strip.children.push_back(std::move(box));
     return strip;
+}
+
+std::optional<PageBox> margin_chips_box(std::shared_ptr<const RowCardsModel> chips, float margin, float top) {
+    const float width = margin - kMarginChipGap - kMarginChipEdge;
+    if (!chips || width <= 0) return std::nullopt;
+    PageBox box = cards_box(std::move(chips));
+    box.overlay = true;
+    box.margin_left = kMarginChipGap;
+    box.width = width;
+    box.pad_top = top;
+    return box;
+}
+
+float first_line_top(const PageBox& content) {
+    // A paragraph's space before is its own padding; a table row's first
+    // line is its first cell's top margin down.
+    float top = content.pad_top;
+    for (const PageBox* box = &content; !box->children.empty();) {
+        box = &box->children.front();
+        top += box->pad_top;
+        if (box->kind == PageBox::Kind::Text) break;
+    }
+    return top;
 }
 
 PageBox render_page_table_row(const DisplayRow& row, std::int32_t text_width, bool last_row, const PageContext& context,

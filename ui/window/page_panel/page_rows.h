@@ -40,9 +40,25 @@ struct PageRowInput {
 
 // The strip: the paragraph or table row as it reads on the side (an
 // #F0F0F0 filler where the row does not exist there), on the revised side
-// the row's cards, then the side's Word comments; on paper, padded by the
+// the row's cards (a change's chips alone in its right margin, beside
+// the first line), then the side's Word comments; on paper, padded by the
 // section's margins, growing to the taller side.
 PageBox render_page_row(const PageRowInput& input, Side side);
+
+// The room between the page text and the chips in its margin, and what the
+// chips leave of the margin at the page's edge: a margin holds chips only
+// when wider than both.
+inline constexpr float kMarginChipGap = 6;
+inline constexpr float kMarginChipEdge = 4;
+
+// The chips alone of a row's changes (split_beside_chips) beside its first
+// line, `top` px below the row's top, in a page's right margin `margin` px
+// wide: they take no height, so tagging moves no text. None where the margin
+// leaves them no room.
+std::optional<PageBox> margin_chips_box(std::shared_ptr<const RowCardsModel> chips, float margin, float top);
+
+// Where the first line of a paragraph or table row box starts below its top.
+float first_line_top(const PageBox& content);
 
 // A table row laid out at `text_width` twips less the table's indent.
 PageBox render_page_table_row(const DisplayRow& row, std::int32_t text_width, bool last_row, const PageContext& context,

@@ -7,6 +7,7 @@
 
 #include "document/view/row_text.h"
 #include "support/base/text_rules.h"
+#include "support/base/utf8.h"
 
 namespace vantorel {
 
@@ -265,6 +266,48 @@ std::shared_ptr<const RowCardsModel> render_row_cards(const RowCards* cards, con
         model->comments.push_back(text_comment_card(comment, static_cast<bool>(cards->on_comment_click), palette));
     if (model->changes.empty() && model->comments.empty()) return nullptr;
     return model;
+}
+
+std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCardsModel>& model) {
+    if (!model || std::none_of(model->changes.begin(), model->changes.end(), chips_alone)) return std::nullopt;
+    auto chips = std::make_shared<RowCardsModel>();
+    auto rest = std::make_shared<RowCardsModel>();
+    for (const ChangeLine& line : model->changes) {
+        if (!chips_alone(line)) {
+            rest->changes.push_back(line);
+            continue;
+        }
+        ChangeLine beside = line;
+        beside.group.reset();
+        beside.tags = {beside_chip(line)};
+        chips->changes.push_back(std::move(beside));
+    }
+    rest->comments = model->comments;
+    BesideChips out{std::move(chips), std::move(rest)};
+    if (out.rest->changes.empty() && out.rest->comments.empty()) out.rest.reset();
+    return out;
+}
+
+TagChip beside_chip(const ChangeLine& line, const std::function<bool(const TagChip&)>& fits) {
+    std::vector<const TagChip*> chips;
+    if (line.group) chips.push_back(&*line.group);
+    for (const TagChip& tag : line.tags) chips.push_back(&tag);
+    if (chips.empty()) return TagChip{};
+    TagChip chip = *chips.front();
+    chip.small = true;
+    const std::string count = chips.size() > 1 ? fmt::format(" +{}", chips.size() - 1) : std::string();
+    std::string name = chips.front()->label;
+    // Whole characters off the end of the first name until the chip fits.
+    chip.label = name + count;
+    if (!fits) return chip;
+    while (!fits(chip) && !name.empty()) {
+        std::size_t cut = name.size() - 1;
+        while (cut > 0 && is_utf8_continuation(name[cut])) --cut;
+        name.resize(cut);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        chip.label = name + "\u2026" + count;
+    }
+    return chip;
 }
 
 bool click_row_cards(const RowCards& cards, const RowCardsHit& hit) {

@@ -302,6 +302,21 @@ struct RowCardsModel {
 // None without cards or when nothing in them is shown.
 std::shared_ptr<const RowCardsModel> render_row_cards(const RowCards* cards, const PanelPalette& palette);
 
+// A row's cards parted for a row that shows its chips alone beside its first
+// line: those lines, each as one small chip (the first, counting the others:
+// "Pricing +1"; the change's card lists them all), and the rest, none when
+// nothing is left. None when no line is chips alone.
+struct BesideChips {
+    std::shared_ptr<const RowCardsModel> chips;
+    std::shared_ptr<const RowCardsModel> rest;
+};
+
+std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCardsModel>& model);
+
+// The one small chip of a line of chips alone; while `fits` refuses it, its
+// first name is cut shorter with an ellipsis, its count kept.
+TagChip beside_chip(const ChangeLine& line, const std::function<bool(const TagChip&)>& fits = {});
+
 // The cards' height at a width (lines wrap), and the cards painted from the
 // top left of `rect`, `rect.width()` wide. Icons come from `icons`; without
 // a source their room is left empty.

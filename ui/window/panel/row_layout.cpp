@@ -134,10 +134,37 @@ struct RowLayouter {
     }
 
     float cards(const std::shared_ptr<const RowCardsModel>& cards, float x, float y, float width) {
-        if (!cards) return 0;
-        const float height = row_cards_height(*cards, width, font);
+        if (!out.chips) out.cards_model = cards;
+        if (!out.cards_model) return 0;
+        const float height = row_cards_height(*out.cards_model, width, font);
         out.cards = QRectF(x, y, width, height);
         return height;
+    }
+
+    // The chips alone of the row's changes beside its first line (its top
+    // `line_top`, `line_height` tall), from `left` to the row's right edge;
+    // the rest of the cards left for under the row.
+    void chips(const std::shared_ptr<const RowCardsModel>& cards, float left, float line_top, float line_height) {
+        const std::optional<BesideChips> split = split_beside_chips(cards);
+        const float room = out.width - ChipRoom::kEdge - left;
+        if (!split || room <= 0) return;
+        auto beside = std::make_shared<RowCardsModel>();
+        const auto fits = [&](const TagChip& chip) { return tag_chip_size(chip, font).width() <= room; };
+        for (const ChangeLine& line : cards->changes) {
+            if (!chips_alone(line)) continue;
+            ChangeLine chip = line;
+            chip.group.reset();
+            chip.tags = {beside_chip(line, fits)};
+            beside->changes.push_back(std::move(chip));
+        }
+        // Not even an ellipsis fits: the chips stay under the row.
+        for (const ChangeLine& line : beside->changes)
+            if (!fits(line.tags.front())) return;
+        const float chip_height = TagChip::kSmallLineHeight + 2 * TagChip::kBorder;
+        out.chips = QRectF(left, line_top + std::max(0.0f, (line_height - chip_height) / 2), room,
+                           row_cards_height(*beside, room, font));
+        out.chips_model = std::move(beside);
+        out.cards_model = split->rest;
     }
 
     // One side's column content; gives its height.
@@ -171,6 +198,7 @@ struct RowLayouter {
         const float width = std::clamp(out.width - RowMarker::kWidth - RedlineParagraphRow::kPaddingRight, 0.0f,
                                        RedlineParagraphRow::kMaxTextWidth);
         float y = row.type.padding_top;
+        chips(row.cards, x + width + ChipRoom::kGap, y, row.type.line_height);
         const float height = text(row.text, row.type, x, y, width);
         if (row.word_selection) out.selection_box = QRectF(x, y, width, height);
         y += height;
@@ -184,9 +212,10 @@ struct RowLayouter {
     void operator()(const RedlineTableRow& row) {
         const float x = RowMarker::kWidth;
         const float width = std::max(0.0f, out.width - RowMarker::kWidth - RedlineTableRow::kPaddingRight);
+        chips(row.cards, x + width + ChipRoom::kGap, CellBox::kPaddingY, CellBox::kType.line_height);
         float y = cells(row.cells, x, 0, width);
         const float inner = std::max(0.0f, width - 2 * RedlineTableRow::kBoxPaddingX);
-        if (row.cards)
+        if (out.chips ? out.cards_model : row.cards)
             y += RedlineTableRow::kBoxPaddingTop +
                  cards(row.cards, x + RedlineTableRow::kBoxPaddingX, y + RedlineTableRow::kBoxPaddingTop, inner);
         if (!row.comments.empty()) {
@@ -200,10 +229,16 @@ struct RowLayouter {
     }
 
     void operator()(const SideBySideRow& row) {
-        const float content = std::max(0.0f, out.width - RowMarker::kWidth);
+        const float content = std::max(0.0f, out.width - RowMarker::kWidth - SideBySideRow::kChipRoom);
         const float share = std::max(0.0f, (content - SideBySideRow::kDividerWidth) / 2);
         const float original_x = RowMarker::kWidth;
         const float revised_x = original_x + share + SideBySideRow::kDividerWidth;
+        // Level with the first line of the side that has a paragraph, or
+        // with the cells' first line.
+        const SideColumn& lined = row.revised.paragraph || !row.original.paragraph ? row.revised : row.original;
+        const TextType line = lined.paragraph ? lined.paragraph->type : CellBox::kType;
+        chips(row.cards, revised_x + share - row.revised.padding_right + ChipRoom::kGap,
+              lined.paragraph ? line.padding_top : CellBox::kPaddingY, line.line_height);
         const std::size_t original_cells = out.cells.size();
         const float original = side(row.original, original_x, share);
         const float revised = side(row.revised, revised_x, share);
@@ -309,8 +344,9 @@ struct RowPainter {
         if (!cards.empty() && laid.comments[slot]) paint_comment_column(painter, cards, *laid.comments[slot], font);
     }
 
-    void cards(const std::shared_ptr<const RowCardsModel>& cards) {
-        if (cards && laid.cards) paint_row_cards(painter, *cards, *laid.cards, font, icons);
+    void cards() {
+        if (laid.cards_model && laid.cards) paint_row_cards(painter, *laid.cards_model, *laid.cards, font, icons);
+        if (laid.chips_model && laid.chips) paint_row_cards(painter, *laid.chips_model, *laid.chips, font, icons);
     }
 
     void side(const SideColumn& column, const QRectF& rect) {
@@ -329,14 +365,14 @@ struct RowPainter {
     void operator()(const RedlineParagraphRow& row) {
         frame(row.frame);
         text(row.text, row.text_colour);
-        cards(row.cards);
+        cards();
         comments(row.comments, 0);
     }
 
     void operator()(const RedlineTableRow& row) {
         frame(row.frame);
         cells(row.cells);
-        cards(row.cards);
+        cards();
         comments(row.comments, 0);
     }
 
@@ -349,7 +385,7 @@ struct RowPainter {
         if (laid.divider) fill_row_rect(painter, *laid.divider, row.divider);
         comments(row.comments[0], 0);
         comments(row.comments[1], 1);
-        cards(row.cards);
+        cards();
     }
 };
 
@@ -467,6 +503,17 @@ std::optional<TextHit> hit_test_row(const PanelRow& row, const LaidOutRow& laid,
             break;
         }
     return TextHit{0, paragraph_offset(paragraph->text, display)};
+}
+
+std::optional<RowCardsPoint> hit_row_cards_at(const LaidOutRow& laid, QPointF point, const QFont& font) {
+    const auto in = [&](const std::shared_ptr<const RowCardsModel>& model,
+                        const std::optional<QRectF>& box) -> std::optional<RowCardsPoint> {
+        if (!model || !box || !box->contains(point)) return std::nullopt;
+        return RowCardsPoint{model.get(),
+                             hit_row_cards(*model, static_cast<float>(box->width()), font, point - box->topLeft())};
+    };
+    if (std::optional<RowCardsPoint> hit = in(laid.chips_model, laid.chips)) return hit;
+    return in(laid.cards_model, laid.cards);
 }
 
 bool select_words(const PanelRow& row, const LaidOutRow& laid, QPointF point, SelectPhase phase, const QFont& font) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,12 @@ struct LaidOutRow {
     // with a handler, full width.
     std::optional<QRectF> selection_box;
     std::optional<QRectF> cards;
+    // What `cards` lays out: the row's cards, or those left under the row
+    // when its chips alone stand beside its first line in `chips` (the
+    // model of those, each chip cut to the room).
+    std::shared_ptr<const RowCardsModel> cards_model;
+    std::optional<QRectF> chips;
+    std::shared_ptr<const RowCardsModel> chips_model;
     // The Word comment column; side by side one per side (by Side).
     std::array<std::optional<QRectF>, 2> comments;
 };
@@ -102,5 +109,15 @@ std::optional<TextHit> hit_test_row(const PanelRow& row, const LaidOutRow& laid,
 // Hands a press, drag or release over the row's text to the row's word
 // selection handler; false when the point is not over such a text.
 bool select_words(const PanelRow& row, const LaidOutRow& laid, QPointF point, SelectPhase phase, const QFont& font);
+
+// What lies under a point of the row's cards or of its chips beside its first
+// line (a point from the row's top left), with the model it lies in; none
+// elsewhere.
+struct RowCardsPoint {
+    const RowCardsModel* model = nullptr;
+    RowCardsHit hit;
+};
+
+std::optional<RowCardsPoint> hit_row_cards_at(const LaidOutRow& laid, QPointF point, const QFont& font);
 
 }  // namespace vantorel

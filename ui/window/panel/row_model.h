@@ -81,10 +81,20 @@ struct RowFrame {
     bool operator==(const RowFrame&) const = default;
 };
 
+// The room at the right of a redline or side-by-side row, past its text,
+// where the chips of a change tagged or grouped and nothing more stand beside
+// the row's first line, as a decline's mark stands in the marker: tagging
+// moves no text. A chip too long for it is cut with an ellipsis.
+struct ChipRoom {
+    static constexpr float kWidth = 80;  // from the text's right edge to the row's
+    static constexpr float kGap = 6;     // between the text and a chip
+    static constexpr float kEdge = 4;    // left at the row's right edge
+};
+
 // A paragraph drawn inline with its changes, the text column at most 760 px
 // wide, then the row's cards and Word comments.
 struct RedlineParagraphRow {
-    static constexpr float kPaddingRight = 16;
+    static constexpr float kPaddingRight = ChipRoom::kWidth;
     static constexpr float kMaxTextWidth = 760;
     static constexpr float kPaddingBottom = 6;
 
@@ -102,7 +112,7 @@ struct RedlineParagraphRow {
 // A table row: its cells side by side in equal widths, then the row's cards
 // and Word comments.
 struct RedlineTableRow {
-    static constexpr float kPaddingRight = 16;
+    static constexpr float kPaddingRight = ChipRoom::kWidth;
     static constexpr float kBoxPaddingX = 8;  // around the cards and the comment column
     static constexpr float kBoxPaddingTop = 4;
     static constexpr float kCommentsMaxWidth = 760;
@@ -147,6 +157,8 @@ struct SideComments {
 
 struct SideBySideRow {
     static constexpr float kDividerWidth = 1;
+    // Past the revised column, which pads its text by its own share.
+    static constexpr float kChipRoom = ChipRoom::kWidth - SideColumn::kPaddingRightRevised;
     static constexpr float kCardsPaddingLeft = 12;
     static constexpr float kCardsPaddingRight = 24;
 

@@ -248,7 +248,8 @@ ColumnHeaderBar::ColumnHeaderBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
-                            const kit::Theme& theme) {
+                            const kit::Theme& theme, float trailing) {
+    layout()->setContentsMargins(0, 0, static_cast<int>(trailing), 0);
     take(column_headers(original, revised, panel_palette(theme)));
     fit();
 }

@@ -84,8 +84,9 @@ class ColumnHeaderBar final : public QWidget {
 public:
     explicit ColumnHeaderBar(QWidget* parent);
 
+    // `trailing`: the room left at the right, past the revised column.
     void apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
-               const kit::Theme& theme);
+               const kit::Theme& theme, float trailing = 0);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -8,6 +8,7 @@
 #include "support/base/file.h"
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/compare_window/window_state.h"
+#include "ui/window/panel/row_model.h"
 
 namespace vantorel {
 
@@ -74,8 +75,11 @@ ComparisonAreaModel comparison_area_model(const WindowState& view) {
     model.next_change = {"next-change", "",   "Next change (Alt+Down)", "icons/chevron-down.svg", !alone,
                          has_changes,   false};
     model.filter_bar = has_changes;
-    if (model.shown_layout == Layout::SideBySide)
+    if (model.shown_layout == Layout::SideBySide) {
         model.column_headers = std::pair{file_name_of(view.original_path), file_name_of(view.revised_path)};
+        if (!view.page_setup || !view.preview || view.page_zoom < kSideBySidePageLeast)
+            model.column_headers_trailing = SideBySideRow::kChipRoom;
+    }
     model.overview_strip = has_changes && !view.shown_rows->empty();
     model.card_column = card_column_of(view.text_review);
     return model;

@@ -63,6 +63,9 @@ struct ComparisonAreaModel {
     bool filter_bar = false;
     // The file names over the two columns of the side-by-side layout (each only when its slot holds a document).
     std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> column_headers;
+    // What the headers leave at their right: the room of the chips beside
+    // the rows when the columns are drawn without pages.
+    float column_headers_trailing = 0;
     bool overview_strip = false;
     CardColumn card_column = CardColumn::ChangeCard;
     Layout shown_layout = Layout::Redline;

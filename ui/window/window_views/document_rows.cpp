@@ -45,22 +45,9 @@ public:
     }
 
 private:
-    static const RowCardsModel* cards_of(const PanelRow& row) {
-        return std::visit(
-            [](const auto& value) -> const RowCardsModel* {
-                if constexpr (requires { value.cards; })
-                    return value.cards.get();
-                else
-                    return nullptr;
-            },
-            row);
-    }
-
     std::optional<RowCardsHit> cards_hit(const QPointF& point, float width) {
-        const LaidOutRow& row = laid(width);
-        const RowCardsModel* cards = cards_of(row_);
-        if (!cards || !row.cards || !row.cards->contains(point)) return std::nullopt;
-        return hit_row_cards(*cards, static_cast<float>(row.cards->width()), font_, point - row.cards->topLeft());
+        const std::optional<RowCardsPoint> at = hit_row_cards_at(laid(width), point, font_);
+        return at ? std::optional<RowCardsHit>(at->hit) : std::nullopt;
     }
 
     const LaidOutRow& laid(float width) {
