@@ -479,10 +479,11 @@ public:
     WriteCursor(const WriteCursor&) = delete;
     WriteCursor& operator=(const WriteCursor&) = delete;
 
-    // Room for `bytes` more at the cursor.
+    // Room for `bytes` more at the cursor, taken a stretch ahead (the string
+    // grows its capacity by doubling).
     char* room(std::size_t bytes) {
-        if (out_.size() - at_ < bytes)
-            out_.resize(std::max({at_ + bytes, out_.capacity(), out_.size() + out_.size() / 2 + 4096}));
+        constexpr std::size_t kAhead = 64 * 1024;
+        if (out_.size() - at_ < bytes) out_.resize(at_ + std::max(bytes, kAhead));
         return out_.data() + at_;
     }
     void advance_to(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
