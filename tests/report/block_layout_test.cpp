@@ -108,6 +108,29 @@ TEST_F(BlockLayoutTest, SpacingBandsAroundEveryParagraph) {
     document.setup.paragraph_spaces_added = false;
 }
 
+// A line break that ends the paragraph leaves an empty last line, as Word
+// draws it (bulleted items ending in one stand a line apart); a page or
+// column break at the end makes none.
+TEST_F(BlockLayoutTest, LineBreakAtTheEndLeavesAnEmptyLine) {
+    const struct {
+        const char* text;
+        BreakKind kind;
+        std::size_t lines;
+    } cases[] = {
+        {"Item\n", BreakKind::Line, 2},     {"Item\n", BreakKind::Page, 1},       {"Item\n", BreakKind::Column, 1},
+        {"Item\nNext", BreakKind::Line, 2}, {"Item\nNext\n", BreakKind::Line, 3},
+    };
+    for (const auto& c : cases) {
+        DisplayParagraph p = para(c.text);
+        const std::string text = c.text;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            p.breaks.push_back(BreakMark{at, c.kind, true});
+        const auto bands = lay_out_blocks(document, fonts, {DisplayBlock(p)}, 400);
+        ASSERT_GE(bands.size(), 2u);
+        EXPECT_EQ(bands.size() - 2, c.lines) << c.text << " " << static_cast<int>(c.kind);
+    }
+}
+
 // An anchored picture takes no room in its line: beside the text it takes
 // the width of the lines that reach down its height, above the text a band
 // of its own; the paragraph reaches at least to its foot.

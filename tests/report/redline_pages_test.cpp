@@ -396,6 +396,33 @@ TEST(RedlinePages, LinesAndRowsBreakAcrossPagesAsTheDocumentAsks) {
         EXPECT_EQ(page_of(writer, "After"), 1);
     }
 
+    // A paragraph of only a page break that does not fit under a full page
+    // moves on, and its break leaves the next page blank, as Word and
+    // LibreOffice lay it out; where the pages are Word's it is left out, for
+    // there it fitted.
+    for (const bool word_pages : {false, true}) {
+        SCOPED_TRACE(word_pages ? "Word's pages" : "our own pages");
+        DisplayDocument preview;
+        Story body;
+        body.name = "Document";
+        for (int i = 0; i < per_page; ++i) body.blocks.emplace_back(paragraph("f" + std::to_string(i)));
+        DisplayParagraph lone = paragraph("\n");
+        lone.breaks = {BreakMark{0, BreakKind::Page, true}};
+        body.blocks.emplace_back(std::move(lone));
+        body.blocks.emplace_back(paragraph("After"));
+        preview.stories.push_back(std::move(body));
+        preview.sections = {small};
+        DocumentFonts document;
+        document.setup.sections = {small};
+        document.setup.default_font = "Carlito";
+        document.setup.word_pages = word_pages;
+        const ComparisonView view = build_view_model(preview, {});
+        ReportWriter writer = make_report_writer(builtin_fonts());
+        render_redline_pages(writer, document, view, nullptr, ReportOptions{});
+        EXPECT_EQ(page_of(writer, "f0"), 0);
+        EXPECT_EQ(page_of(writer, "After"), word_pages ? 1 : 2);
+    }
+
     // A framed paragraph takes no room: the next paragraph starts where it does.
     DisplayParagraph framed = paragraph("Frame");
     framed.format.frame = ParagraphAlignment::Right;

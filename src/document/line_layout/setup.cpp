@@ -61,6 +61,7 @@ DocumentSetup document_setup(const DisplayDocument& document, const std::vector<
     const std::vector<const DisplayParagraph*> body = body_paragraphs(document);
     setup.rendered_page_breaks = has_rendered_page_breaks(document);
     setup.own_pages = document.own_pages;
+    setup.word_pages = word_pages_known(document);
 
     setup.sections = document.sections;
     if (setup.sections.empty()) setup.sections.push_back(read_section_layout(XmlElement("w:sectPr")));

@@ -31,6 +31,7 @@ struct DocumentSetup {
     std::int32_t default_tab_stop = 0;               // twips
     bool rendered_page_breaks = false;               // the body holds a w:lastRenderedPageBreak
     bool own_pages = false;                          // the pages are this program's own layout's
+    bool word_pages = false;                         // the pages are those Word recorded (word_pages_known)
     bool even_and_odd_headers = false;
     bool paragraph_spaces_added = false;  // the document's, as DisplayDocument has it
     bool no_leading = false;              // the document's, as DisplayDocument has it

@@ -298,18 +298,31 @@ void fill_empty_text(StyledPiece& text, const RunStyle& mark_style) {
     text.spans = {plain_span(mark_style, text.text.size())};
 }
 
+// Whether the paragraph's text ends in a line break: Word then draws an
+// empty last line, which a page or column break at the end does not make.
+bool ends_in_line_break(const DisplayParagraph& paragraph) {
+    std::size_t size = 0;
+    for (const DisplayRun& run : paragraph.runs) size += run.text.size();
+    for (auto mark = paragraph.breaks.rbegin(); mark != paragraph.breaks.rend(); ++mark) {
+        if (mark->kind == BreakKind::RenderedPage) continue;
+        return mark->kind == BreakKind::Line && mark->offset + 1 == size;
+    }
+    return false;
+}
+
 // The piece's bytes without the line feeds that cut it from its neighbours:
 // one at its start (unless it starts the paragraph) and one at its end
-// (unless it is all there is).
-PieceText cut_piece_text(const StyledText& runs, const ParagraphPiece& piece, const RunStyle& mark_style) {
+// (unless it is all there is, or the line break that ends the paragraph).
+PieceText cut_piece_text(const StyledText& runs, const ParagraphPiece& piece, const DisplayParagraph& paragraph) {
     PieceText cut{runs_in_range(runs, piece.start, piece.end),
                   static_cast<std::ptrdiff_t>(std::min(piece.start, runs.text.size()))};
     if (piece.start > 0 && !cut.text.text.empty() && cut.text.text.front() == '\n') {
         drop_front_byte(cut.text);
         cut.origin += 1;
     }
-    if (cut.text.text.size() > 1 && cut.text.text.back() == '\n') drop_back_byte(cut.text);
-    fill_empty_text(cut.text, mark_style);
+    const bool ends_paragraph = piece.end >= runs.text.size() && ends_in_line_break(paragraph);
+    if (cut.text.text.size() > 1 && cut.text.text.back() == '\n' && !ends_paragraph) drop_back_byte(cut.text);
+    fill_empty_text(cut.text, paragraph.mark_style);
     return cut;
 }
 
@@ -539,7 +552,7 @@ ParagraphBands lay_out_paragraph(const DocumentFonts& document, const ReportFont
                                  float width) {
     const ParagraphFormat& format = paragraph.format;
     const ParagraphMeasures measures = paragraph_measures(document, fonts, paragraph, width);
-    PieceText text = cut_piece_text(runs, piece, paragraph.mark_style);
+    PieceText text = cut_piece_text(runs, piece, paragraph);
     const std::optional<StyledPiece> label = piece.first ? take_label(paragraph, measures, text) : std::nullopt;
 
     std::vector<ReportPicture> pictures;

@@ -227,9 +227,12 @@ struct ParagraphPieces {
     std::vector<PieceBreak> breaks;
     std::optional<BreakKind> ends;  // the break that ends the paragraph
     // A paragraph of nothing but the break that ends it is one empty line at
-    // the foot of the page (or column) its author saw it on. Where what it
-    // follows came out longer here than in Word, it is left out rather than
-    // given a page of its own, which would add a blank page.
+    // the foot of the page (or column) its author saw it on. Where the pages
+    // are Word's and what it follows came out longer here than in Word, it is
+    // left out rather than given a page of its own, which would add a blank
+    // page Word does not have. In a layout of our own it moves to the next
+    // page when it does not fit, and its break leaves that page blank, as
+    // Word and LibreOffice lay it out.
     bool break_only = false;
     std::vector<ParagraphPiece> pieces;
 };
@@ -306,7 +309,7 @@ std::optional<BreakKind> draw_paragraph_row(RowContext& row, const DisplayParagr
             ahead && ahead->width == width && p < ahead->pieces.size()
                 ? std::move(ahead->pieces[p])
                 : lay_out_paragraph(row.document, *writer.fonts, paragraph, cut.styled, cut.pieces[p], width);
-        if (cut.break_only && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
+        if (cut.break_only && row.document.setup.word_pages && !writer.pages.empty() && writer.y > writer.top + 0.5f &&
             writer.y + bands.space_before + bands.lines.front().height > writer.bottom)
             return cut.ends;
         const float above =
