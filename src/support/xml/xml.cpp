@@ -439,6 +439,10 @@ namespace {
 // The most bytes one input byte can take when escaped ("&quot;").
 constexpr std::size_t kMostEscaped = 6;
 
+// The most room taken ahead for one piece: a longer text or tag is appended
+// as it is escaped, so that it never asks for six times its size at once.
+constexpr std::size_t kMostRoom = 1024 * 1024;
+
 // Writes `in` escaped at `to`, which has room for kMostEscaped bytes per
 // byte of it, as escape_with appends it; gives the end of what it wrote.
 char* escape_into(const EscapeTable& table, std::string_view in, char* to) {
@@ -487,6 +491,13 @@ public:
         return out_.data() + at_;
     }
     void advance_to(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
+    // The string cut to what is written, for a piece appended to it directly;
+    // the cursor goes on from its end.
+    std::string& appended() {
+        out_.resize(at_);
+        return out_;
+    }
+    void after_appended() { at_ = out_.size(); }
 
 private:
     std::string& out_;
@@ -513,6 +524,21 @@ void write_xml(const XmlElement& element, std::string& out) {
     auto open = [&](const XmlElement& e) {
         std::size_t most = e.name.size() + 3;
         for (const XmlAttribute& a : e.attributes) most += a.name.size() + 4 + a.value.size() * kMostEscaped;
+        if (most > kMostRoom) {
+            std::string& to = cursor.appended();
+            to += '<';
+            to += e.name;
+            for (const XmlAttribute& a : e.attributes) {
+                to += ' ';
+                to += a.name;
+                to += "=\"";
+                escape_attr_value(a.value, to);
+                to += '"';
+            }
+            to += e.children.empty() ? "/>" : ">";
+            cursor.after_appended();
+            return !e.children.empty();
+        }
         char* to = cursor.room(most);
         *to++ = '<';
         to = put(to, e.name);
@@ -558,7 +584,12 @@ void write_xml(const XmlElement& element, std::string& out) {
             if (open(*e)) stack.push_back({e, 0});
         } else {
             const std::string& text = node.text();
-            cursor.advance_to(escape_into(text_table, text, cursor.room(text.size() * kMostEscaped)));
+            if (text.size() * kMostEscaped > kMostRoom) {
+                escape_text(text, cursor.appended());
+                cursor.after_appended();
+            } else {
+                cursor.advance_to(escape_into(text_table, text, cursor.room(text.size() * kMostEscaped)));
+            }
         }
     }
 }
