@@ -25,7 +25,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "large-pair")
-RUNS = 11
+# 21 rounds rather than 11: the kernel's zeroing of fresh pages swings either
+# program's processor time by up to a third from one run to the next.
+RUNS = 21
 TARGET = 1.8
 
 

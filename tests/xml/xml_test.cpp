@@ -440,6 +440,23 @@ TEST(Escape, AttributeValueAndTextTables) {
     EXPECT_TRUE(text_out.ends_with("\xC3\xA9&amp;"));
 }
 
+TEST(Escape, LongTextsAndValuesWriteAsShortOnes) {
+    // A text or value past the writer's room ahead is appended as it is
+    // escaped; what is written is the same either way.
+    for (const std::size_t repeat : {std::size_t{1}, std::size_t{40'000}}) {
+        std::string piece;
+        for (std::size_t i = 0; i < repeat; ++i) piece += "a&<\"\r\xEF\xBF\xBE";
+        XmlElement root = new_element("w:r");
+        root.children.push_back(XmlNode(with_attr(new_element("w:x"), "w:val", piece)));
+        root.children.push_back(XmlNode(with_text(new_element("w:t"), piece)));
+        root.children.push_back(XmlNode(new_element("w:tab")));
+        std::string value, text;
+        escape_attr_value(piece, value);
+        escape_text(piece, text);
+        EXPECT_EQ(written(root), "<w:r><w:x w:val=\"" + value + "\"/><w:t>" + text + "</w:t><w:tab/></w:r>") << repeat;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Element operations
 

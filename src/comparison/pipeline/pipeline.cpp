@@ -57,9 +57,15 @@ Result<Package> open_document(const std::filesystem::path& path, OpenErrors erro
 
 Result<OpenedPair> open_pair(const std::filesystem::path& original, const std::filesystem::path& revised,
                              OpenErrors errors) {
-    VANTOREL_ASSIGN_OR_RETURN(auto original_package, open_document(original, errors));
-    VANTOREL_ASSIGN_OR_RETURN(auto revised_package, open_document(revised, errors));
-    return OpenedPair{std::move(original_package), std::move(revised_package)};
+    // The original opened on a second thread while this one opens the
+    // revised: inflating their parts is most of opening them (with the
+    // counts taken before the compression is joined, about 0.87× the wall
+    // time; bench/NOTES.md, "Inputs opened side by side").
+    std::future<Result<Package>> original_opened = run_beside([&] { return open_document(original, errors); });
+    Result<Package> revised_package = open_document(revised, errors);
+    VANTOREL_ASSIGN_OR_RETURN(auto original_package, original_opened.get());
+    if (!revised_package) return fail(std::move(revised_package.error()));
+    return OpenedPair{std::move(original_package), std::move(*revised_package)};
 }
 
 Result<OpenedDocument> open_told_document(const std::filesystem::path& path, OpenErrors errors) {
@@ -138,6 +144,11 @@ Result<Comparison> compare_opened(const PairPlan& plan, const Package& original,
         // "Read back from the written tree").
         auto preview = read_built_preview(*compared.redline, std::move(redline->main_root),
                                           wanted ? DisplayUse::Whole : DisplayUse::Counts);
+        if (preview) complete_listed_changes(compared.summary, *preview);
+        // Read for the counts alone, it is freed while the compression may
+        // still run rather than after it (bench/NOTES.md, "Inputs opened side
+        // by side").
+        if (preview && !wanted) *preview = DisplayDocument{};
         if (compressed.valid())
             if (Result<std::vector<StoredPart>> parts = compressed.get(); parts)
                 keep_compressed_parts(*compared.redline, std::move(*parts));
@@ -147,7 +158,6 @@ Result<Comparison> compare_opened(const PairPlan& plan, const Package& original,
             compared.preview_error = std::move(preview.error());
             return compared;
         }
-        complete_listed_changes(compared.summary, *preview);
         if (!wanted) return compared;
         compared.preview = std::move(*preview);
     }

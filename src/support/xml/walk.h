@@ -110,6 +110,12 @@ bool walk(Element& root, Enter& visit, Leave& leave, Text& text) {
             continue;
         }
         Node& node = parent.children[next++];
+        // The next sibling's children are a block of their own, asked for
+        // from memory while this node is visited: about 0.95× the user time
+        // of a comparison (bench/NOTES.md, "Next siblings asked for ahead").
+        if (next < parent.children.size())
+            if (const XmlElement* after = parent.children[next].as_element())
+                __builtin_prefetch(after->children.data());
         if (Element* element = node.as_element()) {
             const WalkStep step = enter(visit, *element, open.elements());
             if (step == WalkStep::Stop) return false;

@@ -434,28 +434,127 @@ std::string xml_text(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The most bytes one input byte can take when escaped ("&quot;").
+constexpr std::size_t kMostEscaped = 6;
+
+// The most room taken ahead for one piece: a longer text or tag is appended
+// as it is escaped, so that it never asks for six times its size at once.
+constexpr std::size_t kMostRoom = 1024 * 1024;
+
+// Writes `in` escaped at `to`, which has room for kMostEscaped bytes per
+// byte of it, as escape_with appends it; gives the end of what it wrote.
+char* escape_into(const EscapeTable& table, std::string_view in, char* to) {
+    const char* p = in.data();
+    const char* end = p + in.size();
+    const char* run = p;
+    const auto copy_run = [&](const char* until) {
+        std::memcpy(to, run, static_cast<std::size_t>(until - run));
+        to += until - run;
+    };
+    for (; p != end; ++p) {
+        const char* r = table.replacement[static_cast<unsigned char>(*p)];
+        if (!r) continue;
+        if (r == kLeadOfNonCharacter) {
+            if (end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBF ||
+                (static_cast<unsigned char>(p[2]) != 0xBE && static_cast<unsigned char>(p[2]) != 0xBF))
+                continue;
+            copy_run(p);
+            p += 2;
+            run = p + 1;
+            continue;
+        }
+        copy_run(p);
+        for (; *r; ++r) *to++ = *r;
+        run = p + 1;
+    }
+    copy_run(end);
+    return to;
+}
+
+// The end of `out` as room written through a cursor: each piece asks for
+// the most it can take, and the string grows only when that is more than is
+// left (rather than a check and a size per append).
+class WriteCursor {
+public:
+    explicit WriteCursor(std::string& out) : out_(out), at_(out.size()) {}
+    ~WriteCursor() { out_.resize(at_); }
+    WriteCursor(const WriteCursor&) = delete;
+    WriteCursor& operator=(const WriteCursor&) = delete;
+
+    // Room for `bytes` more at the cursor, taken a stretch ahead (the string
+    // grows its capacity by doubling).
+    char* room(std::size_t bytes) {
+        constexpr std::size_t kAhead = 64 * 1024;
+        if (out_.size() - at_ < bytes) out_.resize(at_ + std::max(bytes, kAhead));
+        return out_.data() + at_;
+    }
+    void advance_to(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
+    // The string cut to what is written, for a piece appended to it directly;
+    // the cursor goes on from its end.
+    std::string& appended() {
+        out_.resize(at_);
+        return out_;
+    }
+    void after_appended() { at_ = out_.size(); }
+
+private:
+    std::string& out_;
+    std::size_t at_;
+};
+
+char* put(char* to, std::string_view bytes) {
+    std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+}
+
+}  // namespace
+
+// Written through a cursor rather than by appends, the next sibling asked
+// for ahead: about 0.5× the time of bench_xml's BM_write_xml (bench/NOTES.md,
+// "Tags written through a cursor").
 void write_xml(const XmlElement& element, std::string& out) {
     struct Frame {
         const XmlElement* element;
         std::size_t next;
     };
     std::vector<Frame> stack;
+    WriteCursor cursor(out);
     auto open = [&](const XmlElement& e) {
-        out += '<';
-        out += e.name;
+        std::size_t most = e.name.size() + 3;
+        for (const XmlAttribute& a : e.attributes) most += a.name.size() + 4 + a.value.size() * kMostEscaped;
+        if (most > kMostRoom) {
+            std::string& to = cursor.appended();
+            to += '<';
+            to += e.name;
+            for (const XmlAttribute& a : e.attributes) {
+                to += ' ';
+                to += a.name;
+                to += "=\"";
+                escape_attr_value(a.value, to);
+                to += '"';
+            }
+            to += e.children.empty() ? "/>" : ">";
+            cursor.after_appended();
+            return !e.children.empty();
+        }
+        char* to = cursor.room(most);
+        *to++ = '<';
+        to = put(to, e.name);
         for (const XmlAttribute& a : e.attributes) {
-            out += ' ';
-            out += a.name;
-            out += "=\"";
-            escape_attr_value(a.value, out);
-            out += '"';
+            *to++ = ' ';
+            to = put(to, a.name);
+            *to++ = '=';
+            *to++ = '"';
+            to = escape_into(attr_table, a.value, to);
+            *to++ = '"';
         }
-        if (e.children.empty()) {
-            out += "/>";
-            return false;
-        }
-        out += '>';
-        return true;
+        const bool empty = e.children.empty();
+        if (empty) *to++ = '/';
+        *to++ = '>';
+        cursor.advance_to(to);
+        return !empty;
     };
     if (!open(element)) return;
     stack.push_back({&element, 0});
@@ -463,17 +562,34 @@ void write_xml(const XmlElement& element, std::string& out) {
         Frame& top = stack.back();
         const auto& kids = top.element->children;
         if (top.next == kids.size()) {
-            out += "</";
-            out += top.element->name;
-            out += '>';
+            const std::string& name = top.element->name;
+            char* to = cursor.room(name.size() + 3);
+            *to++ = '<';
+            *to++ = '/';
+            to = put(to, name);
+            *to++ = '>';
+            cursor.advance_to(to);
             stack.pop_back();
             continue;
         }
         const XmlNode& node = kids[top.next++];
+        // The next sibling's attributes and children are separate blocks,
+        // asked for from memory while this node is written.
+        if (top.next < kids.size())
+            if (const XmlElement* after = kids[top.next].as_element()) {
+                __builtin_prefetch(after->attributes.data());
+                __builtin_prefetch(after->children.data());
+            }
         if (const XmlElement* e = node.as_element()) {
             if (open(*e)) stack.push_back({e, 0});
         } else {
-            escape_text(node.text(), out);
+            const std::string& text = node.text();
+            if (text.size() * kMostEscaped > kMostRoom) {
+                escape_text(text, cursor.appended());
+                cursor.after_appended();
+            } else {
+                cursor.advance_to(escape_into(text_table, text, cursor.room(text.size() * kMostEscaped)));
+            }
         }
     }
 }
