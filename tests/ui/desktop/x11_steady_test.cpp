@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,7 +57,9 @@
 #include "ui/window/compare_window/slots.h"
 #include "ui/window/exports/redline_save.h"
 #include "ui/window/panel/document_panel.h"
+#include "ui/window/panel/row_model.h"
 #include "ui/window/project_issues/issue_operations.h"
+#include "ui/window/window_views/comparison_area.h"
 #include "x11_tools.h"
 #include "x11_window.h"
 
@@ -452,6 +455,15 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
         const auto heights_in = [&](const char* layout) {
             click(window.findChild<QPushButton*>(layout));
             QTest::qWait(400);
+            // The headers over the columns leave the chips' room exactly
+            // when the rows are drawn without pages, as the fit just set it.
+            if (const QWidget* headers = window.findChild<QWidget*>("column-headers");
+                headers && headers->isVisible()) {
+                const bool on_pages = state.page_zoom >= kSideBySidePageLeast;
+                EXPECT_EQ(headers->layout()->contentsMargins().right(),
+                          on_pages ? 0 : static_cast<int>(SideBySideRow::kChipRoom))
+                    << "zoom " << state.page_zoom;
+            }
             std::map<std::size_t, int> heights;
             for (std::size_t row = 0; row < state.shown_rows->size(); ++row)
                 if (const std::optional<QRect> rect = panel->row_rect(row)) heights[row] = rect->height();

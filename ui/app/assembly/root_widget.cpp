@@ -938,6 +938,9 @@ void RootWidget::refresh_panel(const kit::Theme& theme, const ComparisonAreaMode
     body_->setVisible(shown);
     empty_state_->setVisible(!shown);
     if (!state_.text_review.selecting) fit_page();
+    // The fit may have just taken the pages from the columns or given them
+    // back (a switch to side by side, a narrower window): the headers follow.
+    if (model.column_headers) column_headers_->set_trailing(column_headers_trailing(state_));
     if (!shown) {
         if (panel_rows_) {
             panel_rows_.reset();

@@ -254,6 +254,12 @@ void ColumnHeaderBar::apply(const std::optional<std::string>& original, const st
     fit();
 }
 
+void ColumnHeaderBar::set_trailing(float trailing) {
+    if (layout()->contentsMargins().right() == static_cast<int>(trailing)) return;
+    layout()->setContentsMargins(0, 0, static_cast<int>(trailing), 0);
+    fit();
+}
+
 void ColumnHeaderBar::take(const ColumnHeaders& headers) {
     const HeaderCell* cells[] = {&headers.original, &headers.revised};
     for (int i = 0; i < 2; ++i) {

@@ -87,6 +87,8 @@ public:
     // `trailing`: the room left at the right, past the revised column.
     void apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
                const kit::Theme& theme, float trailing = 0);
+    // The room at the right alone, as the page's fit has just set it.
+    void set_trailing(float trailing);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

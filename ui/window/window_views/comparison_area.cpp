@@ -77,12 +77,16 @@ ComparisonAreaModel comparison_area_model(const WindowState& view) {
     model.filter_bar = has_changes;
     if (model.shown_layout == Layout::SideBySide) {
         model.column_headers = std::pair{file_name_of(view.original_path), file_name_of(view.revised_path)};
-        if (!view.page_setup || !view.preview || view.page_zoom < kSideBySidePageLeast)
-            model.column_headers_trailing = SideBySideRow::kChipRoom;
+        model.column_headers_trailing = column_headers_trailing(view);
     }
     model.overview_strip = has_changes && !view.shown_rows->empty();
     model.card_column = card_column_of(view.text_review);
     return model;
+}
+
+float column_headers_trailing(const WindowState& view) {
+    const bool on_pages = view.page_setup && view.preview && view.page_zoom >= kSideBySidePageLeast;
+    return on_pages ? 0.0F : SideBySideRow::kChipRoom;
 }
 
 float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone, std::optional<float> list_width,

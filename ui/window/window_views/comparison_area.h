@@ -75,6 +75,10 @@ struct ComparisonAreaModel {
 
 ComparisonAreaModel comparison_area_model(const WindowState& view);
 
+// What the side-by-side column headers leave at their right: the room of
+// the chips beside the rows when the columns are drawn without pages.
+float column_headers_trailing(const WindowState& view);
+
 // The layout the rows are drawn in: side by side becomes page for a
 // document reviewed alone, and page becomes redline without a page setup
 // and a preview.
