@@ -37,6 +37,7 @@
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/exports/comparison_exports.h"
 #include "ui/window/panel/document_panel.h"
+#include "ui/window/window_views/comparison_area.h"
 #include "ui/window/window_views/keys.h"
 #include "ui/window/window_views/program_icons.h"
 #include "ui_fixture.h"
@@ -732,6 +733,10 @@ TEST_F(CardOnWindow, SwitchingLayoutsNeverMovesTheControls) {
     EXPECT_EQ(places(), on_pages);
     show(Layout::SideBySide);
     EXPECT_EQ(places(), on_pages);
+    // Side by side draws pages only at a zoom it can read them at, as the
+    // fit after the switch sets it; the bar is there exactly then.
+    const auto* side_bar = view.findChild<QWidget*>("font-substitutes");
+    EXPECT_EQ(side_bar && side_bar->isVisible(), state.page_zoom >= kSideBySidePageLeast) << state.page_zoom;
     show(Layout::Page);
     EXPECT_EQ(places(), on_pages);
 }

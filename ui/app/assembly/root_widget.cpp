@@ -939,8 +939,10 @@ void RootWidget::refresh_panel(const kit::Theme& theme, const ComparisonAreaMode
     empty_state_->setVisible(!shown);
     if (!state_.text_review.selecting) fit_page();
     // The fit may have just taken the pages from the columns or given them
-    // back (a switch to side by side, a narrower window): the headers follow.
+    // back (a switch to side by side, a narrower window): the headers and
+    // the fonts bar, shown only over pages, follow.
     if (model.column_headers) column_headers_->set_trailing(column_headers_trailing(state_));
+    refresh_alerts(theme);
     if (!shown) {
         if (panel_rows_) {
             panel_rows_.reset();
