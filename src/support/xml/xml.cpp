@@ -377,7 +377,10 @@ constexpr EscapeTable make_text_table() {
 constexpr EscapeTable attr_table = make_attr_table();
 constexpr EscapeTable text_table = make_text_table();
 
-void escape_with(const EscapeTable& table, std::string_view in, std::string& out) {
+// Hands put(begin, end) each stretch of `in` that stays as it is and each
+// replacement, in order; a non-character (U+FFFE, U+FFFF) is left out.
+template <class Put>
+void escape_pieces(const EscapeTable& table, std::string_view in, Put&& put) {
     const char* p = in.data();
     const char* end = p + in.size();
     const char* run = p;
@@ -388,16 +391,20 @@ void escape_with(const EscapeTable& table, std::string_view in, std::string& out
             if (end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBF ||
                 (static_cast<unsigned char>(p[2]) != 0xBE && static_cast<unsigned char>(p[2]) != 0xBF))
                 continue;
-            out.append(run, p);
+            put(run, p);
             p += 2;
             run = p + 1;
             continue;
         }
-        out.append(run, p);
-        out.append(r);
+        put(run, p);
+        put(r, r + std::char_traits<char>::length(r));
         run = p + 1;
     }
-    out.append(run, end);
+    put(run, end);
+}
+
+void escape_with(const EscapeTable& table, std::string_view in, std::string& out) {
+    escape_pieces(table, in, [&out](const char* begin, const char* end) { out.append(begin, end); });
 }
 
 }  // namespace
@@ -446,30 +453,10 @@ constexpr std::size_t kMostRoom = 1024 * 1024;
 // Writes `in` escaped at `to`, which has room for kMostEscaped bytes per
 // byte of it, as escape_with appends it; gives the end of what it wrote.
 char* escape_into(const EscapeTable& table, std::string_view in, char* to) {
-    const char* p = in.data();
-    const char* end = p + in.size();
-    const char* run = p;
-    const auto copy_run = [&](const char* until) {
-        std::memcpy(to, run, static_cast<std::size_t>(until - run));
-        to += until - run;
-    };
-    for (; p != end; ++p) {
-        const char* r = table.replacement[static_cast<unsigned char>(*p)];
-        if (!r) continue;
-        if (r == kLeadOfNonCharacter) {
-            if (end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBF ||
-                (static_cast<unsigned char>(p[2]) != 0xBE && static_cast<unsigned char>(p[2]) != 0xBF))
-                continue;
-            copy_run(p);
-            p += 2;
-            run = p + 1;
-            continue;
-        }
-        copy_run(p);
-        for (; *r; ++r) *to++ = *r;
-        run = p + 1;
-    }
-    copy_run(end);
+    escape_pieces(table, in, [&to](const char* begin, const char* end) {
+        std::memcpy(to, begin, static_cast<std::size_t>(end - begin));
+        to += end - begin;
+    });
     return to;
 }
 
