@@ -132,7 +132,9 @@ TEST_F(ParallelEdits, AnEditWaitsForALockAnotherProcessHoldsAndSaysSo) {
         const int fd = ::open((issues.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
         const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
         (void)!::write(ready[1], held ? "y" : "n", 1);
-        ::usleep(1'500'000);
+        // Held well past the second after which the edit says it waits:
+        // on a loaded machine the edit's own start takes a good part of it.
+        ::usleep(3'000'000);
         ::_exit(0);
     }
     char answer = 0;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "main_fixture.h"
 #include "office/package/package.h"
@@ -74,6 +75,13 @@ bool type(const QString& text) {
     const bool sent = run_for_shot("xdotool", {"type", "--delay", "30", text});
     QTest::qWait(200);
     return sent;
+}
+
+// Until what the keys ask for is on disk: on a loaded machine the window
+// can take the keys later than xdotool has sent them.
+template <class Written>
+bool written(Written&& check) {
+    return QTest::qWaitFor(std::forward<Written>(check), 5000);
 }
 
 // The menu open on the screen, once it is.
@@ -296,9 +304,12 @@ TEST_F(ProjectOnX11, TheIssuesListTheEditorARaisedIssueAndALinkFollowed) {
     ASSERT_TRUE(click(theirs->viewport()));
     type("Six months' notice, and not before the second year");
     keys({"Tab"});
+    (void)written(
+        [&] { return stored_issue(2).their_position == "Six months' notice, and not before the second year"; });
     EXPECT_EQ(stored_issue(2).their_position, "Six months' notice, and not before the second year");
     ASSERT_TRUE(click(view->findChild<QWidget*>("issue-priority")));
     ASSERT_TRUE(choose(open_menu(), "medium"));
+    (void)written([&] { return stored_issue(2).priority == IssuePriority::Medium; });
     EXPECT_EQ(stored_issue(2).priority, IssuePriority::Medium);
     EXPECT_EQ(stored_issue(2).owner, "AK");
     shoot("issues-editor.png");
@@ -333,6 +344,7 @@ TEST_F(ProjectOnX11, TheIssuesListTheEditorARaisedIssueAndALinkFollowed) {
     keys({"ctrl+a"});
     type("Rent and its payment");
     keys({"Return"});
+    (void)written([&] { return stored_issue(5).topic == "Rent and its payment"; });
     const Issue raised = stored_issue(5);
     EXPECT_EQ(raised.topic, "Rent and its payment");
     EXPECT_FALSE(raised.their_position.empty());
@@ -358,6 +370,11 @@ TEST_F(ProjectOnX11, AVersionsDetailsTheMenusAndANewDocumentWithTheMouseAndKeys)
     ASSERT_TRUE(click(view->findChild<QLineEdit*>("project-version-note")));
     type("Rent review clause reworded");
     keys({"Tab"});
+    (void)written([&] {
+        const Project now = stored();
+        return !now.documents.empty() && now.documents[0].versions.size() > 1 &&
+               now.documents[0].versions[1].note == "Rent review clause reworded";
+    });
     Project project = stored();
     EXPECT_EQ(project.documents[0].versions[1].label, "Tenant's markup");
     EXPECT_EQ(project.documents[0].versions[1].note, "Rent review clause reworded");
@@ -392,6 +409,7 @@ TEST_F(ProjectOnX11, AVersionsDetailsTheMenusAndANewDocumentWithTheMouseAndKeys)
     EXPECT_EQ(QApplication::focusWidget(), view->findChild<QLineEdit*>("project-new-document"));
     type("Rent deposit deed");
     keys({"Return"});
+    (void)written([&] { return stored().documents.size() == 3u; });
     project = stored();
     ASSERT_EQ(project.documents.size(), 3u);
     EXPECT_EQ(project.documents[2].name, "Rent deposit deed");
@@ -418,6 +436,7 @@ TEST_F(ProjectOnX11, AProjectWithoutDocumentsOffersItsTwoButtons) {
     QTest::qWait(300);
     type("Licence");
     keys({"Return"});
+    (void)written([&] { return stored().documents.size() == 1u; });
     const Project project = stored();
     ASSERT_EQ(project.documents.size(), 1u);
     EXPECT_EQ(project.documents[0].name, "Licence");
