@@ -268,7 +268,8 @@ std::shared_ptr<const RowCardsModel> render_row_cards(const RowCards* cards, con
     return model;
 }
 
-std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCardsModel>& model) {
+std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCardsModel>& model,
+                                              const std::function<bool(const TagChip&)>& fits) {
     if (!model || std::none_of(model->changes.begin(), model->changes.end(), chips_alone)) return std::nullopt;
     auto chips = std::make_shared<RowCardsModel>();
     auto rest = std::make_shared<RowCardsModel>();
@@ -279,7 +280,7 @@ std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCar
         }
         ChangeLine beside = line;
         beside.group.reset();
-        beside.tags = {beside_chip(line)};
+        beside.tags = {beside_chip(line, fits)};
         chips->changes.push_back(std::move(beside));
     }
     rest->comments = model->comments;

@@ -304,14 +304,16 @@ std::shared_ptr<const RowCardsModel> render_row_cards(const RowCards* cards, con
 
 // A row's cards parted for a row that shows its chips alone beside its first
 // line: those lines, each as one small chip (the first, counting the others:
-// "Pricing +1"; the change's card lists them all), and the rest, none when
-// nothing is left. None when no line is chips alone.
+// "Pricing +1"; the change's card lists them all; cut to `fits` as
+// beside_chip cuts it), and the rest, none when nothing is left. None when
+// no line is chips alone.
 struct BesideChips {
     std::shared_ptr<const RowCardsModel> chips;
     std::shared_ptr<const RowCardsModel> rest;
 };
 
-std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCardsModel>& model);
+std::optional<BesideChips> split_beside_chips(const std::shared_ptr<const RowCardsModel>& model,
+                                              const std::function<bool(const TagChip&)>& fits = {});
 
 // The one small chip of a line of chips alone; while `fits` refuses it, its
 // first name is cut shorter with an ellipsis, its count kept.

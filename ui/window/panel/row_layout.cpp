@@ -145,26 +145,19 @@ struct RowLayouter {
     // `line_top`, `line_height` tall), from `left` to the row's right edge;
     // the rest of the cards left for under the row.
     void chips(const std::shared_ptr<const RowCardsModel>& cards, float left, float line_top, float line_height) {
-        const std::optional<BesideChips> split = split_beside_chips(cards);
         const float room = out.width - ChipRoom::kEdge - left;
-        if (!split || room <= 0) return;
-        auto beside = std::make_shared<RowCardsModel>();
+        if (room <= 0) return;
         const auto fits = [&](const TagChip& chip) { return tag_chip_size(chip, font).width() <= room; };
-        for (const ChangeLine& line : cards->changes) {
-            if (!chips_alone(line)) continue;
-            ChangeLine chip = line;
-            chip.group.reset();
-            chip.tags = {beside_chip(line, fits)};
-            beside->changes.push_back(std::move(chip));
-        }
+        std::optional<BesideChips> split = split_beside_chips(cards, fits);
+        if (!split) return;
         // Not even an ellipsis fits: the chips stay under the row.
-        for (const ChangeLine& line : beside->changes)
+        for (const ChangeLine& line : split->chips->changes)
             if (!fits(line.tags.front())) return;
         const float chip_height = TagChip::kSmallLineHeight + 2 * TagChip::kBorder;
         out.chips = QRectF(left, line_top + std::max(0.0f, (line_height - chip_height) / 2), room,
-                           row_cards_height(*beside, room, font));
-        out.chips_model = std::move(beside);
-        out.cards_model = split->rest;
+                           row_cards_height(*split->chips, room, font));
+        out.chips_model = std::move(split->chips);
+        out.cards_model = std::move(split->rest);
     }
 
     // One side's column content; gives its height.
