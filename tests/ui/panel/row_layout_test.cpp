@@ -263,6 +263,66 @@ TEST(RowLayout, ATagsChipStandsBesideTheFirstLineAndMovesNoText) {
     }
 }
 
+// A cell whose word an equal share would cut takes the room its
+// neighbours can spare; a row where nothing is cut, or that has no room to
+// spare, or whose text may break between characters, keeps equal shares.
+TEST(RowLayout, ACellsWideWordTakesRoomItsNeighboursSpare) {
+    const PanelPalette palette = test::light_palette();
+    const QFont font;
+    const kit::WindowFont window{font.family().toStdString(), {}, {}, CellBox::kType.weight, false};
+    const float number = kit::shape_piece(window, CellBox::kType.font_size, "£12,500").width;
+    const float padding = 2 * CellBox::kPaddingX + CellBox::kBorder;
+    // Each cell's share leaves the number a third short.
+    const float row_width = 3 * (padding + number * 2 / 3) + 22 + ChipRoom::kWidth;
+    struct Case {
+        const char* name;
+        std::vector<std::string> cells;
+        float width;
+        bool shared_equally;
+        bool cut;  // some text still breaks inside a word
+    };
+    const std::vector<Case> cases{
+        {"a wide number", {"1", "£12,500", "none"}, row_width, false, false},
+        {"room enough", {"1", "£12,500", "none"}, row_width * 2, true, false},
+        {"no room to spare", {"£12,500", "£12,500", "£12,500"}, row_width, true, true},
+        {"breaks between characters", {"1", "契約期間は三年とする", "none"}, row_width, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRow table;
+        table.cells.resize(c.cells.size());
+        for (std::size_t i = 0; i < c.cells.size(); ++i)
+            table.cells[i].blocks = {DisplayBlock(para({run(c.cells[i])}))};
+        const OneView one = view_of({ViewRow{ViewRow::TableRow{table}}});
+        const LaidOutRow laid =
+            lay_out_row(render_redline_row(one.shown, 0, one.view, 0, nullptr, true, palette), c.width, font);
+        ASSERT_EQ(laid.cells.size(), 3u);
+        ASSERT_EQ(laid.texts.size(), 3u);
+        const float room = c.width - 22 - ChipRoom::kWidth;
+        float left = 22;
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(static_cast<float>(laid.cells[i].left()), left);
+            left += static_cast<float>(laid.cells[i].width());
+            if (c.shared_equally) {
+                EXPECT_FLOAT_EQ(static_cast<float>(laid.cells[i].width()), room / 3);
+            }
+            EXPECT_FLOAT_EQ(static_cast<float>(laid.texts[i].box.left()),
+                            static_cast<float>(laid.cells[i].left()) + CellBox::kPaddingX);
+        }
+        EXPECT_NEAR(left, 22 + room, 0.01);
+        if (!c.shared_equally) {
+            // No word is cut now, and the number's cell is the widest.
+            for (const LaidText& text : laid.texts) EXPECT_EQ(text.lines.size(), 1u);
+            EXPECT_GT(laid.cells[1].width(), laid.cells[0].width());
+            EXPECT_GT(laid.cells[1].width(), laid.cells[2].width());
+        }
+        if (c.cut) {
+            EXPECT_GT(laid.texts[1].lines.size(), 1u);
+        }
+    }
+}
+
 TEST(RowLayout, SideBySideColumnsShareWidthAndHeight) {
     const PanelPalette palette = test::light_palette();
     const QFont font;

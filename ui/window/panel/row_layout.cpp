@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 #include "document/line_layout/bidi.h"
@@ -88,6 +91,78 @@ float laid_text_height(const LaidText& text) {
     return static_cast<float>(std::max<std::size_t>(1, text.lines.size())) * text.type.line_height;
 }
 
+// Whether a line of the laid text ends inside a word of letters, digits and
+// the signs that go with them, in a script that parts its words with blanks:
+// the layout breaks such text only at blanks, so there it had to cut a word
+// too wide for the line.
+bool breaks_inside_a_word(const TextElement& element, const LaidText& laid) {
+    const std::string_view text = element.text;
+    const auto joins = [](char32_t c) {
+        const auto kind = static_cast<ULineBreak>(u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK));
+        switch (kind) {
+        case U_LB_ALPHABETIC:
+        case U_LB_HEBREW_LETTER:
+        case U_LB_NUMERIC:
+        case U_LB_INFIX_NUMERIC:  // the comma and stop in "12,500.00"
+        case U_LB_PREFIX_NUMERIC:
+        case U_LB_POSTFIX_NUMERIC:
+        case U_LB_COMBINING_MARK: return true;
+        default: return false;
+        }
+    };
+    for (std::size_t i = 0; i + 1 < laid.lines.size(); ++i) {
+        const std::size_t end = laid.lines[i].end;
+        if (end == 0 || end >= text.size() || laid.lines[i].start == end) continue;
+        std::size_t before = end - 1;
+        while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
+        if (joins(utf8_next(text, before).code_point) && joins(utf8_next(text, end).code_point)) return true;
+    }
+    return false;
+}
+
+// The stretches of the text between blanks.
+std::vector<std::string_view> blank_parted_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        at = skip_wrap_blanks(text, at);
+        std::size_t end = at;
+        std::size_t length = 0;
+        while (end < text.size() && !wrap_blank_at(text, end, length) && text[end] != '\n' && text[end] != '\v')
+            end += utf8_next(text, end).length;
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end < text.size() && (text[end] == '\n' || text[end] == '\v') ? end + 1 : end;
+    }
+    return words;
+}
+
+// Widths out of `width` for cells that each want at least `widest`: every
+// cell gets its want and those wanting least share what is left evenly;
+// where the wants pass the width, each gets its share of it in proportion.
+std::vector<float> word_fitting_shares(const std::vector<float>& widest, float width) {
+    float wanted = 0;
+    for (const float want : widest) wanted += want;
+    std::vector<float> shares(widest.size(), 0);
+    if (widest.empty()) return shares;
+    if (wanted >= width) {
+        for (std::size_t i = 0; i < widest.size(); ++i)
+            shares[i] = wanted > 0 ? widest[i] * width / wanted : width / static_cast<float>(widest.size());
+        return shares;
+    }
+    std::vector<float> descending = widest;
+    std::sort(descending.begin(), descending.end(), std::greater<>());
+    float left = width;
+    std::size_t sharing = descending.size();
+    for (const float want : descending) {
+        if (want * static_cast<float>(sharing) <= left) break;
+        left -= want;
+        --sharing;
+    }
+    const float even = left / static_cast<float>(sharing);
+    for (std::size_t i = 0; i < widest.size(); ++i) shares[i] = std::max(widest[i], even);
+    return shares;
+}
+
 // --- Layout ---
 
 struct RowLayouter {
@@ -103,29 +178,60 @@ struct RowLayouter {
         return height;
     }
 
-    // The cells of a line side by side in equal shares; gives the line's height.
+    // The cells of a line side by side in equal shares, unless a share would
+    // break a word inside: then each cell is as wide as its widest word where
+    // the line has room for that, the rest shared. Gives the line's height.
     float cells(const std::vector<CellBox>& cells, float x, float y, float width) {
         if (cells.empty()) return 0;
-        const float share = width / static_cast<float>(cells.size());
+        const std::size_t first_cell = out.cells.size();
+        const std::size_t first_text = out.texts.size();
+        const std::vector<float> equal(cells.size(), width / static_cast<float>(cells.size()));
+        bool split = false;
+        float line = lay_out_cells(cells, equal, x, y, split);
+        if (!split || cells.size() < 2) return line;
+        std::vector<float> widest;
+        widest.reserve(cells.size());
+        for (const CellBox& cell : cells)
+            widest.push_back(widest_cell_word(cell) + 2 * CellBox::kPaddingX + CellBox::kBorder + 1);
+        const std::vector<float> shares = word_fitting_shares(widest, width);
+        if (shares == equal) return line;
+        out.cells.resize(first_cell);
+        out.texts.resize(first_text);
+        return lay_out_cells(cells, shares, x, y, split);
+    }
+
+    float lay_out_cells(const std::vector<CellBox>& cells, const std::vector<float>& shares, float x, float y,
+                        bool& split) {
         const std::size_t first = out.cells.size();
         float line = 0;
+        float left = x;
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            const float left = x + share * static_cast<float>(i);
+            const float share = shares[i];
             const float inner = std::max(0.0f, share - 2 * CellBox::kPaddingX - CellBox::kBorder);
             float at = y + CellBox::kPaddingY;
             for (std::size_t k = 0; k < cells[i].paragraphs.size(); ++k) {
                 if (k > 0) at += CellBox::kGap;
                 at += text(cells[i].paragraphs[k], CellBox::kType, left + CellBox::kPaddingX, at, inner);
+                split = split || breaks_inside_a_word(cells[i].paragraphs[k], out.texts.back());
             }
             const float height = at + CellBox::kPaddingY + CellBox::kBorder - y;
             line = std::max(line, height);
             out.cells.emplace_back(left, y, share, height);
+            left += share;
         }
         // Every cell stretches to the tallest.
         for (std::size_t i = first; i < out.cells.size(); ++i) out.cells[i].setHeight(line);
         return line;
     }
 
+    float widest_cell_word(const CellBox& cell) const {
+        const kit::WindowFont window = row_window_font(font, CellBox::kType.weight);
+        float widest = 0;
+        for (const TextElement& paragraph : cell.paragraphs)
+            for (const std::string_view word : blank_parted_words(paragraph.text))
+                widest = std::max(widest, kit::shape_piece(window, CellBox::kType.font_size, word).width);
+        return widest;
+    }
     float comments(const std::vector<CommentCard>& cards, std::size_t slot, float x, float y, float width) {
         if (cards.empty()) return 0;
         const float height = comment_column_height(cards, width, font);
