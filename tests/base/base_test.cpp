@@ -181,3 +181,9 @@ TEST(FreeBeside, DestroysTheValueOnceByTheTimeItsFutureIsGone) {
         }
     }
 }
+
+TEST(RandomHashKeys, EachTableHasKeysOfItsOwn) {
+    const HashKeys first = random_hash_keys();
+    const HashKeys second = random_hash_keys();
+    EXPECT_FALSE(first.k0 == second.k0 && first.k1 == second.k1);
+}

@@ -1,7 +1,9 @@
 #include "support/base/siphash.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <random>
 
 static_assert(std::endian::native == std::endian::little, "SipHash13::update reads words in memory order");
 
@@ -95,6 +97,20 @@ std::uint64_t SipHash13::finish() const {
     v2 ^= 0xff;
     for (int i = 0; i < 3; ++i) sip_round(v0, v1, v2, v3);
     return v0 ^ v1 ^ v2 ^ v3;
+}
+
+HashKeys random_hash_keys() {
+    static const HashKeys drawn = [] {
+        std::random_device device;
+        HashKeys keys;
+        keys.k0 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+        keys.k1 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+        return keys;
+    }();
+    static std::atomic<std::uint64_t> tables{0};
+    // An odd multiplier spreads the count over the whole word.
+    const std::uint64_t count = tables.fetch_add(1, std::memory_order_relaxed) + 1;
+    return {drawn.k0, drawn.k1 ^ (count * 0x9E3779B97F4A7C15ULL)};
 }
 
 }  // namespace vantorel

@@ -28,4 +28,16 @@ private:
     std::uint64_t total_ = 0;
 };
 
+// Keys for a hash table's SipHash13 that no input can predict: drawn from
+// the system's random source once per process, then told apart per table by
+// a count mixed in. A std::random_device made per table asks the processor
+// about its random number instruction each time, which a virtual machine
+// answers slowly (48 tables per comparison, about 0.5 ms; bench/NOTES.md,
+// "Hash keys drawn once").
+struct HashKeys {
+    std::uint64_t k0 = 0;
+    std::uint64_t k1 = 0;
+};
+HashKeys random_hash_keys();
+
 }  // namespace vantorel
