@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace vantorel::kit {
@@ -51,6 +52,41 @@ TEST(FlowLayout, AGroupAfterOneThatMayGrowTakesTheLineItWillNeedThen) {
         row->setGeometry(QRect(0, 0, c.width, row->heightForWidth(c.width)));
         EXPECT_EQ(later->pos().y(), before.y());
     }
+}
+
+TEST(FlowLayout, AHeightAskedAgainFollowsWhatChangedInTheRow) {
+    // 100 and 60 px on a 200 px line, spacing 10: one line (20 px) or two (50 px).
+    struct Case {
+        const char* change;
+        std::function<void(QWidget& bar, FlowLayout* row, QWidget* second)> apply;
+        int height;
+    };
+    const Case cases[] = {
+        {"a widget grows", [](QWidget&, FlowLayout*, QWidget* second) { second->setFixedSize(120, 20); }, 50},
+        {"a widget shrinks", [](QWidget&, FlowLayout*, QWidget* second) { second->setFixedSize(20, 20); }, 20},
+        {"a widget is added", [](QWidget& bar, FlowLayout* row, QWidget*) { box(&bar, row, 50, 0); }, 50},
+        {"a widget is hidden", [](QWidget&, FlowLayout*, QWidget* second) { second->hide(); }, 20},
+        {"a widget grows taller", [](QWidget&, FlowLayout*, QWidget* second) { second->setFixedSize(60, 32); }, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        QWidget bar;
+        auto* row = new FlowLayout(&bar, 10);
+        box(&bar, row, 100, 0);
+        QWidget* second = box(&bar, row, 60, 0);
+        ASSERT_EQ(row->heightForWidth(200), 20);
+        c.apply(bar, row, second);
+        EXPECT_EQ(row->heightForWidth(200), c.height);
+    }
+    // A hidden widget shown takes its room again.
+    QWidget bar;
+    auto* row = new FlowLayout(&bar, 10);
+    box(&bar, row, 100, 0);
+    QWidget* later = box(&bar, row, 120, 0);
+    later->hide();
+    ASSERT_EQ(row->heightForWidth(200), 20);
+    later->show();
+    EXPECT_EQ(row->heightForWidth(200), 50);
 }
 
 }  // namespace

@@ -855,10 +855,6 @@ void RootWidget::refresh_status() {
                     window_shares(width(), state_.folder_browser.width, !state_.folder_browser.hidden,
                                   state_.folder_browser.width_set)
                         .slots_side_by_side);
-    const QString side = QString::fromStdString(
-        fmt::format("QFrame#browser, QFrame#project-pane {{ border: none; border-right: 1px solid {}; }}",
-                    kit::theme_colour(theme, "border").name().toStdString()));
-    if (side_panel_->styleSheet() != side) side_panel_->setStyleSheet(side);
     refresh_alerts(theme);
     const ComparisonAreaModel model = comparison_area_model(state_);
     title_->setVisible(!model.status.title.empty());

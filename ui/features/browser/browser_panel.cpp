@@ -432,6 +432,11 @@ void BrowserPanel::apply(const BrowserPanelModel& model, const kit::Theme& theme
 
 SidePanelFrame::SidePanelFrame(QWidget* parent, const kit::AssetSource& assets) : QFrame(parent) {
     setObjectName("browser");
+    // Its border is the application's style sheet's: a sheet of its own
+    // would polish every widget of both panes again, hidden ones too (4 ms
+    // of the window's start; bench/NOTES.md, "The side panel's border from
+    // the application's sheet").
+    setProperty("kitRole", "side-panel");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

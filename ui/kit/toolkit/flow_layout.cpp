@@ -32,7 +32,18 @@ Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 
 bool FlowLayout::hasHeightForWidth() const { return true; }
 
-int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const {
+    if (width != memo_width_) {
+        memo_height_ = arrange(QRect(0, 0, width, 0), false);
+        memo_width_ = width;
+    }
+    return memo_height_;
+}
+
+void FlowLayout::invalidate() {
+    memo_width_ = -1;
+    QLayout::invalidate();
+}
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
@@ -50,24 +61,44 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::arrange(const QRect& rect, bool place) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    // What the choice of lines needs of each item, read once: the layout
+    // asks for heights many times a pass, and each property is looked up by
+    // name.
+    struct Item {
+        QLayoutItem* item;
+        bool takes_room;
+        bool reserved;
+        bool line_start;
+        int group;
+        // Its width in the choice of lines: a hidden widget's item says it is
+        // empty, so a reserve's widget itself tells its width, as its item
+        // would when shown.
+        int width;
+        QSize hint;
+    };
+    std::vector<Item> items;
+    items.reserve(static_cast<std::size_t>(items_.size()));
+    for (QLayoutItem* item : items_) {
+        const QWidget* widget = item->widget();
+        Item info{item, !widget || !widget->isHidden(), false, false, 0, 0, {}};
+        if (widget) {
+            info.group = widget->property(kFlowGroup).toInt();
+            info.reserved = !info.takes_room && widget->property(kFlowReserve).toBool();
+            info.line_start = info.takes_room && widget->property(kFlowLineStart).toBool();
+        }
+        if (info.takes_room) {
+            info.hint = item->sizeHint();
+            info.width = info.hint.width();
+        } else if (info.reserved) {
+            info.width = std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+        }
+        items.push_back(info);
+    }
     // Lines first, so that each item can be centred in its line's height.
     struct Placed {
         QLayoutItem* item;
         QSize size;
         int x;
-    };
-    const auto takes_room = [](const QLayoutItem* item) { return !item->widget() || !item->widget()->isHidden(); };
-    const auto reserved = [](const QLayoutItem* item) {
-        return item->widget() && item->widget()->property(kFlowReserve).toBool();
-    };
-    const auto group_of = [](const QLayoutItem* item) {
-        return item->widget() ? item->widget()->property(kFlowGroup).toInt() : 0;
-    };
-    // A hidden widget's item says it is empty: the widget itself tells its
-    // width, as its item would when shown.
-    const auto reserved_width = [](const QLayoutItem* item) {
-        const QWidget* widget = item->widget();
-        return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
     };
     std::vector<std::vector<Placed>> lines(1);
     int x = area.x();
@@ -81,27 +112,24 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         reserve = 0;
     };
     std::optional<int> group;
-    for (qsizetype i = 0; i < items_.size(); ++i) {
-        QLayoutItem* item = items_[i];
-        if (!takes_room(item)) {
-            if (reserved(item) && group == group_of(item)) reserve += reserved_width(item) + spacing_;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (!item.takes_room) {
+            if (item.reserved && group == item.group) reserve += item.width + spacing_;
             continue;
         }
-        const QSize hint = item->sizeHint();
-        if (x > area.x() && item->widget() && item->widget()->property(kFlowLineStart).toBool()) new_line();
+        if (x > area.x() && item.line_start) new_line();
         // A new group: whole on this line, or from the start of the next.
-        if (const int current = group_of(item); group != current) {
-            group = current;
+        if (group != item.group) {
+            group = item.group;
             int width = 0;
-            for (qsizetype j = i; j < items_.size() && group_of(items_[j]) == current; ++j)
-                if (takes_room(items_[j]) || reserved(items_[j]))
-                    width += (width > 0 ? spacing_ : 0) +
-                             (takes_room(items_[j]) ? items_[j]->sizeHint().width() : reserved_width(items_[j]));
+            for (std::size_t j = i; j < items.size() && items[j].group == item.group; ++j)
+                if (items[j].takes_room || items[j].reserved) width += (width > 0 ? spacing_ : 0) + items[j].width;
             if (x > area.x() && x + reserve + width > area.right() + 1) new_line();
         }
-        if (x > area.x() && x + hint.width() > area.right() + 1) new_line();
-        lines.back().push_back({item, hint, x});
-        x += hint.width() + spacing_;
+        if (x > area.x() && x + item.width > area.right() + 1) new_line();
+        lines.back().push_back({item.item, item.hint, x});
+        x += item.width + spacing_;
     }
     int y = area.y();
     bool first = true;

@@ -35,6 +35,7 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
 private:
     // The height the items take in `rect`, placing them when `place` is set.
@@ -42,6 +43,12 @@ private:
 
     QList<QLayoutItem*> items_;
     int spacing_;
+    // The last height asked for and its width, as Qt's box layouts keep
+    // theirs: a pass asks the same many times (2.5 ms of applying a
+    // comparison, 4 ms of the window's start; bench/NOTES.md, "Flowing rows
+    // measured once a pass").
+    mutable int memo_width_ = -1;
+    mutable int memo_height_ = 0;
 };
 
 }  // namespace vantorel::kit

@@ -157,6 +157,7 @@ QString style_sheet_for(const Theme& theme) {
         "QToolTip {{ background: {pop}; color: {popfg}; border: 1px solid {border}; padding: 4px; }}\n"
         "QLabel[kitRole=\"muted\"] {{ color: {muted}; }}\n"
         "QFrame[kitRole=\"bar\"] {{ background: {secondary}; border: none; border-bottom: 1px solid {border}; }}\n"
+        "QFrame[kitRole=\"side-panel\"] {{ border: none; border-right: 1px solid {sideborder}; }}\n"
         "QFrame[kitRole=\"notification\"] {{ background: {pop}; color: {popfg}; border: 1px solid {border};"
         " border-radius: {rlg}px; }}\n"
         "QFrame[kitRole=\"notification\"] QLabel {{ background: transparent; border: none; color: {popfg}; }}\n"
@@ -166,7 +167,8 @@ QString style_sheet_for(const Theme& theme) {
         "QScrollBar::handle:horizontal {{ min-width: {thumbmin}px; }}\n"
         "QScrollBar::handle:hover {{ background: {thumbhover}; }}\n",
         fmt::arg("bg", c("button.background")), fmt::arg("fg", c("button.foreground")), fmt::arg("border", c("border")),
-        fmt::arg("r", radius), fmt::arg("rlg", radius_lg), fmt::arg("hover", c("button.hover.background")),
+        fmt::arg("sideborder", theme_colour(theme, "border").name().toStdString()), fmt::arg("r", radius),
+        fmt::arg("rlg", radius_lg), fmt::arg("hover", c("button.hover.background")),
         fmt::arg("active", c("button.active.background")), fmt::arg("checked", c("selection.background")),
         fmt::arg("muted", c("muted.foreground")), fmt::arg("pbg", c("button.primary.background")),
         fmt::arg("pfg", c("button.primary.foreground")), fmt::arg("phover", c("button.primary.hover.background")),
