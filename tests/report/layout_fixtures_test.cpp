@@ -18,6 +18,7 @@
 #include "document/pages/page_numbers.h"
 #include "document/view/change_text.h"
 #include "document/view/changes.h"
+#include "document/view/view.h"
 #include "outputs/report/change_list.h"
 #include "outputs/report/cover.h"
 #include "outputs/report/doc_fonts.h"
@@ -300,6 +301,65 @@ TEST(OwnPages, TheFirstPagesAloneAreTheWholeLayoutsAndTheRestFollowsLater) {
         lay_out_own_pages(first, std::move(*fonts));
         EXPECT_EQ(first, whole);
     }
+}
+
+// The view the pages were laid out from, kept and given the comments, is the
+// view of the laid-out document: the same rows (on their new pages), changes,
+// paragraphs and comments, whichever stories the comments make shown.
+TEST(OwnPages, TheViewThePagesWereLaidOutFromIsTheLaidOutDocumentsView) {
+    const auto same_view = [](const ComparisonView& a, const ComparisonView& b) {
+        EXPECT_EQ(a.rows, b.rows);
+        EXPECT_EQ(a.change_rows, b.change_rows);
+        EXPECT_EQ(a.change_parts, b.change_parts);
+        EXPECT_EQ(a.comments, b.comments);
+        EXPECT_EQ(a.paragraph_rows, b.paragraph_rows);
+        EXPECT_EQ(a.row_comments, b.row_comments);
+        EXPECT_EQ(a.row_first_paragraph, b.row_first_paragraph);
+    };
+    const fs::path source(VANTOREL_SOURCE_DIR);
+    const fs::path story = source / "tests/redline/fixtures/story";
+    std::vector<std::pair<fs::path, fs::path>> pairs = {
+        {source / "tests/comments/fixtures/compare-original.docx",
+         source / "tests/comments/fixtures/compare-revised.docx"},
+        {story / "blocks.original.docx", story / "blocks.revised.docx"}};
+    for (const char* name : {"two_columns", "stale_breaks", "cover_break", "check_boxes"})
+        pairs.emplace_back(kLayout / (std::string(name) + ".original.docx"),
+                           kLayout / (std::string(name) + ".revised.docx"));
+    std::size_t kept = 0;
+    for (const auto& [original, revised] : pairs) {
+        SCOPED_TRACE(original.filename().string());
+        const ComparedPair pair = compare_pair(original, revised);
+        const std::size_t last_story = pair.entry.preview.stories.size() - 1;
+        // Its own comments; one found nowhere, with a reply; one in the last
+        // story, which may be shown for it alone.
+        std::vector<std::vector<PlacedComment>> comment_lists(3, pair.entry.comments);
+        const auto comment = [](std::optional<std::size_t> reply_to, std::optional<PlacedAnchor> anchor) {
+            PlacedComment placed;
+            placed.reply_to = reply_to;
+            placed.anchor = anchor;
+            placed.text = "added";
+            return placed;
+        };
+        comment_lists[1].push_back(comment(std::nullopt, std::nullopt));
+        comment_lists[1].push_back(comment(comment_lists[1].size() - 1, std::nullopt));
+        comment_lists[2].push_back(comment(std::nullopt, PlacedAnchor{last_story, 0}));
+        for (const std::uint32_t first_pages : {0u, 1u}) {
+            SCOPED_TRACE(first_pages);
+            auto fonts = load_builtin_fonts();
+            ASSERT_TRUE(fonts);
+            DisplayDocument laid = pair.entry.preview;
+            const std::optional<ComparisonView> view =
+                lay_out_own_pages_keeping_view(laid, *copy_report_fonts(*fonts), first_pages);
+            DisplayDocument plain = pair.entry.preview;
+            lay_out_own_pages(plain, std::move(*fonts), first_pages);
+            EXPECT_EQ(laid, plain);
+            if (!view) continue;
+            ++kept;
+            for (const std::vector<PlacedComment>& comments : comment_lists)
+                same_view(view_model_from(*view, laid, comments), build_view_model(laid, comments));
+        }
+    }
+    EXPECT_GT(kept, 4u);
 }
 
 TEST(LayoutFixtures, PagesAsLibreOfficeLaysOutTheRevisedDocument) {

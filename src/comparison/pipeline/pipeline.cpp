@@ -143,7 +143,8 @@ Result<Comparison> compare_opened(const PairPlan& plan, const Package& original,
         // whose numbering part would cost more again to read (bench/NOTES.md,
         // "Read back from the written tree").
         auto preview = read_built_preview(*compared.redline, std::move(redline->main_root),
-                                          wanted ? DisplayUse::Whole : DisplayUse::Counts);
+                                          wanted ? DisplayUse::Whole : DisplayUse::Counts,
+                                          steps.tree_freed_later ? TreeFreeing::Later : TreeFreeing::Waited);
         if (preview) complete_listed_changes(compared.summary, *preview);
         // Read for the counts alone, it is freed while the compression may
         // still run rather than after it (bench/NOTES.md, "Inputs opened side

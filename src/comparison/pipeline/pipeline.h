@@ -91,6 +91,9 @@ struct ComparisonSteps {
     bool redline_written = false;
     OpenErrors open_errors = OpenErrors::Plain;
     FailurePolicy failures = FailurePolicy::Strict;
+    // The redline's main part tree is freed after the comparison returns,
+    // at the lowest priority, rather than before (TreeFreeing::Later).
+    bool tree_freed_later = false;
 };
 
 // The marks of one comparison with earlier versions: which newer earlier

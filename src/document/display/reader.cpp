@@ -575,7 +575,8 @@ struct GivenRoot {
 // The preview from the main part's tree: `parsed`(package, info) starts
 // getting it, and its get() gives it once the styles and numbering are read.
 template <class Parsed>
-Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& parsed, DisplayUse use) {
+Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& parsed, DisplayUse use,
+                                          TreeFreeing freeing = TreeFreeing::Waited) {
     if (auto ok = require_word_document(package, "Reading tracked changes"); !ok) return std::unexpected(ok.error());
     // The main part and its relationships are read once, for every step.
     Result<PackageInfo> info = read_package_info(package);
@@ -605,8 +606,13 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
     // bench/NOTES.md, "Tree freed beside the reading").
     std::shared_ptr<XmlElement> tree;
     std::future<void> freed;
+    // Freed later, with the styles, nothing waits for it: the window's
+    // read-back of the large pair ends about 6 ms sooner (bench/NOTES.md,
+    // "The redline's tree freed later").
     if (use == DisplayUse::Counts) {
         *document_root = XmlElement();
+    } else if (freeing == TreeFreeing::Later) {
+        free_later(std::move(*document_root));
     } else {
         tree = std::make_shared<XmlElement>(std::move(*document_root));
         freed = run_beside([&tree] { tree.reset(); });
@@ -640,6 +646,7 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
     document.even_and_odd_headers = styles.sheet->even_and_odd_headers;
     document.paragraph_spaces_added = styles.sheet->paragraph_spaces_added;
     document.no_leading = styles.sheet->no_leading;
+    if (freeing == TreeFreeing::Later) free_later(std::move(styles));
     return document;
 }
 
@@ -657,9 +664,11 @@ Result<DisplayDocument> read_preview(const Package& package) {
         DisplayUse::Whole);
 }
 
-Result<DisplayDocument> read_built_preview(const Package& package, XmlElement main_root, DisplayUse use) {
+Result<DisplayDocument> read_built_preview(const Package& package, XmlElement main_root, DisplayUse use,
+                                           TreeFreeing freeing) {
     return read_preview_with(
-        package, [&main_root](const Package&, const PackageInfo&) { return GivenRoot{std::move(main_root)}; }, use);
+        package, [&main_root](const Package&, const PackageInfo&) { return GivenRoot{std::move(main_root)}; }, use,
+        freeing);
 }
 
 }  // namespace vantorel

@@ -68,10 +68,18 @@ enum class DisplayUse : std::uint8_t {
     Counts,  // the changes and their counts only: no list labels, no formatting
 };
 
+// How the main part's tree (read whole: once the body is read from it) and
+// the styles read for it are freed.
+enum class TreeFreeing : std::uint8_t {
+    Waited,  // the tree beside the rest of the reading, which waits for it before it returns
+    Later,   // by free_later: nothing waits for them
+};
+
 // The preview of a package built here whose main part was written from
 // `main_root`: what read_preview reads, without parsing the part again.
 Result<DisplayDocument> read_built_preview(const Package& package, XmlElement main_root,
-                                           DisplayUse use = DisplayUse::Whole);
+                                           DisplayUse use = DisplayUse::Whole,
+                                           TreeFreeing freeing = TreeFreeing::Waited);
 
 // The body, footnotes and endnotes, then one story per header or footer part
 // in section order (a part used by several sections is one story).

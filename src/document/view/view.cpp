@@ -364,4 +364,29 @@ ComparisonView build_view_model(const DisplayDocument& preview, std::vector<Plac
     return view;
 }
 
+ComparisonView view_model_from(ComparisonView whole, const DisplayDocument& preview,
+                               std::vector<PlacedComment> comments) {
+    const std::vector<bool> commented = commented_stories(preview.stories.size(), comments);
+    for (std::size_t story = 0; story < preview.stories.size(); ++story)
+        if (story_is_shown(preview.stories[story], commented[story], false) !=
+            story_is_shown(preview.stories[story], false, true))
+            return build_view_model(preview, std::move(comments));
+    if (!comments.empty()) {
+        // Each paragraph of a shown story mapped to its row, as the rows were added.
+        StoryParagraphRows story_paragraph_rows;
+        std::size_t paragraph = 0;
+        for (std::size_t story = 0; story < preview.stories.size(); ++story) {
+            std::size_t count = 0;
+            for (const DisplayBlock& block : preview.stories[story].blocks) count += block_paragraph_count(block);
+            for (std::size_t p = 0; p < count && paragraph + p < whole.paragraph_rows.size(); ++p)
+                if (const std::optional<ParagraphRow>& row = whole.paragraph_rows[paragraph + p])
+                    story_paragraph_rows[{story, p}] = row->row;
+            paragraph += count;
+        }
+        thread_comments(whole, comments, comment_rows(whole, comments, story_paragraph_rows));
+    }
+    whole.comments = std::move(comments);
+    return whole;
+}
+
 }  // namespace vantorel

@@ -89,6 +89,14 @@ using StoryParagraphRows = std::unordered_map<std::pair<std::size_t, std::size_t
 ComparisonView build_view_model(const DisplayDocument& preview, std::vector<PlacedComment> comments,
                                 bool all_notes = false);
 
+// build_view_model(preview, comments), its rows taken over from `whole`, the
+// view build_view_model(preview, {}, true) gives, rather than copied from the
+// preview again (each copy of the rows is most of a view's cost); built
+// afresh where the two show different stories (a note story unchanged, a
+// story shown only for a comment).
+ComparisonView view_model_from(ComparisonView whole, const DisplayDocument& preview,
+                               std::vector<PlacedComment> comments);
+
 // For each comment in order, the row of its anchor, or none.
 std::vector<std::optional<std::size_t>> match_comment_anchors(const std::vector<PlacedComment>& comments,
                                                               const StoryParagraphRows& story_paragraph_rows);

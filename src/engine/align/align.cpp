@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -743,9 +742,9 @@ double row_similarity(const Row& original, const Row& revised) {
 }
 
 AlignMemoKeyHash::AlignMemoKeyHash() {
-    std::random_device device;
-    k0 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    k1 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    const HashKeys keys = random_hash_keys();
+    k0 = keys.k0;
+    k1 = keys.k1;
 }
 
 std::size_t AlignMemoKeyHash::operator()(const AlignMemoKey& key) const {

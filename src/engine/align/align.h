@@ -66,7 +66,7 @@ struct AlignMemoKey {
     bool operator==(const AlignMemoKey&) const = default;
 };
 
-// SipHash-1-3 under keys drawn at random for each map.
+// SipHash-1-3 under keys of its own for each map (random_hash_keys).
 struct AlignMemoKeyHash {
     AlignMemoKeyHash();
     std::size_t operator()(const AlignMemoKey& key) const;

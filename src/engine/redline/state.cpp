@@ -1,7 +1,6 @@
 #include "engine/redline/state.h"
 
 #include <algorithm>
-#include <random>
 
 #include "office/styles/format_words.h"
 #include "support/base/siphash.h"
@@ -127,9 +126,9 @@ nlohmann::ordered_json json_numbers(std::vector<std::uint64_t> numbers) {
 }
 
 WriterMapHash::WriterMapHash() {
-    std::random_device device;
-    k0 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    k1 = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    const HashKeys keys = random_hash_keys();
+    k0 = keys.k0;
+    k1 = keys.k1;
 }
 
 std::size_t WriterMapHash::operator()(std::string_view text) const {

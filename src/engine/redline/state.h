@@ -120,8 +120,8 @@ std::vector<std::uint64_t> other_change_numbers(std::span<const std::uint64_t> p
 // The numbers as a JSON array of unsigned integers, in order.
 nlohmann::ordered_json json_numbers(std::vector<std::uint64_t> numbers);
 
-// Hashing for the writer's maps: SipHash-1-3 under keys drawn at random for
-// each map. Blocks are keyed by identity.
+// Hashing for the writer's maps: SipHash-1-3 under keys of its own for each
+// map (random_hash_keys). Blocks are keyed by identity.
 struct WriterMapHash {
     using is_transparent = void;
     WriterMapHash();

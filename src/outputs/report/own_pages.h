@@ -3,7 +3,11 @@
 // document whose pages Word's rendered breaks do not give: the report's list
 // of changes prints these pages, and the window's page layout draws them.
 
+#include <cstdint>
+#include <optional>
+
 #include "document/display/display_document.h"
+#include "document/view/view.h"
 #include "outputs/report/fonts.h"
 
 namespace vantorel {
@@ -21,5 +25,12 @@ namespace vantorel {
 // document states, and the document is marked own_pages_partial. Laid out
 // again without it, such a document gets the pages of a whole layout.
 void lay_out_own_pages(DisplayDocument& document, ReportFonts fonts, std::uint32_t first_pages = 0);
+
+// lay_out_own_pages, giving back the view it laid the pages out from
+// (build_view_model(document, {}, true)) with its copies of the body's
+// paragraphs on their pages too, so that a view of the laid-out document
+// need not be built again (view_model_from); none when nothing was laid out.
+std::optional<ComparisonView> lay_out_own_pages_keeping_view(DisplayDocument& document, ReportFonts fonts,
+                                                             std::uint32_t first_pages = 0);
 
 }  // namespace vantorel

@@ -10,6 +10,9 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include "support/base/heap.h"
@@ -83,6 +86,28 @@ std::future<void> free_beside(T&& value) {
         std::promise<void> done;
         done.set_value();
         return done.get_future();
+    }
+#endif
+}
+
+// Destroys the value on a thread of its own at the lowest priority and does
+// not wait for it: for a large tree that nothing waits on, whose frees then
+// take a processor only when nothing else would. Where no second thread
+// runs, it is freed here.
+template <class T>
+void free_later(T&& value) {
+    auto held = std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value));
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    if (usable_processors() == 1) return;
+    try {
+        std::thread([held = std::move(held)]() mutable {
+#if defined(__linux__)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+            held.reset();
+        }).detach();
+    } catch (const std::system_error&) {
+        // The work, and the value with it, was freed here.
     }
 #endif
 }

@@ -308,6 +308,12 @@ void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages) {
     if (Result<ReportFonts> fonts = load_builtin_fonts()) lay_out_own_pages(view, std::move(*fonts), first_pages);
 }
 
+std::optional<ComparisonView> lay_out_report_pages_keeping_view(DisplayDocument& view, std::uint32_t first_pages) {
+    if (Result<ReportFonts> fonts = load_builtin_fonts())
+        return lay_out_own_pages_keeping_view(view, std::move(*fonts), first_pages);
+    return std::nullopt;
+}
+
 Result<DocumentAlone> open_document_alone(const std::filesystem::path& path) {
     VANTOREL_ASSIGN_OR_RETURN(auto opened, open_told_document(path, OpenErrors::Plain));
     const Package& package = opened.package;

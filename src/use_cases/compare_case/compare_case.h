@@ -21,6 +21,7 @@
 #include "comparison/pipeline/pipeline.h"
 #include "document/comments/word_comments.h"
 #include "document/display/display_document.h"
+#include "document/view/view.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
 #include "engine/untracked/untracked_matching.h"
@@ -152,6 +153,9 @@ ViewParts view_parts(const DisplayDocument& view, ViewPartsFor use);
 // the pages a first screen shows are laid out and the rest wait, marked
 // partial, for a later whole layout.
 void lay_out_report_pages(DisplayDocument& view, std::uint32_t first_pages = 0);
+// The same, giving back the view the pages were laid out from
+// (lay_out_own_pages_keeping_view); none when none was laid out.
+std::optional<ComparisonView> lay_out_report_pages_keeping_view(DisplayDocument& view, std::uint32_t first_pages);
 
 // One document opened and read as it is reviewed alone: its view and its
 // Word comments placed on it (comments that cannot be read are left out).

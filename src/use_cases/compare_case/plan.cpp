@@ -27,7 +27,8 @@ ComparisonSteps comparison_steps(const CompareDocumentsRequest& request) {
                            .word_comments = shown || (outputs.pdf && request.report.word_comments),
                            .untracked = request.untracked,
                            .redline_written = outputs.redline.has_value(),
-                           .failures = shown ? FailurePolicy::Lenient : FailurePolicy::Strict};
+                           .failures = shown ? FailurePolicy::Lenient : FailurePolicy::Strict,
+                           .tree_freed_later = shown};
 }
 
 // The outputs BesideRevised names, told by the original's kind.

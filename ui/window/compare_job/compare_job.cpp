@@ -31,10 +31,10 @@ Result<CompareOutcome> review_alone(const CompareJobInput& input) {
         outcome.word_comments =
             drop_copied_word_comments(std::move(alone->word_comments), outcome.text_comments->store.comments);
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
-    lay_out_report_pages(preview, kFirstScreenPages);
+    std::optional<ComparisonView> laid_out = lay_out_report_pages_keeping_view(preview, kFirstScreenPages);
     if (outcome.kind == DocumentKind::Word)
         outcome.comment_paragraphs = view_parts(preview, ViewPartsFor::DocumentAlone).comment_paragraphs;
-    outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));
+    outcome.full_view = build_full_view(preview, std::move(outcome.word_comments), std::move(laid_out));
     outcome.view = std::make_shared<const DisplayDocument>(std::move(preview));
     return outcome;
 }
@@ -83,7 +83,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     DisplayDocument& preview = *compared->preview;
     // Only the pages drawn from the view need it.
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
-    lay_out_report_pages(preview, kFirstScreenPages);
+    std::optional<ComparisonView> laid_out = lay_out_report_pages_keeping_view(preview, kFirstScreenPages);
     // What needs only the read-back redline goes on beside the comments and the
     // view (the comparison applied sooner; bench/NOTES.md, "Read-back work
     // beside the comments").
@@ -98,7 +98,7 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         CarrySource{request.original, input.project.original_comments_folder}, &preview, input.tags);
     outcome.word_comments =
         drop_copied_word_comments(std::move(compared->word_comments), outcome.text_comments->store.comments);
-    outcome.full_view = build_full_view(preview, std::move(outcome.word_comments));
+    outcome.full_view = build_full_view(preview, std::move(outcome.word_comments), std::move(laid_out));
     beside.get();
     // A check that fails leaves the comparison unmarked, without a word.
     if (compared->untracked) outcome.untracked = std::move(compared->untracked->marks.rows);

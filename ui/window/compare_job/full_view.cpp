@@ -81,9 +81,15 @@ bool same_comparison_view(const ComparisonView& a, const ComparisonView& b) {
            eq_view_spans(a.paragraph_rows, b.paragraph_rows) && a.row_first_paragraph == b.row_first_paragraph;
 }
 
-FullView build_full_view(const DisplayDocument& preview, std::vector<PlacedComment> word_comments) {
+FullView build_full_view(const DisplayDocument& preview, std::vector<PlacedComment> word_comments,
+                         std::optional<ComparisonView> laid_out) {
     FullView full;
-    auto built = std::make_shared<const ComparisonView>(build_view_model(preview, std::move(word_comments)));
+    // The pages' view taken over rather than built a second time (about
+    // 0.9x the job's window-only work; bench/NOTES.md, "One view for the
+    // first pages and the window").
+    auto built = std::make_shared<const ComparisonView>(
+        laid_out ? view_model_from(std::move(*laid_out), preview, std::move(word_comments))
+                 : build_view_model(preview, std::move(word_comments)));
     // The copy without formatting marks (same_comparison_view against
     // view_without_formatting) differs from the view in its rows alone, so the
     // rows are compared one by one, stopping at the first that changes (copying

@@ -45,6 +45,9 @@ struct FullView {
     bool has_formatting_changes = false;
 };
 
-FullView build_full_view(const DisplayDocument& preview, std::vector<PlacedComment> word_comments);
+// With `laid_out`, the view the preview's pages were laid out from
+// (lay_out_report_pages_keeping_view), whose rows it takes over.
+FullView build_full_view(const DisplayDocument& preview, std::vector<PlacedComment> word_comments,
+                         std::optional<ComparisonView> laid_out = std::nullopt);
 
 }  // namespace vantorel

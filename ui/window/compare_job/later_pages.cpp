@@ -33,10 +33,10 @@ std::optional<LaidOutPages> lay_out_remaining_pages(const DisplayDocument& previ
     std::optional<LaidOutPages> laid;
     run_at_lowest_priority([&] {
         auto whole = std::make_shared<DisplayDocument>(preview);
-        lay_out_report_pages(*whole);
+        std::optional<ComparisonView> laid_out = lay_out_report_pages_keeping_view(*whole, 0);
         // A report face that cannot be read leaves the pages partial.
         if (whole->own_pages_partial) return;
-        FullView full = build_full_view(*whole, std::move(word_comments));
+        FullView full = build_full_view(*whole, std::move(word_comments), std::move(laid_out));
         laid = LaidOutPages{std::move(whole), std::move(full)};
     });
     return laid;
