@@ -13,10 +13,9 @@
 
 int main(int argc, char** argv) {
     using namespace vantorel;
-    // Before any thread: the main heap grows in large steps, and the launch
-    // comparison's threads advise theirs for huge pages (the launch about 0.9×
-    // the processor and wall time; bench/NOTES.md, "The window program's heap
-    // prepared").
+    // Before any thread: the heaps, the threads' too, grow in large steps, not
+    // one address-space lock each (the launch about 0.9× the processor and
+    // wall time; bench/NOTES.md, "The window program's heap prepared").
     prepare_process_heap();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto installer = linux_installer_framework(built_update_settings());
