@@ -4,8 +4,8 @@
 // compares.
 //   bench_window_launch --library ORIGINAL REVISED
 //       opens and compares the pair as the window's job does (both
-//       packages opened, the redline built with comments merged) and
-//       prints "library {ms}"
+//       packages opened, the redline built with comments merged, the heap
+//       prepared as the program's is) and prints "library {ms}"
 //   bench_window_launch ORIGINAL REVISED
 //       the program's own main on these arguments, built as the program is
 //       (the window library loaded once the comparison is under way); once
@@ -26,6 +26,7 @@
 #include "engine/compare/build.h"
 #include "engine/redline/options.h"
 #include "office/package/package.h"
+#include "support/base/heap.h"
 #include "ui/desktop/startup/desktop_main.h"
 #include "ui/desktop/startup/launch.h"
 #include "ui/kit/install/installer.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
         --argc;
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // As the desktop program's main does, before any thread; the library's
+    // comparison on the same heap, so that the two differ by the window alone.
+    prepare_process_heap();
     if (args.size() == 3 && args[0] == "--library") return library(args[1], args[2]);
     const auto installer = not_installed_framework();
     const auto integration = unavailable_integration();

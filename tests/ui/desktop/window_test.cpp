@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "main_fixture.h"
 #include "process.h"
+#include "records/project/documents.h"
 #include "ui/app/assembly/root_widget.h"
 #include "ui/desktop/startup/launch.h"
 #include "ui/desktop/startup/start.h"
@@ -107,6 +109,37 @@ TEST_F(MainWindowTest, OpensWithItsTitleSizeAndTheLaunchDocuments) {
     EXPECT_EQ(state.revised_path, fs::path("/m/c.docx"));
     EXPECT_EQ(window.findChild<QLabel*>("name-original")->text(), "a.docx");
     EXPECT_EQ(window.findChild<QLabel*>("name-revised")->toolTip(), "/m/c.docx\nClick to type or paste a path");
+}
+
+// The project page's issues tab is built the first time it is chosen: a
+// project opened at launch has none yet, choosing it shows one with its
+// inputs, and going back to the documents keeps that one, hidden.
+TEST_F(MainWindowTest, TheIssuesTabIsBuiltWhenFirstChosenAndKept) {
+    const fs::path matter = root_ / "Matter";
+    fs::create_directories(matter);
+    Result<Project> created = create_project_file(matter, "Matter");
+    ASSERT_TRUE(created) << created.error().to_string();
+    kit::Window& window = open({created->path});
+    RootWidget& view = view_of(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().project_pane.project.has_value(); }, 10000));
+    view.refresh();
+    auto* issues_button = window.findChild<QPushButton*>("pane-issues");
+    auto* documents_button = window.findChild<QPushButton*>("pane-documents");
+    ASSERT_TRUE(issues_button && documents_button);
+    EXPECT_FALSE(window.findChild<QWidget*>("issues-tab"));
+
+    issues_button->click();
+    QWidget* issues = window.findChild<QWidget*>("issues-tab");
+    ASSERT_TRUE(issues);
+    EXPECT_TRUE(issues->isVisibleTo(&window));
+    EXPECT_TRUE(window.findChild<QWidget*>("issue-topic"));
+
+    documents_button->click();
+    EXPECT_EQ(window.findChild<QWidget*>("issues-tab"), issues);
+    EXPECT_FALSE(issues->isVisibleTo(&window));
+    issues_button->click();
+    EXPECT_EQ(window.findChildren<QWidget*>("issues-tab").size(), 1);
+    EXPECT_TRUE(issues->isVisibleTo(&window));
 }
 
 TEST_F(MainWindowTest, TheUiTaskAppliesTheDocumentsOfASecondLaunch) {

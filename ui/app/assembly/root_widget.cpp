@@ -222,18 +222,6 @@ RootWidget::RootWidget(kit::AppContext& app_context, kit::Window& window, QWidge
     project_page_->fill_menu = [this](const std::string& id, std::size_t number, QMenu& menu) {
         fill_window_menu(menu, project_page_menu(state_, services(), id, number));
     };
-    // The issues pane's tab, in the project page's place for it.
-    IssuesTab* issues = issues_tab_ = new IssuesTab(project_page_, app_context_.assets());
-    project_page_->set_issues_tab(issues);
-    issues->on_button = [this](const std::string& id, std::uint32_t number) {
-        issues_tab_button(state_, services(), id, number);
-    };
-    issues->on_input = [this](IssueField field, const IssueInputEvent& event) {
-        on_issue_input_event(state_, services(), field, event);
-    };
-    issues->fill_menu = [this](const std::string& id, std::uint32_t number, QMenu& menu) {
-        fill_window_menu(menu, issues_tab_menu(state_, id, number));
-    };
     // The folder browser's project menu: no matter folder there.
     if (auto* button = browser->findChild<QPushButton*>("browser-project")) {
         auto* menu = new QMenu(button);
@@ -280,6 +268,26 @@ void RootWidget::refresh_preferences() {
     const Services s = services();
     preferences_->apply(render_preferences_page(preferences_input(handle, state_, s, reviews_folder())),
                         app_context_.global<kit::ThemeSettings>().current());
+}
+
+// Built when first shown, not at launch, where it held back the window's first
+// frame though hidden (the main window's constructor 27 ms of processor time
+// against 32.5; bench/NOTES.md, "Issues tab built when first shown").
+IssuesTab& RootWidget::issues_tab() {
+    if (issues_tab_) return *issues_tab_;
+    // In the project page's place for it.
+    IssuesTab* issues = issues_tab_ = new IssuesTab(project_page_, app_context_.assets());
+    project_page_->set_issues_tab(issues);
+    issues->on_button = [this](const std::string& id, std::uint32_t number) {
+        issues_tab_button(state_, services(), id, number);
+    };
+    issues->on_input = [this](IssueField field, const IssueInputEvent& event) {
+        on_issue_input_event(state_, services(), field, event);
+    };
+    issues->fill_menu = [this](const std::string& id, std::uint32_t number, QMenu& menu) {
+        fill_window_menu(menu, issues_tab_menu(state_, id, number));
+    };
+    return *issues;
 }
 
 void RootWidget::browser_button(const std::string& id) {
@@ -347,10 +355,11 @@ RootWidget::~RootWidget() {
         QObject::disconnect(qApp, nullptr, this, nullptr);
     }
     // So does the issues tab's, whose inputs report leaving.
-    IssuesTab* issues = issues_tab_;
-    issues->on_input = nullptr;
-    issues->on_button = nullptr;
-    issues->fill_menu = nullptr;
+    if (IssuesTab* issues = issues_tab_) {
+        issues->on_input = nullptr;
+        issues->on_button = nullptr;
+        issues->fill_menu = nullptr;
+    }
 }
 
 void RootWidget::build_main_column(QWidget* column) {
@@ -725,7 +734,7 @@ Focus RootWidget::focus_of_widget(const QWidget* widget) const {
     if (widget && widget == project_page_->new_document_input()) return Focus::NewDocumentInput;
     if (widget && widget == project_page_->version_party_input()) return Focus::VersionPartyInput;
     if (widget && widget == comments_panel_->comment_input()) return Focus::CommentInput;
-    if (widget && widget == issues_tab_->topic_input()) return Focus::IssueTopicInput;
+    if (widget && issues_tab_ && widget == issues_tab_->topic_input()) return Focus::IssueTopicInput;
     return Focus::View;
 }
 
@@ -769,7 +778,7 @@ void RootWidget::apply_focus() {
     case Focus::OriginalInput: target = rows_[0].input; break;
     case Focus::RevisedInput: target = rows_[1].input; break;
     case Focus::CommentInput: target = comments_panel_->comment_input(); break;
-    case Focus::IssueTopicInput: target = issues_tab_->topic_input(); break;
+    case Focus::IssueTopicInput: target = issues_tab_ ? issues_tab_->topic_input() : nullptr; break;
     case Focus::View:
         // The view's focus lies on the preferences page while it is the
         // whole body, so that escape reaches the page's context.
@@ -806,7 +815,7 @@ void RootWidget::refresh() {
             const ProjectPageModel page = project_page_model(state_);
             const kit::Theme& theme = app_context_.global<kit::ThemeSettings>().current();
             project_page_->apply(page, theme);
-            if (page.issues_chosen) issues_tab_->apply(issues_tab_model(state_.project_pane), theme);
+            if (page.issues_chosen) issues_tab().apply(issues_tab_model(state_.project_pane), theme);
         }
     }
     apply_widths();

@@ -123,6 +123,8 @@ private:
     void browser_button(const std::string& id);
     void project_button(const std::string& id, std::size_t document);
     void refresh_preferences();
+    // The issues tab, built the first time it is shown.
+    IssuesTab& issues_tab();
 
     kit::AppContext& app_context_;
     kit::Window& window_;
@@ -135,7 +137,7 @@ private:
     std::unique_ptr<kit::KeyContext> settings_keys_;
     SidePanelFrame* side_panel_ = nullptr;
     ProjectPage* project_page_ = nullptr;
-    IssuesTab* issues_tab_ = nullptr;  // the issues pane's, on the project page
+    IssuesTab* issues_tab_ = nullptr;  // the issues pane's, on the project page; none until first shown
     QPushButton* settings_back_ = nullptr;
     PreferencesWidget* preferences_ = nullptr;
     DesktopIntegration* integration_ = nullptr;

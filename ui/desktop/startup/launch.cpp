@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "support/base/heap.h"
 #include "support/base/time.h"
 #include "ui/kit/prefs/prefs.h"
 #include "ui/window/compare_job/compare_job.h"
@@ -37,6 +38,8 @@ int launch_window(const fs::path& library, int& argc, char** argv, InstallerFram
             launch_compare_request(launch.documents, launch.review, prefs, now_utc_text())) {
         started = std::make_shared<LaunchCompare>(*request);
         job = std::jthread([started, input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+            // Its heap advised as the program's main heap is (program/main.cpp).
+            prepare_thread_heap();
             LaunchCompare::deliver(started, compare_job(std::move(input)));
         });
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/base/heap.h"
 #include "ui/desktop/startup/desktop_main.h"
 #include "ui/desktop/startup/launch.h"
 #include "ui/kit/install/installation.h"
@@ -12,6 +13,10 @@
 
 int main(int argc, char** argv) {
     using namespace vantorel;
+    // Before any thread: the heaps, the threads' too, grow in large steps, not
+    // one address-space lock each (the launch about 0.9× the processor and
+    // wall time; bench/NOTES.md, "The window program's heap prepared").
+    prepare_process_heap();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto installer = linux_installer_framework(built_update_settings());
     const auto integration = xdg_integration();
