@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -632,6 +633,24 @@ TEST(NodesEqual, StructuralEquality) {
         auto b = children_of(c.b);
         EXPECT_EQ(nodes_equal(a, b), c.equal) << c.a << " vs " << c.b;
         EXPECT_EQ(parse_ok(c.a) == parse_ok(c.b), c.equal) << c.a << " vs " << c.b;
+    }
+}
+
+// More element siblings with children than the comparison keeps in place:
+// a difference below any of them, the first or the last, is found.
+TEST(NodesEqual, WideTreesComparedWhole) {
+    constexpr std::size_t siblings = 40;
+    const auto wide = [](std::optional<std::size_t> changed) {
+        std::string source = "<r>";
+        for (std::size_t k = 0; k < siblings; ++k)
+            source += "<x><y><z>" + std::string(changed == k ? "b" : "a") + "</z></y></x>";
+        return parse_ok(source + "</r>");
+    };
+    const XmlElement same = wide(std::nullopt);
+    EXPECT_TRUE(nodes_equal(same.children, wide(std::nullopt).children));
+    for (std::size_t changed : {std::size_t{0}, std::size_t{15}, std::size_t{16}, siblings - 1}) {
+        EXPECT_FALSE(nodes_equal(same.children, wide(changed).children)) << changed;
+        EXPECT_FALSE(nodes_equal(wide(changed).children, same.children)) << changed;
     }
 }
 

@@ -135,6 +135,11 @@ Result<Comparison> compare_opened(const PairPlan& plan, const Package& original,
             steps.redline_written
                 ? run_beside([&package = std::as_const(*compared.redline)] { return compressed_parts(package); })
                 : std::future<Result<std::vector<StoredPart>>>();
+        // Freed here, once the compression has begun, rather than before it:
+        // about 3 ms of the four-times pair's frees leave the wait for the
+        // compression (bench/NOTES.md, "The revised model freed once the
+        // compression has begun").
+        redline->revised_model = DocumentModel();
         const bool wanted = steps.preview || steps.word_comments || steps.untracked == UntrackedChanges::Marked ||
                             steps.fingerprints || steps.review.has_value();
         // From the tree the main part was written from, rather than parsing

@@ -728,7 +728,7 @@ Result<Redline> build_redline(const Package& original, const Package& revised, c
     lift_editing_protection(redline.package, original, context.original_info, context.revised_info, context.summary);
     redline.summary = std::move(context.summary);
     redline.main_root = std::move(document);
-    revised_model = DocumentModel();
+    redline.revised_model = std::move(*revised_model);
     return redline;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/model/document_model.h"
 #include "engine/redline/options.h"
 #include "engine/redline/state.h"
 #include "office/package/package.h"
@@ -22,6 +23,9 @@ struct Redline {
     Package package;
     RedlineSummary summary;  // body, footnotes, endnotes, then headers and footers
     XmlElement main_root;    // the tree the package's main part was written from (read_built_preview)
+    // The revised body's model, which nothing reads once the redline is
+    // built: left to the caller to free when it has nothing sooner to do.
+    DocumentModel revised_model;
 };
 
 // Both packages are only read.

@@ -837,11 +837,19 @@ namespace {
 // about 2% more instructions (bench/NOTES.md, "Plain runs written without
 // pieces").
 XmlElement plain_runs_paragraph(const Paragraph& revised) {
+    const std::span<const PlainRun> runs = revised.plain_runs();
+    // Each child list is made at its size rather than grown: about a tenth
+    // fewer instructions here (bench/NOTES.md, "Unchanged paragraphs' lists
+    // made at their size").
+    std::size_t written_runs = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        if (k == 0 || runs[k - 1].run_format->key != runs[k].run_format->key) ++written_runs;
     XmlElement paragraph("w:p");
     paragraph.attributes = revised.attributes;
+    paragraph.children.reserve(written_runs + (revised.properties ? 1 : 0));
     if (revised.properties) paragraph.children.emplace_back(*revised.properties);
     const RunFormat* format = nullptr;
-    for (const PlainRun& run : revised.plain_runs()) {
+    for (const PlainRun& run : runs) {
         if (format && format->key == run.run_format->key) {
             XmlElement& open = paragraph.children.back().element();
             append_text(open.children.back().element(), run.text);
@@ -849,8 +857,11 @@ XmlElement plain_runs_paragraph(const Paragraph& revised) {
         }
         format = run.run_format;
         XmlElement written("w:r");
-        if (format->properties) push_child(written, *format->properties);
-        push_child(written, with_text(with_attr(new_element("w:t"), "xml:space", "preserve"), run.text));
+        written.children.reserve(format->properties ? 2 : 1);
+        if (format->properties) written.children.emplace_back(*format->properties);
+        XmlElement& text = written.children.emplace_back(XmlElement("w:t")).element();
+        text.attributes.push_back({"xml:space", "preserve"});
+        text.children.emplace_back(std::string(run.text));
         paragraph.children.emplace_back(std::move(written));
     }
     return paragraph;

@@ -116,27 +116,48 @@ bool XmlNode::operator==(const XmlNode& other) const {
 }
 
 bool nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b) {
-    // The work list is only filled (and so only allocated) by elements with children.
-    std::vector<std::pair<std::span<const XmlNode>, std::span<const XmlNode>>> work;
-    std::span<const XmlNode> left = a;
-    std::span<const XmlNode> right = b;
+    // Two lists of one size still to compare.
+    struct Lists {
+        const XmlNode* left;
+        const XmlNode* right;
+        std::size_t size;
+    };
+    // The lists still to compare are kept in place (uninitialised) up to a
+    // depth that run and paragraph properties stay within, and only past it
+    // on the heap, which most comparisons then never ask: about a sixth fewer
+    // instructions (bench/NOTES.md, "Node lists compared without the heap").
+    constexpr std::size_t k_in_place = 16;
+    Lists in_place[k_in_place];
+    std::size_t in_place_size = 0;
+    std::vector<Lists> more;
+    if (a.size() != b.size()) return false;
+    Lists lists{a.data(), b.data(), a.size()};
     for (;;) {
-        if (left.size() != right.size()) return false;
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            const XmlElement* le = left[i].as_element();
-            const XmlElement* re = right[i].as_element();
+        for (std::size_t i = 0; i < lists.size; ++i) {
+            const XmlElement* le = lists.left[i].as_element();
+            const XmlElement* re = lists.right[i].as_element();
             if (!le || !re) {
                 if (le || re) return false;
-                if (left[i].text() != right[i].text()) return false;
+                if (lists.left[i].text() != lists.right[i].text()) return false;
                 continue;
             }
             if (le->name != re->name || le->attributes != re->attributes) return false;
             if (le->children.size() != re->children.size()) return false;
-            if (!le->children.empty()) work.emplace_back(le->children, re->children);
+            if (le->children.empty()) continue;
+            const Lists below{le->children.data(), re->children.data(), le->children.size()};
+            if (in_place_size < k_in_place)
+                in_place[in_place_size++] = below;
+            else
+                more.push_back(below);
         }
-        if (work.empty()) return true;
-        std::tie(left, right) = work.back();
-        work.pop_back();
+        if (!more.empty()) {
+            lists = more.back();
+            more.pop_back();
+        } else if (in_place_size > 0) {
+            lists = in_place[--in_place_size];
+        } else {
+            return true;
+        }
     }
 }
 
