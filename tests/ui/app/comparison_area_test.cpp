@@ -84,12 +84,15 @@ TEST_F(ComparisonArea, TheHeaderOfAComparison) {
     ASSERT_TRUE(area.column_headers);
     EXPECT_EQ(area.column_headers->first, "a.docx");
     EXPECT_EQ(area.column_headers->second, "b.docx");
-    // Columns drawn without pages (too small to read as two pages): the
-    // headers leave the chips' room too.
-    EXPECT_EQ(area.column_headers_trailing, 0);
+    // The headers stand over the pages, of the first section's width at
+    // the zoom; over columns drawn without pages (too small to read as two
+    // pages) they take none.
+    ASSERT_TRUE(area.column_header_pages);
+    EXPECT_FLOAT_EQ(*area.column_header_pages,
+                    static_cast<float>(view().page_setup->sections.front().page_width) / 15 * view().page_zoom);
     const float zoom = view().page_zoom;
     view().page_zoom = kSideBySidePageLeast / 2;
-    EXPECT_EQ(model().column_headers_trailing, SideBySideRow::kChipRoom);
+    EXPECT_FALSE(model().column_header_pages);
     view().page_zoom = zoom;
 
     // Word comments on the view: "Comments ({})".

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <compare>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -28,8 +30,11 @@
 #include "ui/kit/toolkit/root.h"
 #include "ui/kit/toolkit/window.h"
 #include "ui/window/compare_window/shown_rows.h"
+#include "ui/window/compare_window/window_state.h"
 #include "ui/window/panel/document_panel.h"
 #include "ui/window/panel/row_list.h"
+#include "ui/window/panel/row_marker.h"
+#include "ui/window/window_views/comparison_area.h"
 #include "use_cases/compare_case/compare_case.h"
 #include "x11_window.h"
 
@@ -395,6 +400,149 @@ TEST_F(PageLayoutOnX11, ACommentOnWordsOfAPage) {
         EXPECT_EQ(state.text_review.store->comments[0].anchor.quote, words);
         EXPECT_EQ(state.text_review.store->comments[0].text, "Add bank holidays in Kelbridge");
         shoot(window, "page-comment.png");
+    });
+}
+
+// A left and a right edge, in px of a picture.
+struct Edges {
+    int left = 0;
+    int right = 0;
+
+    auto operator<=>(const Edges&) const = default;
+};
+
+// The two pages beside each other: on the lines of the picture with exactly
+// two runs of white at least 150 px long, the pair most of them show (the
+// lines between the lines of text, where both pages are blank).
+std::optional<std::pair<Edges, Edges>> two_pages(const QImage& image) {
+    std::map<std::pair<Edges, Edges>, int> lines;
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<Edges> runs;
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool white = x < image.width() && (image.pixel(x, y) & 0xffffff) == 0xffffff;
+            if (white && start < 0) start = x;
+            if (!white && start >= 0) {
+                if (x - start >= 150) runs.push_back({start, x - 1});
+                start = -1;
+            }
+        }
+        if (runs.size() == 2) ++lines[{runs[0], runs[1]}];
+    }
+    const auto most =
+        std::max_element(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == lines.end()) return std::nullopt;
+    return most->first;
+}
+
+// The divider between the two columns drawn without pages: the x right of
+// `from` where a line 1 px wide, unlike both its neighbours, runs down the
+// most lines.
+int divider_at(const QImage& image, int from) {
+    int best = -1;
+    int best_count = 0;
+    for (int x = std::max(from, 1); x + 1 < image.width(); ++x) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb here = image.pixel(x, y);
+            if (here != image.pixel(x - 1, y) && here != image.pixel(x + 1, y)) ++count;
+        }
+        if (count > best_count) {
+            best = x;
+            best_count = count;
+        }
+    }
+    return best;
+}
+
+// The leftmost and rightmost ink (grey under 150) from `from` up to `to`,
+// over all lines.
+std::optional<Edges> ink_between(const QImage& image, int from, int to) {
+    std::optional<Edges> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = std::max(from, 0); x < std::min(to, image.width()); ++x)
+            if (qGray(image.pixel(x, y)) < 150) {
+                if (!ink) ink = Edges{x, x};
+                ink->left = std::min(ink->left, x);
+                ink->right = std::max(ink->right, x);
+            }
+    return ink;
+}
+
+// The side-by-side column headers over what they head, in one window
+// resized, with the side panel hidden and shown: on pages each header's
+// title starts at its page's left edge and stays inside the page; over
+// columns drawn without pages it starts level with its column's text.
+TEST_F(PageLayoutOnX11, SideBySideHeadersStandOverTheirColumns) {
+    testing::FolderTest::write(root_ / "settings.json", R"({"appearance": "light", "layout": "redline"})");
+    const fs::path examples = kPageFixtures / ".." / ".." / ".." / ".." / "examples";
+    const fs::path original = root_ / "original.docx";
+    const fs::path revised = root_ / "revised.docx";
+    fs::copy_file(examples / "original.docx", original);
+    fs::copy_file(examples / "revised.docx", revised);
+    struct Case {
+        int width;
+        bool side_panel;
+        bool on_pages;
+    };
+    const Case cases[] = {{1280, false, true}, {1280, true, false}, {1024, true, false}, {1560, false, true}};
+    testing::run_main_window({original.string(), revised.string()}, [&](kit::Window& window) {
+        auto* view = dynamic_cast<RootWidget*>(window.root()->view());
+        ASSERT_TRUE(view);
+        window.resize(1280, 860);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::comparison_done_with(view->state(), revised); }, 60000));
+        auto* layout = window.findChild<QPushButton*>("layout-side-by-side");
+        ASSERT_TRUE(layout);
+        QTest::mouseClick(layout, Qt::LeftButton);
+        auto* panel = window.findChild<DocumentPanel*>("document-panel");
+        auto* headers = window.findChild<QWidget*>("column-headers");
+        ASSERT_TRUE(panel && headers);
+        for (const Case& c : cases) {
+            const std::string name = std::to_string(c.width) + (c.side_panel ? " with the side panel" : "");
+            SCOPED_TRACE(name);
+            set_side_panel_shown(view->state(), view->services(), c.side_panel);
+            window.resize(c.width, 860);
+            view->refresh();
+            QTest::qWait(600);
+            ASSERT_TRUE(headers->isVisible());
+            ASSERT_EQ(view->state().page_zoom >= kSideBySidePageLeast, c.on_pages) << view->state().page_zoom;
+            const QImage rows = panel->viewport()->grab().toImage();
+            const QImage bar = headers->grab().toImage();
+            // The rows' x in the bar's picture.
+            const int at = panel->viewport()->mapToGlobal(QPoint(0, 0)).x() - headers->mapToGlobal(QPoint(0, 0)).x();
+            std::pair<Edges, Edges> columns;
+            int middle = 0;
+            if (c.on_pages) {
+                const std::optional<std::pair<Edges, Edges>> pages = two_pages(rows);
+                ASSERT_TRUE(pages);
+                columns = *pages;
+                middle = (pages->first.right + pages->second.left) / 2;
+            } else {
+                // The text of each column, right of the row marker's column.
+                middle = divider_at(rows, static_cast<int>(RowMarker::kWidth));
+                const std::optional<Edges> left = ink_between(rows, static_cast<int>(RowMarker::kWidth), middle);
+                const std::optional<Edges> right = ink_between(rows, middle + 1, rows.width());
+                ASSERT_TRUE(left && right);
+                columns = {*left, *right};
+            }
+            const std::optional<Edges> titles[] = {ink_between(bar, 0, at + middle),
+                                                   ink_between(bar, at + middle, bar.width())};
+            const Edges under[] = {columns.first, columns.second};
+            for (int side = 0; side < 2; ++side) {
+                ASSERT_TRUE(titles[side]) << side;
+                const int left = titles[side]->left - at;
+                if (c.on_pages) {
+                    // A glyph's own bearing at most inside the page's edge.
+                    EXPECT_GE(left, under[side].left) << side;
+                    EXPECT_LE(left, under[side].left + 3) << side;
+                    EXPECT_LE(titles[side]->right - at, under[side].right) << side;
+                } else {
+                    EXPECT_NEAR(left, under[side].left, 2) << side;
+                }
+            }
+            shoot(window,
+                  "page-side-by-side-headers-" + std::to_string(c.width) + (c.side_panel ? "-panel" : "") + ".png");
+        }
     });
 }
 

@@ -32,6 +32,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -455,13 +457,19 @@ TEST_F(SteadyOnX11, DecisionsAnIssueTheSavedRedlineAndAFailureMoveNothing) {
         const auto heights_in = [&](const char* layout) {
             click(window.findChild<QPushButton*>(layout));
             QTest::qWait(400);
-            // The headers over the columns leave the chips' room exactly
-            // when the rows are drawn without pages, as the fit just set it.
+            // The headers over the columns stand over pages exactly when
+            // the rows are drawn on pages, as the fit just set it, and end
+            // where the revised page or column text ends.
             if (const QWidget* headers = window.findChild<QWidget*>("column-headers");
                 headers && headers->isVisible()) {
                 const bool on_pages = state.page_zoom >= kSideBySidePageLeast;
-                EXPECT_EQ(headers->layout()->contentsMargins().right(),
-                          on_pages ? 0 : static_cast<int>(SideBySideRow::kChipRoom))
+                EXPECT_EQ(column_header_pages(state).has_value(), on_pages) << "zoom " << state.page_zoom;
+                const QWidget* revised = headers->findChild<QWidget*>("column-revised");
+                const QWidget* rows = panel->viewport();
+                const std::array<HeaderSpan, 2> spans = column_header_spans(
+                    static_cast<float>(rows->width()), on_pages ? column_header_pages(state) : std::optional<float>());
+                EXPECT_EQ(revised->mapToGlobal(QPoint(revised->width(), 0)).x(),
+                          rows->mapToGlobal(QPoint(0, 0)).x() + static_cast<int>(std::lround(spans[1].right)))
                     << "zoom " << state.page_zoom;
             }
             std::map<std::size_t, int> heights;

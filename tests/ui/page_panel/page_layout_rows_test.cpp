@@ -433,6 +433,32 @@ TEST(SideBySidePageRows, ARowRunningOntoALaterPageTurnsThePageAfterIt) {
     EXPECT_TRUE(labels_of(*render_side_by_side_page_row(inputs, 2, nullptr)).empty());
 }
 
+// The column headers stand over the pages where page_pair_places says
+// they are: the headers' bands and the row's strips, laid out by the boxes,
+// start there on each side, at rows that centre the pages and at one too
+// narrow for them.
+TEST(SideBySidePageRows, ThePagesStandWherePagePairPlacesSays) {
+    REQUIRE_PAGE_FONT();
+    std::vector<RowSection> records = {body_record(1, 0), body_record(1, 1), body_record(1, 1)};
+    records[0].first_body_row = true;
+    const RowListInputs inputs = page_inputs(three_rows(), records, Layout::SideBySide);
+    constexpr float kLetter = 816;  // at zoom 1
+    constexpr float kMargin = 96;   // the letter setup's side margins
+    for (const float width : {1700.0F, 2001.0F, 1200.0F}) {
+        SCOPED_TRACE(width);
+        auto row = render_side_by_side_page_row(inputs, 0, nullptr);
+        ASSERT_TRUE(row);
+        lay_out_page_box(*row, width, QFont());
+        const PagePairPlaces places = page_pair_places(width, kLetter);
+        const std::vector<const PageBox*> texts = page_box_leaves(*row, PageBox::Kind::Text);
+        ASSERT_EQ(texts_of(*row), (std::vector<std::string>{"HEAD", "HEAD", "Intro", "Intro"}));
+        for (const std::size_t band : {0u, 2u}) {
+            EXPECT_NEAR(texts[band]->rect.left() - kMargin, places.original_left, 0.01);
+            EXPECT_NEAR(texts[band + 1]->rect.left() - kMargin, places.revised_left, 0.01);
+        }
+    }
+}
+
 TEST(PageLayoutRows, ADragOverThePageTextReachesTheRowsWordSelection) {
     REQUIRE_PAGE_FONT();
     RowListInputs inputs = page_inputs(three_rows(), {body_record(1, 0), body_record(1, 1), body_record(1, 1)});

@@ -473,6 +473,8 @@ void RootWidget::build_main_column(QWidget* column) {
     };
     panel_->installEventFilter(this);
     list_column->addWidget(panel_, 1);
+    // Over the rows as laid out: the viewport, narrowed by the scroll bar.
+    column_headers_->follow(panel_->viewport());
     body_layout->addLayout(list_column, 1);
     overview_ = new OverviewStrip(body_);
     overview_->on_mark = [this](std::size_t change) { click_overview_mark(state_, services(), change); };
@@ -880,7 +882,7 @@ void RootWidget::refresh_status() {
     column_headers_->setVisible(model.column_headers.has_value());
     if (model.column_headers)
         column_headers_->apply(model.column_headers->first, model.column_headers->second, theme,
-                               model.column_headers_trailing);
+                               model.column_header_pages);
     overview_->setVisible(model.overview_strip);
     if (model.overview_strip) {
         std::vector<OverviewMark> marks;
@@ -946,7 +948,7 @@ void RootWidget::refresh_panel(const kit::Theme& theme, const ComparisonAreaMode
     // The fit may have just taken the pages from the columns or given them
     // back (a switch to side by side, a narrower window): the headers and
     // the fonts bar, shown only over pages, follow.
-    if (model.column_headers) column_headers_->set_trailing(column_headers_trailing(state_));
+    if (model.column_headers) column_headers_->set_pages(column_header_pages(state_));
     refresh_alerts(theme);
     if (!shown) {
         if (panel_rows_) {

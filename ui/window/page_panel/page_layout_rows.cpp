@@ -24,7 +24,7 @@ namespace vantorel {
 namespace {
 
 constexpr float kMarkerColumn = RowMarker::kWidth;
-constexpr float kRowTrailingColumn = 12;
+constexpr float kRowTrailingColumn = PagePair::kTrailingColumn;  // as the bands beside the row
 
 // A body row of the view with everything its page row needs.
 struct BodyRow {
@@ -658,7 +658,7 @@ std::optional<PageBox> render_side_by_side_page_row(const RowListInputs& inputs,
     PageBox line = row_line(body.frame);
     line.grow = true;
     line.children.push_back(strip(Side::Original));
-    line.children.push_back(PageBox::spacer(1, divider));
+    line.children.push_back(PageBox::spacer(PagePair::kDivider, divider));
     line.children.push_back(strip(Side::Revised));
     line.children.push_back(PageBox::spacer(kRowTrailingColumn));
     element.children.push_back(std::move(line));

@@ -14,9 +14,10 @@ namespace vantorel {
 
 namespace {
 
-constexpr float kLeadingColumn = 22;  // above the row marker
-constexpr float kPairTrailingColumn = 12;
-constexpr float kCellPadding = 10;
+constexpr float kLeadingColumn = PagePair::kLeadingColumn;  // above the row marker
+constexpr float kPairTrailingColumn = PagePair::kTrailingColumn;
+constexpr float kCellPadding = PagePair::kCellPadding;
+constexpr float kPairDivider = PagePair::kDivider;
 constexpr float kFillerHeight = 6;
 constexpr float kBandPadding = 4;   // between a header's text and the page, a footer's and the page
 constexpr float kLabelPadding = 8;  // 0.5 rem above and below a page label
@@ -295,7 +296,7 @@ PageBox render_page_band_pair(float page_width, kit::Rgba divider, PageBox origi
     pair.background = background;
     pair.children.push_back(PageBox::spacer(kLeadingColumn));
     pair.children.push_back(page_column_cell(page_width, std::move(original)));
-    pair.children.push_back(PageBox::spacer(1, divider));
+    pair.children.push_back(PageBox::spacer(kPairDivider, divider));
     pair.children.push_back(page_column_cell(page_width, std::move(revised)));
     pair.children.push_back(PageBox::spacer(kPairTrailingColumn));
     return pair;

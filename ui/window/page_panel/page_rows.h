@@ -16,6 +16,7 @@
 #include "document/view/view.h"
 #include "ui/window/page_panel/page_box.h"
 #include "ui/window/page_panel/page_context.h"
+#include "ui/window/page_panel/page_pair.h"
 #include "ui/window/panel/palette.h"
 #include "ui/window/panel/row_cards.h"
 

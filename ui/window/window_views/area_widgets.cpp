@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -231,32 +233,60 @@ void OverviewStrip::mousePressEvent(QMouseEvent* event) {
 
 ColumnHeaderBar::ColumnHeaderBar(QWidget* parent) : QWidget(parent) {
     setObjectName("column-headers");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     static const char* const ids[] = {"column-original", "column-revised"};
     for (int i = 0; i < 2; ++i) {
         names_[i] = new QLabel(this);
         names_[i]->setObjectName(ids[i]);
         names_[i]->setTextFormat(Qt::RichText);
-        names_[i]->setContentsMargins(12, 6, 12, 6);
-        // The name is cut to the column, not the column widened to the name.
-        names_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(names_[i], 1);
+        // The text starts at its span's left edge, as the column's text or
+        // the page does; the bar pads it above and below.
+        names_[i]->setContentsMargins(0, 0, 0, 0);
     }
     take(column_headers(std::nullopt, std::nullopt, PanelPalette{}));
 }
 
-void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
-                            const kit::Theme& theme, float trailing) {
-    layout()->setContentsMargins(0, 0, static_cast<int>(trailing), 0);
-    take(column_headers(original, revised, panel_palette(theme)));
-    fit();
+void ColumnHeaderBar::follow(QWidget* rows) {
+    if (rows_) rows_->removeEventFilter(this);
+    rows_ = rows;
+    if (rows_) rows_->installEventFilter(this);
+    place();
 }
 
-void ColumnHeaderBar::set_trailing(float trailing) {
-    if (layout()->contentsMargins().right() == static_cast<int>(trailing)) return;
-    layout()->setContentsMargins(0, 0, static_cast<int>(trailing), 0);
+void ColumnHeaderBar::apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
+                            const kit::Theme& theme, std::optional<float> pages) {
+    take(column_headers(original, revised, panel_palette(theme)));
+    pages_ = pages;
+    place();
+}
+
+void ColumnHeaderBar::set_pages(std::optional<float> pages) {
+    if (pages == pages_) return;
+    pages_ = pages;
+    place();
+}
+
+QSize ColumnHeaderBar::sizeHint() const {
+    // The taller name, one line, with 6 px above and below.
+    constexpr int kPaddingY = 6;
+    return {0, std::max(names_[0]->sizeHint().height(), names_[1]->sizeHint().height()) + 2 * kPaddingY};
+}
+
+bool ColumnHeaderBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rows_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ColumnHeaderBar::place() {
+    // The rows' left edge in the bar, and their width without the scroll bar.
+    const int at = rows_ ? rows_->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x() : 0;
+    const int row_width = rows_ ? rows_->width() : width();
+    const std::array<HeaderSpan, 2> spans = column_header_spans(static_cast<float>(row_width), pages_);
+    for (int i = 0; i < 2; ++i) {
+        const int left = at + static_cast<int>(std::lround(spans[i].left));
+        const int right = at + static_cast<int>(std::lround(spans[i].right));
+        names_[i]->setGeometry(left, 0, std::max(0, right - left), height());
+    }
     fit();
 }
 
@@ -271,7 +301,7 @@ void ColumnHeaderBar::take(const ColumnHeaders& headers) {
 
 void ColumnHeaderBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fit();
+    place();
 }
 
 void ColumnHeaderBar::fit() {
@@ -290,7 +320,11 @@ void ColumnHeaderBar::fit() {
         } else {
             label->setToolTip(QString());
         }
-        if (label->text() != text) label->setText(text);
+        if (label->text() != text) {
+            label->setText(text);
+            // The bar's height is the names' (sizeHint): the column follows a new one.
+            updateGeometry();
+        }
     }
 }
 

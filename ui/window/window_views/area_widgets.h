@@ -4,10 +4,12 @@
 // filter bar under the header is the review's). Each is built once and
 // brought up to date from the area's model; clicks go to the callbacks.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,21 +81,34 @@ private:
     std::vector<OverviewMark> marks_;
 };
 
-// The file names over the two columns of the side-by-side layout.
+// The file names over the two columns of the side-by-side layout, each
+// name's text over its column's text, or over its page edge to edge where
+// the columns are drawn on pages (column_header_spans).
 class ColumnHeaderBar final : public QWidget {
 public:
     explicit ColumnHeaderBar(QWidget* parent);
 
-    // `trailing`: the room left at the right, past the revised column.
+    // The widget the rows are laid out across (the panel's viewport, which
+    // the scroll bar narrows): the headers follow its width and place.
+    // Without one, the bar's own.
+    void follow(QWidget* rows);
+    // `pages`: the width of the pages the columns are drawn on; none when
+    // they are drawn without pages.
     void apply(const std::optional<std::string>& original, const std::optional<std::string>& revised,
-               const kit::Theme& theme, float trailing = 0);
-    // The room at the right alone, as the page's fit has just set it.
-    void set_trailing(float trailing);
+               const kit::Theme& theme, std::optional<float> pages = std::nullopt);
+    // The pages alone, as the page's fit has just set them.
+    void set_pages(std::optional<float> pages);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The names over their spans, then fitted to them.
+    void place();
     // Each column's title with its file name cut in the middle to the room
     // the column leaves it, the whole name in its tooltip.
     void fit();
@@ -104,6 +119,8 @@ private:
     QString titles_[2];
     QString files_[2];
     QString muted_;
+    QPointer<QWidget> rows_;
+    std::optional<float> pages_;
 };
 
 }  // namespace vantorel

@@ -8,6 +8,8 @@
 #include "support/base/file.h"
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/compare_window/window_state.h"
+#include "ui/window/page_panel/page_pair.h"
+#include "ui/window/panel/row_marker.h"
 #include "ui/window/panel/row_model.h"
 
 namespace vantorel {
@@ -77,16 +79,36 @@ ComparisonAreaModel comparison_area_model(const WindowState& view) {
     model.filter_bar = has_changes;
     if (model.shown_layout == Layout::SideBySide) {
         model.column_headers = std::pair{file_name_of(view.original_path), file_name_of(view.revised_path)};
-        model.column_headers_trailing = column_headers_trailing(view);
+        model.column_header_pages = column_header_pages(view);
     }
     model.overview_strip = has_changes && !view.shown_rows->empty();
     model.card_column = card_column_of(view.text_review);
     return model;
 }
 
-float column_headers_trailing(const WindowState& view) {
+std::optional<float> column_header_pages(const WindowState& view) {
     const bool on_pages = view.page_setup && view.preview && view.page_zoom >= kSideBySidePageLeast;
-    return on_pages ? 0.0F : SideBySideRow::kChipRoom;
+    if (!on_pages || view.page_setup->sections.empty()) return std::nullopt;
+    // At 96 px an inch: 15 twips a pixel, as the pages are drawn.
+    return static_cast<float>(view.page_setup->sections.front().page_width) / 15.0F * view.page_zoom;
+}
+
+std::array<HeaderSpan, 2> column_header_spans(float row_width, std::optional<float> page_width) {
+    if (page_width) {
+        const PagePairPlaces places = page_pair_places(row_width, *page_width);
+        return {HeaderSpan{places.original_left, places.original_left + *page_width},
+                HeaderSpan{places.revised_left, places.revised_left + *page_width}};
+    }
+    // As the side-by-side row lays out its columns past the marker, each
+    // padding its text. The revised name runs on over the chips' room,
+    // which holds nothing at the headers' height: a long name keeps more.
+    const float content = std::max(0.0F, row_width - RowMarker::kWidth - SideBySideRow::kChipRoom);
+    const float share = std::max(0.0F, (content - SideBySideRow::kDividerWidth) / 2);
+    const float original = RowMarker::kWidth;
+    const float revised = original + share + SideBySideRow::kDividerWidth;
+    return {HeaderSpan{original + SideColumn::kPaddingLeft, original + share - SideColumn::kPaddingRightOriginal},
+            HeaderSpan{revised + SideColumn::kPaddingLeft,
+                       std::max(revised + SideColumn::kPaddingLeft, row_width - ChipRoom::kEdge)}};
 }
 
 float page_zoom_for(const PageSetup& setup, Layout layout, bool reviewing_alone, std::optional<float> list_width,

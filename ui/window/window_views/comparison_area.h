@@ -63,9 +63,9 @@ struct ComparisonAreaModel {
     bool filter_bar = false;
     // The file names over the two columns of the side-by-side layout (each only when its slot holds a document).
     std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> column_headers;
-    // What the headers leave at their right: the room of the chips beside
-    // the rows when the columns are drawn without pages.
-    float column_headers_trailing = 0;
+    // The width of the pages the headers stand over; none when the columns
+    // are drawn without pages.
+    std::optional<float> column_header_pages;
     bool overview_strip = false;
     CardColumn card_column = CardColumn::ChangeCard;
     Layout shown_layout = Layout::Redline;
@@ -75,9 +75,26 @@ struct ComparisonAreaModel {
 
 ComparisonAreaModel comparison_area_model(const WindowState& view);
 
-// What the side-by-side column headers leave at their right: the room of
-// the chips beside the rows when the columns are drawn without pages.
-float column_headers_trailing(const WindowState& view);
+// The width of the pages the side-by-side columns are drawn on at the
+// frame's zoom, those of the document's first section; none when they are
+// drawn without pages (too small to read, or no page setup).
+std::optional<float> column_header_pages(const WindowState& view);
+
+// The x-range one side-by-side column header's text takes, from the rows'
+// left edge.
+struct HeaderSpan {
+    float left = 0;
+    float right = 0;
+
+    bool operator==(const HeaderSpan&) const = default;
+};
+
+// Where the original's and the revised header's text stand over rows
+// `row_width` px wide (the scroll bar's room not counted): from the left
+// edge of each column's text where they are drawn without pages (the
+// revised one on over the chips' room, to the rows' edge), over each page,
+// edge to edge, where they are drawn on pages `page_width` px wide.
+std::array<HeaderSpan, 2> column_header_spans(float row_width, std::optional<float> page_width);
 
 // The layout the rows are drawn in: side by side becomes page for a
 // document reviewed alone, and page becomes redline without a page setup
