@@ -89,5 +89,60 @@ TEST(FlowLayout, AHeightAskedAgainFollowsWhatChangedInTheRow) {
     EXPECT_EQ(row->heightForWidth(200), 50);
 }
 
+TEST(FlowLayout, EachWidgetsOwnPropertiesChooseItsLine) {
+    // 100 and two of 60 px on a 250 px line, spacing 10: the second starts
+    // the next line when it begins a line or a group that does not fit
+    // whole; properties of other names leave it where it is.
+    struct Case {
+        const char* second_holds;
+        std::function<void(QWidget* second, QWidget* third)> apply;
+        bool second_line;
+    };
+    const Case cases[] = {
+        {"nothing", [](QWidget*, QWidget*) {}, false},
+        {"another property", [](QWidget* second, QWidget*) { second->setProperty("shade", 2); }, false},
+        {"a line start", [](QWidget* second, QWidget*) { second->setProperty(kFlowLineStart, true); }, true},
+        {"a line start after another property",
+         [](QWidget* second, QWidget*) {
+             second->setProperty("shade", 2);
+             second->setProperty(kFlowLineStart, true);
+         },
+         true},
+        {"a line start turned off", [](QWidget* second, QWidget*) { second->setProperty(kFlowLineStart, false); },
+         false},
+        {"a group of its own with the third",
+         [](QWidget* second, QWidget* third) {
+             second->setProperty(kFlowGroup, 1);
+             third->setProperty(kFlowGroup, 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second_holds);
+        QWidget bar;
+        auto* row = new FlowLayout(&bar, 10);
+        for (int width : {100, 60, 60}) {
+            auto* widget = new QWidget(&bar);
+            widget->setFixedSize(width, 20);
+            row->addWidget(widget);
+        }
+        QWidget* second = row->itemAt(1)->widget();
+        QWidget* third = row->itemAt(2)->widget();
+        // Set once the widgets are in the row, as a row that changes does.
+        c.apply(second, third);
+        row->invalidate();
+        row->setGeometry(QRect(0, 0, 250, row->heightForWidth(250)));
+        EXPECT_EQ(second->y() > 0, c.second_line);
+    }
+    // A group that does not fit whole beside the first starts the next line.
+    QWidget bar;
+    auto* row = new FlowLayout(&bar, 10);
+    box(&bar, row, 100, 0);
+    QWidget* second = box(&bar, row, 100, 1);
+    box(&bar, row, 100, 1);
+    row->setGeometry(QRect(0, 0, 250, row->heightForWidth(250)));
+    EXPECT_GT(second->y(), 0);
+}
+
 }  // namespace
 }  // namespace vantorel::kit

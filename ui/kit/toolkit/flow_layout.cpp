@@ -1,5 +1,8 @@
 #include "ui/kit/toolkit/flow_layout.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -7,6 +10,20 @@
 #include <vector>
 
 namespace vantorel::kit {
+
+namespace {
+
+// The layout's properties are dynamic ones, declared by no class: read only
+// from a widget that holds them. Asked for by name alone, each first walks
+// all the properties the widget's classes declare, a widget's sixty and more
+// (the comparison drawn about 1.7 ms sooner; bench/NOTES.md, "Flow
+// properties read where set").
+QVariant flow_property(const QWidget& widget, const QList<QByteArray>& names, const char* name) {
+    const bool held = std::any_of(names.begin(), names.end(), [name](const QByteArray& held) { return held == name; });
+    return held ? widget.property(name) : QVariant();
+}
+
+}  // namespace
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
     setContentsMargins(0, 0, 0, 0);
@@ -82,9 +99,10 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         const QWidget* widget = item->widget();
         Item info{item, !widget || !widget->isHidden(), false, false, 0, 0, {}};
         if (widget) {
-            info.group = widget->property(kFlowGroup).toInt();
-            info.reserved = !info.takes_room && widget->property(kFlowReserve).toBool();
-            info.line_start = info.takes_room && widget->property(kFlowLineStart).toBool();
+            const QList<QByteArray> names = widget->dynamicPropertyNames();
+            info.group = flow_property(*widget, names, kFlowGroup).toInt();
+            info.reserved = !info.takes_room && flow_property(*widget, names, kFlowReserve).toBool();
+            info.line_start = info.takes_room && flow_property(*widget, names, kFlowLineStart).toBool();
         }
         if (info.takes_room) {
             info.hint = item->sizeHint();

@@ -83,16 +83,19 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
     DisplayDocument& preview = *compared->preview;
     // Only the pages drawn from the view need it.
     outcome.even_and_odd_headers = preview.even_and_odd_headers;
-    std::optional<ComparisonView> laid_out = lay_out_report_pages_keeping_view(preview, kFirstScreenPages);
-    // What needs only the read-back redline goes on beside the comments and the
-    // view (the comparison applied sooner; bench/NOTES.md, "Read-back work
-    // beside the comments").
-    auto beside = run_beside([&outcome, &preview] {
+    // What needs only the read-back redline goes on beside the first pages,
+    // the comments and the view (the comparison applied sooner, the job's
+    // tail after the comparison 0.9×; bench/NOTES.md, "Read-back work beside
+    // the comments", "Read-back work beside the first pages"). It reads none
+    // of what the layout writes: the paragraphs' pages, columns and page
+    // breaks, the document's page count.
+    auto beside = run_beside([&outcome, &preview = std::as_const(preview)] {
         ViewParts parts = view_parts(preview, ViewPartsFor::WordDocument);
         outcome.fingerprints = std::move(parts.fingerprints);
         outcome.reference_only_changes = std::move(parts.reference_only_changes);
         outcome.comment_paragraphs = std::move(parts.comment_paragraphs);
     });
+    std::optional<ComparisonView> laid_out = lay_out_report_pages_keeping_view(preview, kFirstScreenPages);
     outcome.text_comments = open_document_comments(
         request.revised, input.project.revised_comments_folder,
         CarrySource{request.original, input.project.original_comments_folder}, &preview, input.tags);
