@@ -333,6 +333,43 @@ TEST(ParseXml, StreamingHandsOutTheChildrenOfTheFirstSuchChildOfTheRoot) {
     EXPECT_EQ(past.error().message(), "XML document has more than 3 elements");
 }
 
+// Children left with the parser once handed out lend their lists to those
+// parsed after them: each still reads as parse_xml reads it, whatever the
+// taker did to the ones before (lists grown past their room, emptied, a
+// child nested deeper than the lists are taken back from).
+TEST(ParseXml, StreamedChildrenReadAlikeWhenTheChildrenBeforeAreLeftBehind) {
+    std::string deep;
+    for (int i = 0; i < 100; ++i) deep += "<n a=\"" + std::to_string(i) + "\">";
+    deep += "deep";
+    for (int i = 0; i < 100; ++i) deep += "</n>";
+    std::string source = "<d><b>";
+    for (int k = 0; k < 40; ++k) {
+        const std::string n = std::to_string(k);
+        source +=
+            "<p a=\"" + n + "\" b=\"x\"><r c=\"1\">a text of run " + n + " long enough for the heap</r><r/>tail</p>";
+        source += k % 3 ? "<q x=\"1\" y=\"2\" z=\"3\"/>" : "text between";
+        if (k % 10 == 0) source += deep;
+        source += "<p a=\"2\"><r>y</r></p>";
+    }
+    source += "</b></d>";
+    std::vector<std::string> seen;
+    std::size_t index = 0;
+    auto streamed = parse_xml_streaming(source, xml_element_limit, "b", [&](XmlNode& node) {
+        seen.push_back(node.is_text() ? node.text() : written(node.element()));
+        if (XmlElement* e = node.as_element()) {
+            set_attr(*e, "added", "v");
+            push_child(*e, new_element("extra"));
+            if (++index % 3 == 0) e->children.clear();
+        }
+    });
+    ASSERT_TRUE(streamed.has_value()) << streamed.error().to_string();
+    const XmlElement whole = parse_ok(source);
+    std::vector<std::string> expected;
+    for (const XmlNode& node : child(whole, "b")->children)
+        expected.push_back(node.is_text() ? node.text() : written(node.element()));
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(ParseXml, RootStartTagAlone) {
     auto root = parse_xml_root("<?xml version=\"1.0\"?><!-- c --><w:document xmlns:w=\"urn:w\" a=\"&amp;\"><w:body><");
     ASSERT_TRUE(root.has_value()) << root.error().to_string();

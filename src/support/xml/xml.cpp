@@ -1029,6 +1029,65 @@ struct ParseMode {
     std::size_t* read_to = nullptr;
 };
 
+// The child and attribute lists of the streamed element's children, kept
+// when a child has been handed over rather than freed, for the lists of the
+// children parsed after it: a body's blocks repeat their shapes, so most
+// lists come back at a capacity just freed. Lists are kept by their exact
+// capacity, up to a budget of bytes. A comparison of the large pair runs
+// about 2% fewer instructions; of the four-times pair, 31% fewer
+// allocations (bench/NOTES.md, "Streamed children's lists reused").
+class ListPool {
+public:
+    // Gives the empty list room for `n`.
+    void fill(std::vector<XmlNode>& list, std::size_t n) { fill(children_, list, n); }
+    void fill(std::vector<XmlAttribute>& list, std::size_t n) { fill(attributes_, list, n); }
+
+    // Takes the lists of the element's tree; the element is left with none.
+    // Below a fixed depth the rest is freed as usual, so that no hostile
+    // nesting recurses far.
+    void take_back(XmlElement& element, unsigned depth = 0) {
+        keep(attributes_, element.attributes);
+        if (element.children.empty()) return;
+        if (depth < k_depth)
+            for (XmlNode& node : element.children)
+                if (XmlElement* e = node.as_element()) take_back(*e, depth + 1);
+        keep(children_, element.children);
+    }
+
+private:
+    static constexpr std::size_t k_classes = 32;       // capacities 1 to 32
+    static constexpr std::size_t k_budget = 1u << 20;  // bytes of lists kept
+    static constexpr unsigned k_depth = 64;
+    template <class T>
+    using Classes = std::array<std::vector<std::vector<T>>, k_classes>;
+
+    template <class T>
+    void fill(Classes<T>& classes, std::vector<T>& list, std::size_t n) {
+        if (n - 1 < k_classes) {
+            if (std::vector<std::vector<T>>& lists = classes[n - 1]; !lists.empty()) {
+                list.swap(lists.back());
+                lists.pop_back();
+                kept_ -= n * sizeof(T);
+                return;
+            }
+        }
+        list.reserve(n);
+    }
+
+    template <class T>
+    void keep(Classes<T>& classes, std::vector<T>& list) {
+        const std::size_t n = list.capacity();
+        if (n - 1 >= k_classes || kept_ + n * sizeof(T) > k_budget) return;
+        list.clear();
+        classes[n - 1].push_back(std::move(list));
+        kept_ += n * sizeof(T);
+    }
+
+    Classes<XmlNode> children_;
+    Classes<XmlAttribute> attributes_;
+    std::size_t kept_ = 0;
+};
+
 // The first raw character XML does not allow (a C0 control but TAB, LF
 // and CR, or U+FFFE, U+FFFF), with its place: such a part is no XML, and
 // what is read from it must never reach a part we write.
@@ -1103,6 +1162,7 @@ Result<XmlElement> parse_document(std::string_view text, std::size_t element_lim
     // The streamed element's place on the stack while it is open; whether it was met.
     std::size_t streamed_level = k_none;
     bool streamed_met = mode.streamed.empty();
+    ListPool pool;
 
     auto open_element = [&](const Open& o) -> XmlElement& {
         return o.node == k_top ? *top_level : pending[o.node].element();
@@ -1120,7 +1180,10 @@ Result<XmlElement> parse_document(std::string_view text, std::size_t element_lim
     // Hands out the streamed element's children gathered from `first` on:
     // all are complete once one of its element children is, or it closes.
     auto hand_over = [&](std::size_t first) {
-        for (std::size_t i = first; i < pending.size(); ++i) (*mode.take)(pending[i]);
+        for (std::size_t i = first; i < pending.size(); ++i) {
+            (*mode.take)(pending[i]);
+            if (XmlElement* e = pending[i].as_element()) pool.take_back(*e);
+        }
         pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     };
     auto build = [&](XmlElement& e, const Event& event) {
@@ -1128,7 +1191,7 @@ Result<XmlElement> parse_document(std::string_view text, std::size_t element_lim
         // '=' signs bound the number of attributes from above.
         // (Signs inside values count too: the reservation stays within budget.)
         std::size_t bound = static_cast<std::size_t>(std::count(event.body.begin(), event.body.end(), '='));
-        if (bound) e.attributes.reserve(std::min(bound, kXmlAttributeLimit));
+        if (bound) pool.fill(e.attributes, std::min(bound, kXmlAttributeLimit));
         return reader.split_attributes(event.body, [&](std::string_view name, std::string_view raw) {
             if (e.attributes.size() == kXmlAttributeLimit) {
                 too_many_attributes = true;
@@ -1198,7 +1261,7 @@ Result<XmlElement> parse_document(std::string_view text, std::size_t element_lim
             std::size_t count = pending.size() - o.first_child;
             if (count) {
                 auto first = pending.begin() + static_cast<std::ptrdiff_t>(o.first_child);
-                e.children.reserve(count);
+                pool.fill(e.children, count);
                 e.children.insert(e.children.end(), std::make_move_iterator(first),
                                   std::make_move_iterator(pending.end()));
                 pending.erase(first, pending.end());
