@@ -101,7 +101,9 @@ std::optional<CompareRequest> launch_compare_request(const std::vector<std::file
                                                      const Prefs& prefs, const std::string& now);
 
 // The most text of the body's first paragraphs handed to `first_paragraphs`,
-// in bytes: more than the first screen of a page holds at the smallest zoom.
+// in bytes: with 5,000 the applied comparison still shaped words of its
+// first screen, with 25,000 it was drawn no sooner (bench/NOTES.md, "The
+// first paragraphs' words shaped before the result").
 inline constexpr std::size_t kFirstParagraphsText = 12000;
 
 // The document with only the body's first paragraphs (those of its tables

@@ -69,9 +69,9 @@ void start_compare(WindowState& view, const Services& services, const CompareReq
         same_run(launch->request(), request)) {
         // The window, idle until the result, shapes the first paragraphs'
         // words meanwhile, which applying the result would shape otherwise
-        // (the result applied in 0.55× the time, drawn 4 ms sooner of about
-        // 130; bench/NOTES.md, "The first paragraphs' words shaped before
-        // the result").
+        // (the result applied in about 0.6× the time, drawn about 4 ms
+        // sooner of 130 on a lightly loaded machine; bench/NOTES.md, "The
+        // first paragraphs' words shaped before the result").
         if (services.shape_first_paragraphs)
             launch->on_first_paragraphs([schedule = services.schedule](LaunchCompare::FirstParagraphs first) {
                 schedule(std::chrono::milliseconds(0),
