@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "app_fixtures.h"
 #include "fake_services.h"
 #include "ui/app/assembly/window_start.h"
+#include "ui/window/compare_job/compare_job.h"
 #include "ui/window/compare_job/launch_compare.h"
 #include "ui/window/compare_job/slot_checks.h"
 #include "ui/window/compare_window/compare_run.h"
@@ -273,6 +275,146 @@ TEST_F(WindowLogic, TheLaunchJobsResultReachesTheUiThreadOnceWhicheverComesFirst
         ASSERT_TRUE(result);
         EXPECT_EQ(std::get<std::string>(*result), "cannot open");
     }
+}
+
+// The launch job hands the redline's first paragraphs over before its
+// result: they reach the UI thread through the window's post, wait there for
+// the run that takes the job over, and go nowhere once the result is there
+// (its window is applied then) or when the toolkit had not started.
+TEST_F(WindowLogic, TheLaunchJobsFirstParagraphsReachTheWindowOnlyBeforeItsResult) {
+    enum class Order : std::uint8_t { BeforeTheToolkit, BeforeTheRun, AfterTheRun, AfterTheResult };
+    const struct {
+        Order order;
+        bool reached;
+    } cases[] = {{Order::BeforeTheToolkit, false},
+                 {Order::BeforeTheRun, true},
+                 {Order::AfterTheRun, true},
+                 {Order::AfterTheResult, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.order));
+        auto launch =
+            std::make_shared<LaunchCompare>(CompareRequest{original_, revised_, "Ann", "2027-01-01T00:00:00Z"});
+        std::vector<std::function<void()>> posted;
+        const LaunchCompare::Post post = [&](std::function<void()> task) { posted.push_back(std::move(task)); };
+        const auto first = std::make_shared<const DisplayDocument>();
+        const auto deliver = [&] {
+            std::thread job([launch, first] { LaunchCompare::deliver_first_paragraphs(launch, first); });
+            job.join();
+        };
+        const auto run_posted = [&] {
+            for (const std::function<void()>& task : std::exchange(posted, {})) task();
+        };
+        std::vector<LaunchCompare::FirstParagraphs> reached;
+        const auto take_over = [&] {
+            launch->on_first_paragraphs([&](LaunchCompare::FirstParagraphs given) { reached.push_back(given); });
+        };
+        if (c.order == Order::BeforeTheToolkit) {
+            deliver();
+            LaunchCompare::reach_ui(launch, post);
+            take_over();
+        } else {
+            LaunchCompare::reach_ui(launch, post);
+            if (c.order != Order::BeforeTheRun) take_over();
+            deliver();
+            if (c.order == Order::AfterTheResult) launch->finish(std::string("cannot open"));
+            run_posted();
+            if (c.order == Order::BeforeTheRun) take_over();
+        }
+        run_posted();
+        if (c.reached) {
+            ASSERT_EQ(reached.size(), 1u);
+            EXPECT_EQ(reached.front(), first);
+        } else {
+            EXPECT_TRUE(reached.empty());
+        }
+        // Nothing reaches the window after its result.
+        launch->finish(std::string("cannot open"));
+        take_over();
+        EXPECT_EQ(reached.size(), c.reached ? 1u : 0u);
+    }
+}
+
+// What the job hands over is the body's first paragraphs in reading order
+// (a table's row by row), as many as begin within the budget, with the
+// families and sections that choose their fonts; nothing of the other stories.
+TEST_F(WindowLogic, TheFirstParagraphsAreTheBodysWithinTheBudget) {
+    const auto paragraph = [](std::string text) {
+        DisplayParagraph made;
+        made.runs.push_back(DisplayRun{std::move(text)});
+        return made;
+    };
+    DisplayTable table;
+    DisplayRow row;
+    for (const char* cell : {"cell one", "cell two"}) {
+        DisplayCell made;
+        made.blocks.emplace_back(paragraph(cell));
+        row.cells.push_back(std::move(made));
+    }
+    table.rows.push_back(std::move(row));
+    DisplayDocument document;
+    document.fonts = {"Calibri", "Cambria"};
+    document.sections.resize(2);
+    document.sections[1].page_width = 16838;
+    document.default_tab_stop = 708;
+    document.stories.push_back(Story{"Header", StoryKind::Header, {DisplayBlock(paragraph("header"))}});
+    document.stories.push_back(
+        Story{"Document",
+              StoryKind::Body,
+              {DisplayBlock(paragraph("first")), DisplayBlock(std::move(table)), DisplayBlock(paragraph("last"))}});
+
+    const struct {
+        std::size_t budget;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {0, {}},
+        {1, {"first"}},
+        {5, {"first"}},
+        {6, {"first", "cell one"}},
+        {13, {"first", "cell one"}},
+        {14, {"first", "cell one", "cell two"}},
+        {1000, {"first", "cell one", "cell two", "last"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        const DisplayDocument first = first_body_paragraphs(document, c.budget);
+        EXPECT_EQ(first.fonts, document.fonts);
+        EXPECT_EQ(first.sections, document.sections);
+        EXPECT_EQ(first.default_tab_stop, 708);
+        ASSERT_EQ(first.stories.size(), 1u);
+        EXPECT_EQ(first.stories.front().kind, StoryKind::Body);
+        std::vector<std::string> texts;
+        for (const DisplayBlock& block : first.stories.front().blocks) {
+            const DisplayParagraph* given = std::get_if<DisplayParagraph>(&block.value);
+            ASSERT_TRUE(given);
+            texts.push_back(given->runs.front().text);
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+    EXPECT_TRUE(first_body_paragraphs(DisplayDocument{}, 1000).stories.empty());
+
+    // The job hands them over from the redline it read back, before its result.
+    std::optional<DisplayDocument> given;
+    CompareJobInput input = compare_job_input(CompareRequest{original_, revised_, "Ann", "2027-01-01T00:00:00Z"},
+                                              default_prefs(), [] { return std::optional<fs::path>(); });
+    input.first_paragraphs = [&](std::shared_ptr<const DisplayDocument> first) { given = *first; };
+    const CompareResult result = compare_job(std::move(input));
+    const auto* outcome = std::get_if<CompareOutcome>(&result);
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(given);
+    const auto* view = std::get_if<std::shared_ptr<const DisplayDocument>>(&outcome->view);
+    ASSERT_TRUE(view && *view);
+    // The job lays out its first pages after: the paragraphs' texts are compared.
+    const auto texts_of = [](const DisplayDocument& document) {
+        std::vector<std::string> texts;
+        std::vector<const DisplayParagraph*> paragraphs;
+        for (const Story& story : document.stories) paragraph_blocks(story.blocks, paragraphs);
+        for (const DisplayParagraph* paragraph : paragraphs)
+            for (const DisplayRun& run : paragraph->runs) texts.push_back(run.text);
+        return texts;
+    };
+    const std::vector<std::string> texts = texts_of(*given);
+    EXPECT_FALSE(texts.empty());
+    EXPECT_EQ(texts, texts_of(first_body_paragraphs(**view, kFirstParagraphsText)));
 }
 
 TEST_F(WindowLogic, RunsThatFailOrSuitNoLongerAreHandled) {

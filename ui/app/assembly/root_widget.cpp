@@ -710,6 +710,7 @@ Services RootWidget::services() {
     };
     s.data_reviews = application_reviews_folder;
     s.take_launch_compare = [this] { return std::exchange(launch_compare_, nullptr); };
+    s.shape_first_paragraphs = shape_first_paragraphs;
     s.warn = [](const std::string& line) { fmt::print(stderr, "{}\n", line); };
     connect_features(s);
     s.integration = integration_;

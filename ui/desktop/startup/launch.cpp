@@ -37,7 +37,11 @@ int launch_window(const fs::path& library, int& argc, char** argv, InstallerFram
     if (std::optional<CompareRequest> request =
             launch_compare_request(launch.documents, launch.review, prefs, now_utc_text())) {
         started = std::make_shared<LaunchCompare>(*request);
-        job = std::jthread([started, input = compare_job_input(*request, prefs, application_reviews_folder)]() mutable {
+        CompareJobInput input = compare_job_input(*request, prefs, application_reviews_folder);
+        input.first_paragraphs = [started](LaunchCompare::FirstParagraphs first) {
+            LaunchCompare::deliver_first_paragraphs(started, std::move(first));
+        };
+        job = std::jthread([started, input = std::move(input)]() mutable {
             // Its heap advised as the program's main heap is (program/main.cpp).
             prepare_thread_heap();
             LaunchCompare::deliver(started, compare_job(std::move(input)));

@@ -95,6 +95,9 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
         outcome.reference_only_changes = std::move(parts.reference_only_changes);
         outcome.comment_paragraphs = std::move(parts.comment_paragraphs);
     });
+    if (input.first_paragraphs)
+        input.first_paragraphs(std::make_shared<const DisplayDocument>(
+            first_body_paragraphs(std::as_const(preview), kFirstParagraphsText)));
     std::optional<ComparisonView> laid_out = lay_out_report_pages_keeping_view(preview, kFirstScreenPages);
     outcome.text_comments = open_document_comments(
         request.revised, input.project.revised_comments_folder,
@@ -110,6 +113,28 @@ Result<CompareOutcome> comparison(const CompareJobInput& input) {
 }
 
 }  // namespace
+
+DisplayDocument first_body_paragraphs(const DisplayDocument& document, std::size_t text_bytes) {
+    DisplayDocument first;
+    first.fonts = document.fonts;
+    first.sections = document.sections;
+    first.default_tab_stop = document.default_tab_stop;
+    first.page_count = document.page_count;
+    const auto body = std::find_if(document.stories.begin(), document.stories.end(),
+                                   [](const Story& story) { return story.kind == StoryKind::Body; });
+    if (body == document.stories.end()) return first;
+    std::vector<const DisplayParagraph*> paragraphs;
+    paragraph_blocks(body->blocks, paragraphs);
+    Story& story = first.stories.emplace_back();
+    story.name = body->name;
+    std::size_t text = 0;
+    for (const DisplayParagraph* paragraph : paragraphs) {
+        if (text >= text_bytes) break;
+        for (const DisplayRun& run : paragraph->runs) text += run.text.size();
+        story.blocks.emplace_back(*paragraph);
+    }
+    return first;
+}
 
 std::optional<fs::path> application_reviews_folder() { return data_item_path("reviews"); }
 

@@ -7,6 +7,7 @@
 // changes made without tracking; nothing in it refers to the window.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,11 @@ struct CompareJobInput {
     // their folders are believed (check_request_folders) before it reads them.
     std::optional<Project> open_project;
     DataReviewsFolder data_reviews;
+    // Called on the job's thread once the redline is read back, before the
+    // job lays out its first pages, with the first paragraphs of its body
+    // (first_body_paragraphs): the window can shape their words while the
+    // job goes on.
+    std::function<void(std::shared_ptr<const DisplayDocument>)> first_paragraphs;
 };
 
 // The application's reviews folder (VANTOREL_REVIEWS_DIR aside), asked by the compare job.
@@ -93,6 +99,18 @@ CompareJobInput compare_job_input(const CompareRequest& request, const Prefs& pr
 std::optional<CompareRequest> launch_compare_request(const std::vector<std::filesystem::path>& documents,
                                                      const std::optional<std::filesystem::path>& review,
                                                      const Prefs& prefs, const std::string& now);
+
+// The most text of the body's first paragraphs handed to `first_paragraphs`,
+// in bytes: with 5,000 the applied comparison still shaped words of its
+// first screen, with 25,000 it was drawn no sooner (bench/NOTES.md, "The
+// first paragraphs' words shaped before the result").
+inline constexpr std::size_t kFirstParagraphsText = 12000;
+
+// The document with only the body's first paragraphs (those of its tables
+// among them, as paragraphs of their own), as many as begin within
+// `text_bytes` of text, and the font families and sections that choose their
+// fonts; the other stories are left out.
+DisplayDocument first_body_paragraphs(const DisplayDocument& document, std::size_t text_bytes);
 
 // Reads and compares; the message of a failure is the error with its causes
 // joined by ": ", and an unexpected abort is "the comparison panicked".

@@ -26,7 +26,31 @@ void LaunchCompare::reach_ui(const std::shared_ptr<LaunchCompare>& launch, Post 
     launch->delivered_.reset();
 }
 
+void LaunchCompare::deliver_first_paragraphs(const std::shared_ptr<LaunchCompare>& launch, FirstParagraphs first) {
+    std::lock_guard lock(launch->handover_);
+    if (!launch->post_) return;
+    launch->post_([launch, first = std::move(first)] {
+        if (launch->finished_) return;
+        if (launch->first_continuation_)
+            launch->first_continuation_(first);
+        else
+            launch->first_ = first;
+    });
+}
+
+void LaunchCompare::on_first_paragraphs(std::function<void(FirstParagraphs)> continuation) {
+    if (finished_) return;
+    if (first_) {
+        continuation(std::exchange(first_, nullptr));
+        return;
+    }
+    first_continuation_ = std::move(continuation);
+}
+
 void LaunchCompare::finish(CompareResult result) {
+    finished_ = true;
+    first_.reset();
+    first_continuation_ = nullptr;
     if (continuation_)
         continuation_(std::move(result));
     else

@@ -37,10 +37,23 @@ public:
     // The continuation: called at once when the result is already there.
     void on_finished(std::function<void(CompareResult)> continuation);
 
+    using FirstParagraphs = std::shared_ptr<const DisplayDocument>;
+    // The body's first paragraphs, from the job's thread
+    // (CompareJobInput::first_paragraphs): posted as `deliver` posts the
+    // result, dropped when the toolkit has not started yet (its window
+    // would not be up to shape them before the result).
+    static void deliver_first_paragraphs(const std::shared_ptr<LaunchCompare>& launch, FirstParagraphs first);
+    // Where they go on the UI thread: called at once when they are there;
+    // never once the result is.
+    void on_first_paragraphs(std::function<void(FirstParagraphs)> continuation);
+
 private:
     CompareRequest request_;
     std::optional<CompareResult> result_;
     std::function<void(CompareResult)> continuation_;
+    FirstParagraphs first_;
+    bool finished_ = false;
+    std::function<void(FirstParagraphs)> first_continuation_;
     std::mutex handover_;  // guards the two below
     std::optional<CompareResult> delivered_;
     Post post_;

@@ -67,6 +67,18 @@ void start_compare(WindowState& view, const Services& services, const CompareReq
     if (std::shared_ptr<LaunchCompare> launch = services.take_launch_compare ? services.take_launch_compare() : nullptr;
         launch && services.schedule && input.find_project && input.project == RunProjectFolders{} &&
         same_run(launch->request(), request)) {
+        // The window, idle until the result, shapes the first paragraphs'
+        // words meanwhile, which applying the result would shape otherwise
+        // (the result applied in about 0.6× the time, drawn about 4 ms
+        // sooner of 130 on a lightly loaded machine; bench/NOTES.md, "The
+        // first paragraphs' words shaped before the result").
+        if (services.shape_first_paragraphs)
+            launch->on_first_paragraphs([schedule = services.schedule](LaunchCompare::FirstParagraphs first) {
+                schedule(std::chrono::milliseconds(0),
+                         [first = std::move(first)](WindowState& view, const Services& services) {
+                             services.shape_first_paragraphs(view, services, first);
+                         });
+            });
         launch->on_finished([schedule = services.schedule, copy = launch->request()](CompareResult result) {
             schedule(std::chrono::milliseconds(0),
                      [copy, result = std::move(result)](WindowState& view, const Services& services) mutable {

@@ -24,6 +24,7 @@ struct MenuEntryModel;
 struct Services;
 class DesktopIntegration;
 class LaunchCompare;
+struct DisplayDocument;
 
 // A step run on the UI thread with the view, only while the view exists.
 using ViewTask = std::function<void(WindowState&, const Services&)>;
@@ -80,6 +81,10 @@ struct Services {
     std::function<void(const std::string&)> warn;
     // The compare job started at launch, handed out once (then none).
     std::function<std::shared_ptr<LaunchCompare>()> take_launch_compare;
+    // Shapes the words of a running comparison's first paragraphs ahead of
+    // its result (shape_first_paragraphs); none where nothing is drawn.
+    std::function<void(const WindowState&, const Services&, std::shared_ptr<const DisplayDocument>)>
+        shape_first_paragraphs;
     // The menu entry and project file type; none where the window is not given one.
     DesktopIntegration* integration = nullptr;
     // The update state and its two actions: a check, and the restart into a

@@ -2,8 +2,13 @@
 
 #include <QPainter>
 
+#include <chrono>
+
+#include "document/line_layout/styled_text.h"
+#include "ui/window/compare_window/services.h"
 #include "ui/window/compare_window/shown_rows.h"
 #include "ui/window/page_panel/page_layout_rows.h"
+#include "ui/window/page_panel/page_paragraph.h"
 #include "ui/window/panel/gap_row.h"
 #include "ui/window/panel/redline_row.h"
 #include "ui/window/panel/row_layout.h"
@@ -121,6 +126,55 @@ std::shared_ptr<const PageContext> page_context_for(const WindowState& view, con
                                             theme.mode == kit::ThemeMode::Dark, theme.colour("muted.foreground"));
     if (previous && *previous == context) return previous;
     return std::make_shared<const PageContext>(std::move(context));
+}
+
+namespace {
+
+// What one slice lays out: a few milliseconds, so that the UI thread's
+// events wait no longer than that behind it.
+constexpr std::size_t kParagraphsPerSlice = 4;
+
+struct FirstScreenShaping {
+    std::shared_ptr<const DisplayDocument> document;
+    std::vector<const DisplayParagraph*> paragraphs;
+    PageContext context;
+    PanelPalette palette;
+    float text_width = 0;
+};
+
+void shape_slice(const std::shared_ptr<const FirstScreenShaping>& first, std::size_t from, const WindowState& view,
+                 const Services& services) {
+    if (!view.comparison.running()) return;
+    const std::size_t to = std::min(first->paragraphs.size(), from + kParagraphsPerSlice);
+    for (std::size_t i = from; i < to; ++i) {
+        const DisplayParagraph& paragraph = *first->paragraphs[i];
+        const StyledText styled = layout_paragraph_runs(paragraph, "\t", true);
+        const PageBox box = render_page_paragraph(paragraph, styled, PagePiece{0, styled.text.size()}, first->context,
+                                                  first->palette, {});
+        const float width = std::max(first->text_width - box.pad_left - box.pad_right, kNarrowestPageText);
+        for (const PageBox& child : box.children)
+            if (child.text) child.text->measure(width, width);
+    }
+    if (to < first->paragraphs.size() && services.schedule)
+        services.schedule(std::chrono::milliseconds(0), [first, to](WindowState& view, const Services& services) {
+            shape_slice(first, to, view, services);
+        });
+}
+
+}  // namespace
+
+void shape_first_paragraphs(const WindowState& view, const Services& services,
+                            std::shared_ptr<const DisplayDocument> first) {
+    if (!first || !view.installed_fonts || !view.comparison.running()) return;
+    auto shaping = std::make_shared<FirstScreenShaping>();
+    // The fonts as the applied comparison's page setup will choose them.
+    auto setup = std::make_shared<const PageSetup>(
+        page_setup_for(*first, *view.installed_fonts, view.ui_font_family, view.even_and_odd_headers));
+    shaping->context = make_page_context(setup, nullptr, nullptr, view.page_zoom, false, kit::Rgba{});
+    shaping->text_width = page_px(page_text_width(page_section(shaping->context, 0)), shaping->context.zoom);
+    for (const Story& story : first->stories) paragraph_blocks(story.blocks, shaping->paragraphs);
+    shaping->document = std::move(first);
+    shape_slice(shaping, 0, view, services);
 }
 
 RowRenderers document_row_renderers(const QFont& font, const kit::AssetSource* icons) {

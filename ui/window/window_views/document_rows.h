@@ -25,6 +25,15 @@ RowListInputs row_list_inputs(const WindowState& view, const PanelPalette& palet
 std::shared_ptr<const PageContext> page_context_for(const WindowState& view, const kit::Theme& theme,
                                                     std::shared_ptr<const PageContext> previous);
 
+// Lays out the first paragraphs of a comparison still running (the body's
+// first paragraphs of its redline, CompareJobInput::first_paragraphs) as
+// its pages will show them, a few at a time between the UI thread's events,
+// and forgets the layouts: the words they shaped are kept
+// (kit::shape_piece), so that the applied comparison's first screen finds
+// them shaped. Stops when the comparison is no longer running.
+void shape_first_paragraphs(const WindowState& view, const Services& services,
+                            std::shared_ptr<const DisplayDocument> first);
+
 // The renderers the window's panel draws its rows with, in the panel's font:
 // gap rows, redline rows and side-by-side rows, and with a page context the
 // page rows of the page layout and of the side-by-side pages. The cards take
