@@ -272,6 +272,60 @@ bool plain_paragraph_shape(const XmlElement& paragraph) {
     return true;
 }
 
+// The tokens of a paragraph's runs as read_kept_text makes items of them:
+// `on_token(token, merged)` for each, `merged` when it runs on from the
+// item before (a word or white space continued from the run before), after
+// `on_run(run)` for the run they are taken from. Gives whether none ran on
+// (every item one piece).
+template <class OnRun, class OnToken>
+bool walk_plain_tokens(std::span<const PlainRun> runs, OnRun&& on_run, OnToken&& on_token) {
+    // Each token is handed on as it is cut, not listed first (about 2% fewer
+    // instructions; bench/NOTES.md, "Tokens handed on as they are cut").
+    std::optional<char32_t> previous_char;
+    bool continues = false;
+    bool one_piece = true;
+    std::optional<TokenKind> last_kind;
+    // A joiner alone after a word at the end of a run waits for the next
+    // run's first character, which tells whether it joins the word to the
+    // next run's text (as ends_in_joiner_after_word).
+    std::optional<TokenSpan> held;
+    char32_t before_held = 0;
+    for (const PlainRun& run : runs) {
+        const char32_t first_char = next_char(run.text, 0).code_point;
+        if (held) {
+            const bool joins = joins_across_texts(before_held, next_char(held->text, 0).code_point, first_char);
+            if (joins) one_piece = false;
+            last_kind = joins ? TokenKind::Word : TokenKind::Punctuation;
+            on_token(*held, joins);
+            held.reset();
+        }
+        on_run(run);
+        bool first = true;
+        each_token_span(run.text, previous_char, [&](const TokenSpan& token) {
+            const bool merge = first && continues &&
+                               (token.kind == TokenKind::Word || token.kind == TokenKind::Space) &&
+                               last_kind == token.kind && previous_char &&
+                               runs_on_across_texts(token.kind, *previous_char, first_char);
+            const std::size_t offset = static_cast<std::size_t>(token.text.data() - run.text.data());
+            if (token.kind == TokenKind::Punctuation && last_kind == TokenKind::Word &&
+                offset + token.text.size() == run.text.size() && next_char(token.text, 0).length == token.text.size()) {
+                held = token;
+                before_held = offset == 0 ? *previous_char : last_code_point(run.text.substr(0, offset));
+                first = false;
+                return;
+            }
+            first = false;
+            if (merge) one_piece = false;
+            last_kind = token.kind;
+            on_token(token, merge);
+        });
+        previous_char = last_code_point(run.text);
+        continues = true;
+    }
+    if (held) on_token(*held, false);
+    return one_piece;
+}
+
 // What paragraph_block takes from the items but the text and the token
 // ids: the text's hash (of the item texts, white space as one U+0020 per
 // character, hashed as hash_text hashes) and the count of Word items.
@@ -281,26 +335,18 @@ struct PlainSummary {
     bool one_piece = true;
 };
 
-// The items read_kept_text makes of a paragraph's runs, in one pass over the
-// runs' bytes, with ASCII read in place: their text goes to `text` (empty at
-// first), white space as one space per character, and `on_item(word, start)`
-// is called where each item starts in it. Each run's tokens are cut as
-// each_token_span cuts them; a word or white space that ended the run before
-// runs on into a first token of its kind (runs_on_across_texts), and a
-// punctuation mark after a word at the end of a run waits for the next run's
-// first character, which tells whether it joins the word to it
-// (joins_across_texts). Gives whether every item is one piece (none ran on).
-// Rather than each token handed on as it is cut: about 4% fewer
-// instructions of a comparison (bench/NOTES.md, "Plain paragraphs summed up
-// in one pass").
-template <class OnItem>
-bool plain_items_in_one_pass(std::span<const PlainRun> runs, std::string& text, OnItem&& on_item) {
+// plain_summary in one pass over the runs' bytes: the tokens walk_plain_tokens
+// cuts, each counted and its text placed where it is found rather than handed
+// on, with ASCII read in place. About 4% fewer instructions of a comparison
+// (bench/NOTES.md, "Plain paragraphs summed up in one pass").
+PlainSummary one_pass_plain_summary(std::span<const PlainRun> runs, std::string& text) {
     using namespace tokenizer_detail;
     enum class Kind : std::uint8_t { None, Word, Space, Punctuation };
-    bool one_piece = true;
+    PlainSummary summary;
     Kind last_kind = Kind::None;
+    // A punctuation mark after a word that ended the run before waits for
+    // this run's first character, as in walk_plain_tokens.
     bool held = false;
-    std::size_t held_start = 0;
     char32_t held_char = 0;
     char32_t before_held = 0;
     char32_t previous = 0;  // the last character of the run before, once `continues`
@@ -311,10 +357,7 @@ bool plain_items_in_one_pass(std::span<const PlainRun> runs, std::string& text, 
         const char32_t first_char = next_char(s, 0).code_point;
         if (held) {
             const bool joined = joins_across_texts(before_held, held_char, first_char);
-            if (joined)
-                one_piece = false;
-            else
-                on_item(false, held_start);
+            if (joined) summary.one_piece = false;
             last_kind = joined ? Kind::Word : Kind::Punctuation;
             held = false;
         }
@@ -381,17 +424,14 @@ bool plain_items_in_one_pass(std::span<const PlainRun> runs, std::string& text, 
             }
             if (kind == Kind::Punctuation && last_kind == Kind::Word && end == n) {
                 held = true;
-                held_start = base + at - shift;
                 held_char = c.code_point;
                 before_held = at == 0 ? previous : last_code_point(s.substr(0, at));
             } else {
                 const bool merge =
                     first && continues && kind != Kind::Punctuation && last_kind == kind &&
                     runs_on_across_texts(kind == Kind::Word ? TokenKind::Word : TokenKind::Space, previous, first_char);
-                if (merge)
-                    one_piece = false;
-                else
-                    on_item(kind == Kind::Word, base + at - shift);
+                if (merge) summary.one_piece = false;
+                if (!merge && kind == Kind::Word) ++summary.word_count;
                 last_kind = kind;
             }
             first = false;
@@ -403,8 +443,8 @@ bool plain_items_in_one_pass(std::span<const PlainRun> runs, std::string& text, 
         previous = last_code_point(s);
         continues = true;
     }
-    if (held) on_item(false, held_start);
-    return one_piece;
+    summary.text_hash = hash_text(text);
+    return summary;
 }
 
 PlainSummary plain_summary(std::span<const PlainRun> runs) {
@@ -413,12 +453,7 @@ PlainSummary plain_summary(std::span<const PlainRun> runs) {
     // texts").
     thread_local std::string text;
     text.clear();
-    PlainSummary summary;
-    summary.one_piece = plain_items_in_one_pass(runs, text, [&summary](bool word, std::size_t) {
-        if (word) ++summary.word_count;
-    });
-    summary.text_hash = hash_text(text);
-    return summary;
+    return one_pass_plain_summary(runs, text);
 }
 
 // The block's text and its sorted token ids, as paragraph_block makes them.
@@ -428,12 +463,23 @@ void plain_text_and_ids(std::span<const PlainRun> runs, std::string& text, std::
     text.reserve(size);
     std::size_t word_start = 0;
     bool in_word = false;
-    plain_items_in_one_pass(runs, text, [&](bool word, std::size_t start) {
-        if (in_word) ids.push_back(hash_text(std::string_view(text).substr(word_start, start - word_start)));
-        in_word = word;
-        word_start = start;
-    });
-    if (in_word) ids.push_back(hash_text(std::string_view(text).substr(word_start)));
+    const auto close_word = [&] {
+        if (in_word) ids.push_back(hash_text(std::string_view(text).substr(word_start)));
+    };
+    walk_plain_tokens(
+        runs, [](const PlainRun&) {},
+        [&](const TokenSpan& token, bool merged) {
+            if (!merged) {
+                close_word();
+                in_word = token.kind == TokenKind::Word;
+                word_start = text.size();
+            }
+            if (token.kind == TokenKind::Space)
+                text.append(token.characters, ' ');
+            else
+                text.append(token.text);
+        });
+    close_word();
     std::sort(ids.begin(), ids.end());
 }
 
