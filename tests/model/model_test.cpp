@@ -1102,6 +1102,7 @@ TEST(ModelArena, KeepsEveryValueAcrossHeapAndMappedBlocks) {
 TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
     const std::string nbsp = "\xC2\xA0";
     const std::string cjk = "\xE5\x90\x88\xE5\x90\x8C";  // two CJK characters
+    const std::string wide_space = "\xE3\x80\x80";       // U+3000, three bytes for one space
     const std::vector<std::string> cases = {
         run("Hello world."),
         run("Hel") + run("lo", kBold) + run(" world"),       // a word across runs
@@ -1113,6 +1114,7 @@ TEST(PlainParagraphs, SumUpAndBuildAsTheParagraphReadItemByItem) {
         run("2,") + run("000") + run(" Program\u2019") + run("s") + run(" x,") + run("y"),  // joiners at the edges
         run("1") + run(".") + run("5") + run(" a") + run("'") + run(" b") + run("'"),       // joiners alone
         run(cjk) + run(cjk) + run("x") + run(cjk),                                          // ideographs across runs
+        run("a" + wide_space + "b" + nbsp + "c.") + run(nbsp + "d"),  // white space of several bytes
         "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>  trimmed  </w:t><w:t xml:space=\"preserve\"> kept "
         "</w:t></w:r>",
         "<w:r><w:rPr><w:i/></w:rPr></w:r>",  // a run without text

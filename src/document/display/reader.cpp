@@ -583,7 +583,12 @@ Result<DisplayDocument> read_preview_with(const Package& package, const Parsed& 
     if (!info) return std::unexpected(std::move(info.error()));
     auto root_read = parsed(package, *info);
     DocumentStyles styles;
-    styles.sheet = std::make_shared<const StyleSheet>(read_document_styles(package, *info));
+    // Read for the counts, nothing resolves a style (the runs and paragraphs
+    // go unformatted; only a table's layout would look its style up), so the
+    // styles and the theme are left out: about 0.3% fewer instructions of a
+    // comparison (bench/NOTES.md, "Counts read without the styles").
+    styles.sheet = std::make_shared<const StyleSheet>(
+        use == DisplayUse::Whole ? read_document_styles(package, *info) : read_document_settings(package, *info));
     if (use == DisplayUse::Whole)
         styles.numbering = std::make_shared<const Numbering>(document_numbering(package, *info, *styles.sheet));
     // Counted without formatting as well: about 4% fewer instructions to read

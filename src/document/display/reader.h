@@ -65,7 +65,7 @@ Result<DisplayDocument> read_preview(const Package& package);
 // What a preview is read for.
 enum class DisplayUse : std::uint8_t {
     Whole,   // all it shows
-    Counts,  // the changes and their counts only: no list labels, no formatting
+    Counts,  // the changes and their counts only: no list labels, no formatting, no styles
 };
 
 // How the main part's tree (read whole: once the body is read from it) and

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -334,42 +335,125 @@ struct PlainSummary {
     bool one_piece = true;
 };
 
+// plain_summary in one pass over the runs' bytes: the tokens walk_plain_tokens
+// cuts, each counted and its text placed where it is found rather than handed
+// on, with ASCII read in place. About 4% fewer instructions of a comparison
+// (bench/NOTES.md, "Plain paragraphs summed up in one pass").
+PlainSummary one_pass_plain_summary(std::span<const PlainRun> runs, std::string& text) {
+    using namespace tokenizer_detail;
+    enum class Kind : std::uint8_t { None, Word, Space, Punctuation };
+    PlainSummary summary;
+    Kind last_kind = Kind::None;
+    // A punctuation mark after a word that ended the run before waits for
+    // this run's first character, as in walk_plain_tokens.
+    bool held = false;
+    char32_t held_char = 0;
+    char32_t before_held = 0;
+    char32_t previous = 0;  // the last character of the run before, once `continues`
+    bool continues = false;
+    for (const PlainRun& run : runs) {
+        const std::string_view s = run.text;
+        const std::size_t n = s.size();
+        const char32_t first_char = next_char(s, 0).code_point;
+        if (held) {
+            const bool joined = joins_across_texts(before_held, held_char, first_char);
+            if (joined) summary.one_piece = false;
+            last_kind = joined ? Kind::Word : Kind::Punctuation;
+            held = false;
+        }
+        // The run's bytes, then each white space character set to one space
+        // in place and what follows moved up behind it.
+        const std::size_t base = text.size();
+        text.append(s);
+        char* const out = text.data() + base;
+        std::size_t shift = 0;
+        // As each_token_span's joiner rule.
+        const auto is_joiner = [s, n](bool has_before, char32_t before, Utf8Char c, std::size_t at) {
+            const bool apostrophe = c.code_point == U'\'' || c.code_point == U'\u2019';
+            const bool separator = c.code_point == U',' || c.code_point == U'.';
+            if ((!apostrophe && !separator) || !has_before || at + c.length >= n) return false;
+            const char32_t after = next_char(s, at + c.length).code_point;
+            if (apostrophe) return char_class(before) == CharClass::Word && char_class(after) == CharClass::Word;
+            return is_ascii_digit(before) && is_ascii_digit(after);
+        };
+        bool has_before = continues;
+        char32_t before = previous;
+        bool first = true;
+        std::size_t at = 0;
+        while (at < n) {
+            const Utf8Char c = next_char(s, at);
+            std::size_t end = at + c.length;
+            char32_t last = c.code_point;
+            Kind kind = Kind::Punctuation;
+            const CharClass first_class = char_class(c.code_point);
+            if (first_class == CharClass::Space) {
+                kind = Kind::Space;
+                std::size_t characters = 1;
+                for (Utf8Char d; end < n && char_class((d = next_char(s, end)).code_point) == CharClass::Space;) {
+                    end += d.length;
+                    ++characters;
+                    last = d.code_point;
+                }
+                // Mostly one: set in place rather than through a call.
+                if (characters == 1)
+                    out[at - shift] = ' ';
+                else
+                    std::memset(out + at - shift, ' ', characters);
+                shift += end - at - characters;
+            } else {
+                if (first_class == CharClass::Word || is_joiner(has_before, before, c, at)) {
+                    kind = Kind::Word;
+                    const bool alone = is_ideographic(c.code_point);
+                    while (!alone && end < n) {
+                        if (ascii_word_byte(s[end])) {
+                            while (++end < n && ascii_word_byte(s[end])) {
+                            }
+                            last = static_cast<unsigned char>(s[end - 1]);
+                            continue;
+                        }
+                        const Utf8Char d = next_char(s, end);
+                        const bool word =
+                            (char_class(d.code_point) == CharClass::Word && !is_ideographic(d.code_point)) ||
+                            is_joiner(true, last, d, end);
+                        if (!word) break;
+                        end += d.length;
+                        last = d.code_point;
+                    }
+                }
+                if (shift != 0) std::memcpy(out + at - shift, s.data() + at, end - at);
+            }
+            if (kind == Kind::Punctuation && last_kind == Kind::Word && end == n) {
+                held = true;
+                held_char = c.code_point;
+                before_held = at == 0 ? previous : last_code_point(s.substr(0, at));
+            } else {
+                const bool merge =
+                    first && continues && kind != Kind::Punctuation && last_kind == kind &&
+                    runs_on_across_texts(kind == Kind::Word ? TokenKind::Word : TokenKind::Space, previous, first_char);
+                if (merge) summary.one_piece = false;
+                if (!merge && kind == Kind::Word) ++summary.word_count;
+                last_kind = kind;
+            }
+            first = false;
+            has_before = true;
+            before = last;
+            at = end;
+        }
+        text.resize(base + n - shift);
+        previous = last_code_point(s);
+        continues = true;
+    }
+    summary.text_hash = hash_text(text);
+    return summary;
+}
+
 PlainSummary plain_summary(std::span<const PlainRun> runs) {
     // The text is made in one buffer per thread and hashed whole, not token by
     // token (about 2% fewer instructions; bench/NOTES.md, "Plain paragraph
     // texts").
     thread_local std::string text;
     text.clear();
-    // Each run's text is copied whole and its white space then set to spaces
-    // where it lies, the text after white space of more bytes than characters
-    // moved up behind it: one copy per run rather than one per token (about 1%
-    // fewer instructions; bench/NOTES.md, "Plain paragraph texts").
-    std::size_t run_start = 0;  // where the run's copy starts in `text`
-    const char* run_data = nullptr;
-    std::size_t written = 0;  // the end of the text made so far
-    PlainSummary summary;
-    const auto on_run = [&](const PlainRun& run) {
-        text.resize(written);
-        run_start = written;
-        run_data = run.text.data();
-        text.append(run.text);
-    };
-    summary.one_piece = walk_plain_tokens(runs, on_run, [&](const TokenSpan& token, bool merged) {
-        if (!merged && token.kind == TokenKind::Word) ++summary.word_count;
-        if (token.kind == TokenKind::Space) {
-            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(written), token.characters, ' ');
-            written += token.characters;
-            return;
-        }
-        const std::size_t from = run_start + static_cast<std::size_t>(token.text.data() - run_data);
-        if (from != written)
-            std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(from), token.text.size(),
-                        text.begin() + static_cast<std::ptrdiff_t>(written));
-        written += token.text.size();
-    });
-    text.resize(written);
-    summary.text_hash = hash_text(text);
-    return summary;
+    return one_pass_plain_summary(runs, text);
 }
 
 // The block's text and its sorted token ids, as paragraph_block makes them.

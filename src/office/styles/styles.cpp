@@ -158,6 +158,14 @@ StyleSheet read_document_styles(const Package& package, const PackageInfo& info)
     return sheet;
 }
 
+StyleSheet read_document_settings(const Package& package, const PackageInfo& info) {
+    StyleSheet sheet = empty_style_sheet();
+    sheet.default_tab_stop = 720;
+    if (auto settings = find_document_part(package, info, "settings", "word/settings.xml"))
+        read_settings(sheet, *settings);
+    return sheet;
+}
+
 std::vector<const StyleDefinition*> style_chain(const StyleSheet& sheet, std::string_view id) {
     std::vector<const StyleDefinition*> chain;
     std::unordered_set<std::string_view> visited;

@@ -93,6 +93,8 @@ struct StyleSheet {
 StyleSheet read_document_styles(const Package& package);
 // The same with the package's main part and relationships already read.
 StyleSheet read_document_styles(const Package& package, const PackageInfo& info);
+// As read_document_styles, the settings alone: no styles and no theme fonts.
+StyleSheet read_document_settings(const Package& package, const PackageInfo& info);
 
 // A sheet with nothing in it and a default tab stop of 0.
 StyleSheet empty_style_sheet();
