@@ -14,12 +14,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "compare/pairs.h"
+#include "document/display/display_document.h"
 #include "document/display/reader.h"
 #include "document/model/form_fields.h"
 #include "document/view/change_text.h"
@@ -283,6 +285,32 @@ TEST(RedlineFixtures, TheBuiltTreeReadsAsTheWrittenRedline) {
         RedlineSummary counted = built->redline.summary;
         complete_listed_changes(counted, *for_counts);
         EXPECT_EQ(counted, whole);
+        // Read unformatted, each paragraph still has the text, mark and
+        // revisions the whole read gives it: what the counts are taken from.
+        ASSERT_EQ(for_counts->stories.size(), written->stories.size());
+        for (std::size_t s = 0; s < written->stories.size(); ++s) {
+            std::vector<const DisplayParagraph*> counted_paragraphs, whole_paragraphs;
+            paragraph_blocks(for_counts->stories[s].blocks, counted_paragraphs);
+            paragraph_blocks(written->stories[s].blocks, whole_paragraphs);
+            ASSERT_EQ(counted_paragraphs.size(), whole_paragraphs.size());
+            for (std::size_t k = 0; k < whole_paragraphs.size(); ++k) {
+                SCOPED_TRACE(written->stories[s].name + " paragraph " + std::to_string(k));
+                const auto text_and_marks = [](const DisplayParagraph& paragraph) {
+                    std::vector<std::pair<std::string, RevisionMark>> runs;
+                    for (const DisplayRun& run : paragraph.runs) {
+                        if (!runs.empty() && runs.back().second == run.mark)
+                            runs.back().first += run.text;
+                        else
+                            runs.emplace_back(run.text, run.mark);
+                    }
+                    return runs;
+                };
+                EXPECT_EQ(text_and_marks(*counted_paragraphs[k]), text_and_marks(*whole_paragraphs[k]));
+                EXPECT_EQ(counted_paragraphs[k]->mark, whole_paragraphs[k]->mark);
+                EXPECT_EQ(counted_paragraphs[k]->revision_ids, whole_paragraphs[k]->revision_ids);
+                EXPECT_EQ(counted_paragraphs[k]->breaks, whole_paragraphs[k]->breaks);
+            }
+        }
     }
 }
 

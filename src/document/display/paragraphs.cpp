@@ -435,7 +435,7 @@ const StyleSheet& context_style_sheet(const StoryContext& context) {
 void push_run(ParagraphContent& content, const RunState& state, std::string_view text) {
     content.runs.push_back(DisplayRun{std::string(text), state.formatting_changed, state.mark,
                                       state.format_words ? *state.format_words : std::vector<std::string>{}});
-    content.spans.push_back(StyleSpan{state.style ? *state.style : RunStyle{}, text.size()});
+    if (content.spans_kept) content.spans.push_back(StyleSpan{state.style ? *state.style : RunStyle{}, text.size()});
     content.length += text.size();
 }
 
@@ -734,9 +734,16 @@ DisplayParagraph read_paragraph_block(const StoryContext& context, const XmlElem
     const XmlElement* mark_rpr = ppr ? child(*ppr, "w:rPr") : nullptr;
     if (context.formatted) paragraph.mark_style = effective_run_style(sheet, resolved.run_style, mark_rpr);
 
-    auto base = std::make_shared<const RunStyle>(std::move(resolved.run_style));
+    // Read unformatted (for the counts alone), a paragraph's runs take no
+    // style and make no style spans, which no count reads; only a list label
+    // would read the base, and such a read has no numbering: about 1% fewer
+    // instructions of a comparison (bench/NOTES.md, "Counts read without
+    // style spans").
+    const bool styled = context.formatted || context.numbering;
+    auto base = styled ? std::make_shared<const RunStyle>(std::move(resolved.run_style)) : nullptr;
     RunState state{base, base, RevisionMark::None, false};
     ParagraphContent content;
+    content.spans_kept = context.formatted;
     read_paragraph_runs(context, p, state, content);
     paragraph.runs = merge_runs(std::move(content.runs));
     paragraph.style_spans = merge_style_spans(std::move(content.spans));

@@ -99,7 +99,8 @@ using ElementRanges = std::unordered_map<const XmlElement*, ByteRange>;
 // What the walk accumulates for one paragraph, unmerged.
 struct ParagraphContent {
     std::vector<DisplayRun> runs;
-    std::vector<StyleSpan> spans;  // parallel to runs
+    std::vector<StyleSpan> spans;  // parallel to runs, when kept
+    bool spans_kept = true;        // false: no span is made (nothing reads them)
     std::vector<CommentAnchor> comment_anchors;
     std::vector<BreakMark> breaks;
     std::vector<ImageRef> images;
